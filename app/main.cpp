@@ -1,0 +1,2 @@
+// app/main.cpp -- the player's entry.
+int main() { return 0; }

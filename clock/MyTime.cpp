@@ -1,0 +1,1 @@
+// clock/MyTime.cpp -- placeholder.

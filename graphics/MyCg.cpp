@@ -1,0 +1,1 @@
+// graphics/MyCg.cpp -- placeholder.

@@ -1,0 +1,35 @@
+// graphics/UnitBmp.h -- the stage: screen, picture and page surfaces, page composition, the dissolve frame.
+#pragma once
+
+#include <string>
+
+#include "graphics/MyCg.h"
+#include "host/Bitmap.h"
+
+namespace UnitBmp {
+
+enum class TextMode { boxed, clear };
+
+// Creates the three 600 x 400 surfaces: screen black, picture and page white.
+void CreateStageSurfaces();
+void FreeStageSurfaces();
+// Loads "dat\" + name into the picture surface, cuts or extends it to 600 x 400, composes the page.
+// A load error propagates and leaves every surface unchanged.
+void ShowCg(const std::string& name);
+// Page := picture with the page text drawn boxed.
+void ComposePage();
+// Draws the page text buffer's lines at (50, 300 + 20 i), 14 points bold black, boxed in white or clear.
+void DrawTextLines(Host::TBitmap& surface, TextMode mode);
+// One frame: boxed text into the screen, dissolve, clear text, copy to the window's paint box.
+void RenderFrame();
+// One dissolve pass over the inner pixels of the screen towards the page.
+void DissolveStep();
+
+// The surfaces, for tests and the preview tool.
+Host::TBitmap& ScreenSurface();
+Host::TBitmap& CgSurface();
+Host::TBitmap& PageSurface();
+MyCg::RowTable& ScreenRows();
+MyCg::RowTable& PageRows();
+
+}  // namespace UnitBmp

@@ -1,0 +1,175 @@
+// host/Application.cpp -- the application object on top of a window backend.
+#include "host/Application.h"
+
+#include <deque>
+#include <stdexcept>
+
+#include "host/Errors.h"
+
+namespace Host {
+namespace {
+
+struct PostedMessage {
+  TForm* form;
+  unsigned message;
+};
+
+struct ApplicationState {
+  std::unique_ptr<Backend> backend;
+  std::string title;
+  std::string caption;
+  TForm* form = nullptr;
+  std::deque<PostedMessage> posted;
+  bool quitPosted = false;
+  bool quitRequested = false;
+  bool running = false;  // the host loop runs: posted messages may be dispatched
+  TPaintBox* paintBox = nullptr;
+};
+
+ApplicationState& State() {
+  static ApplicationState state;
+  return state;
+}
+
+void DispatchInput(const InputEvent& event) {
+  ApplicationState& app = State();
+  switch (event.type) {
+    case InputEvent::Type::Close:
+      RequestQuit();
+      break;
+    case InputEvent::Type::MouseDown:
+      if (app.form != nullptr) {
+        CallHandler([&] { app.form->PntMainMouseDown(event.button, event.shift, event.x, event.y); });
+      }
+      break;
+    case InputEvent::Type::KeyDown: {
+      bool handled = false;
+      if (app.form != nullptr) CallHandler([&] { app.form->FormShortCut(event.key, event.shift, handled); });
+      // Alt+F4 closes the window whether or not a window manager does it for us.
+      if (!handled && event.key == VK_F4 && (event.shift & ssAlt) != 0) RequestQuit();
+      break;
+    }
+  }
+}
+
+// Takes one message: the quit request, a posted message or an input event.
+bool DispatchOne() {
+  ApplicationState& app = State();
+  if (app.quitPosted) {
+    app.quitPosted = false;
+    app.quitRequested = true;
+    return true;
+  }
+  if (app.running && !app.posted.empty()) {
+    PostedMessage message = app.posted.front();
+    app.posted.pop_front();
+    CallHandler([&] { message.form->WndProc(message.message); });
+    return true;
+  }
+  InputEvent event;
+  if (!app.backend->PollEvent(event)) return false;
+  DispatchInput(event);
+  return true;
+}
+
+}  // namespace
+
+TPaintBox::TPaintBox() {
+  canvas_.SetPixelFormat(TPixelFormat::pf24bit);
+  canvas_.SetSize(600, 400);
+}
+
+void InitializeApplication(std::unique_ptr<Backend> backend) {
+  ApplicationState& app = State();
+  app.backend = std::move(backend);
+  app.title.clear();
+  app.caption.clear();
+  app.form = nullptr;
+  app.posted.clear();
+  app.quitPosted = false;
+  app.quitRequested = false;
+  app.running = false;
+  static TPaintBox paintBox;
+  app.paintBox = &paintBox;
+}
+
+Backend& CurrentBackend() {
+  if (!State().backend) throw std::logic_error("the application has no backend");
+  return *State().backend;
+}
+
+void SetTitle(const std::string& title) { State().title = title; }
+const std::string& Title() { return State().title; }
+
+void CreateForm(TForm& form) {
+  ApplicationState& app = State();
+  app.form = &form;
+  app.caption = app.title;
+  CurrentBackend().CreateMainWindow(app.caption);
+  CallHandler([&] { form.FormCreate(); });
+}
+
+int Run() {
+  ApplicationState& app = State();
+  CurrentBackend().ShowMainWindow();
+  app.running = true;
+  while (!app.quitRequested) {
+    PumpMessages();
+    if (!app.quitRequested) WaitForMessage(kWaitForever);
+  }
+  app.running = false;
+  if (app.form != nullptr) CallHandler([&] { app.form->FormDestroy(); });
+  return 0;
+}
+
+void PumpMessages() {
+  while (DispatchOne()) {
+  }
+}
+
+bool QuitRequested() { return State().quitRequested; }
+
+void RequestQuit() { State().quitPosted = true; }
+
+void WaitForMessage(std::uint32_t timeoutMs) {
+  ApplicationState& app = State();
+  if (app.quitPosted || (app.running && !app.posted.empty())) return;
+  CurrentBackend().WaitEvent(timeoutMs);
+}
+
+void ShowMessageBox(const std::string& text, const std::string& caption) {
+  CurrentBackend().ShowMessageBox(text, caption, BoxKind::Message);
+}
+
+void ShowErrorBox(const std::string& message) {
+  CurrentBackend().ShowMessageBox(ErrorBoxText(message), State().title, BoxKind::Error);
+}
+
+void CallHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const HostError& error) {
+    ShowErrorBox(error.what());
+  }
+}
+
+void PostMessageA(TForm& form, unsigned message, int, int) { State().posted.push_back({&form, message}); }
+
+std::uint32_t timeGetTime() { return CurrentBackend().Milliseconds(); }
+
+TPaintBox& PaintBox() { return *State().paintBox; }
+
+void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
+            int sy, TRasterOp op) {
+  BitBlt(destination.Canvas(), x, y, width, height, source, sx, sy, op);
+  CurrentBackend().Present(destination.Canvas());
+}
+
+void SetCaption(const std::string& caption) {
+  State().caption = caption;
+  CurrentBackend().SetCaption(caption);
+}
+
+const std::string& Caption() { return State().caption; }
+
+}  // namespace Host

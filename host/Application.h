@@ -1,0 +1,87 @@
+// host/Application.h -- the application object: message pump, quit, message boxes, error box, clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/Backend.h"
+#include "host/Bitmap.h"
+
+namespace Host {
+
+constexpr unsigned WM_USER = 0x0400;
+constexpr unsigned WM_FRAMELOOP = WM_USER + 10;  // 1034
+
+// The picture area of the main window: a 600 x 400 canvas shown in the window.
+class TPaintBox {
+ public:
+  TPaintBox();
+  TBitmap& Canvas() { return canvas_; }
+  const TBitmap& Canvas() const { return canvas_; }
+
+ private:
+  TBitmap canvas_;
+};
+
+// The main window as the host sees it. The host calls each handler inside the error box.
+class TForm {
+ public:
+  virtual ~TForm() = default;
+  virtual void FormCreate() {}
+  virtual void FormDestroy() {}
+  // Messages posted with PostMessageA.
+  virtual void WndProc(unsigned message) { (void)message; }
+  // Every key-down passes here first; set handled to drop it.
+  virtual void FormShortCut(int key, int shift, bool& handled) { (void)key; (void)shift; (void)handled; }
+  virtual void PntMainMouseDown(MouseButton button, int shift, int x, int y) {
+    (void)button; (void)shift; (void)x; (void)y;
+  }
+};
+
+// Start-up: installs the backend and resets the application state (QuitRequested false, no
+// posted messages, no form). Tests call it again to start afresh.
+void InitializeApplication(std::unique_ptr<Backend> backend);
+Backend& CurrentBackend();
+
+void SetTitle(const std::string& title);  // cp932
+const std::string& Title();
+
+// Creates the main window for this form and runs FormCreate inside the error box.
+void CreateForm(TForm& form);
+// The host message loop: shows the window, dispatches until QuitRequested (waiting while the
+// queue is empty), then runs FormDestroy inside the error box. Returns the exit code (0).
+int Run();
+
+// Dispatches every pending message, then returns; never waits. Reading the quit request sets
+// QuitRequested and the draining goes on.
+void PumpMessages();
+bool QuitRequested();
+// Posts the quit request; QuitRequested stays false until a pump reads it.
+void RequestQuit();
+// Waits until a message is pending or timeoutMs have passed (kWaitForever: no limit).
+void WaitForMessage(std::uint32_t timeoutMs);
+
+// A modal box with one OK button (text and caption in cp932).
+void ShowMessageBox(const std::string& text, const std::string& caption);
+// Runs a handler; a HostError escaping it is shown in the error box (caption: the title).
+void CallHandler(const std::function<void()>& handler);
+void ShowErrorBox(const std::string& message);
+
+// Queues a message for the form's WndProc.
+void PostMessageA(TForm& form, unsigned message, int wParam, int lParam);
+
+// Milliseconds since the backend's start, 32 bits, wrapping.
+std::uint32_t timeGetTime();
+
+// The main window's picture area, and copying into it (which shows the result).
+TPaintBox& PaintBox();
+void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
+            int sy, TRasterOp op = TRasterOp::SRCCOPY);
+
+// Window properties used by the form.
+void SetCaption(const std::string& caption);  // cp932
+const std::string& Caption();
+
+}  // namespace Host

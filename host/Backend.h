@@ -1,0 +1,68 @@
+// host/Backend.h -- what a window backend (SDL2 or off-screen) provides to the application object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/Bitmap.h"
+
+namespace Host {
+
+enum class MouseButton { mbLeft, mbRight, mbMiddle, mbOther };
+
+// Shift state bits of a mouse or key event.
+enum ShiftFlags : int { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+
+// Windows virtual-key codes of the keys the program cares about.
+constexpr int VK_F4 = 115;
+constexpr int VK_MENU = 18;
+constexpr int VK_F10 = 121;
+
+// An input event from the window system.
+struct InputEvent {
+  enum class Type { MouseDown, KeyDown, Close } type = Type::Close;
+  MouseButton button = MouseButton::mbLeft;
+  int shift = 0;      // ShiftFlags
+  int x = 0, y = 0;   // picture-area coordinates of a mouse event
+  int key = 0;        // virtual-key code of a key event
+  bool system = false;  // a system key-down (Alt held, or F10)
+};
+
+enum class BoxKind { Message, Error };
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Milliseconds since some fixed start, 32 bits, wrapping.
+  virtual std::uint32_t Milliseconds() = 0;
+  // Takes the next input event without waiting; false when none is pending.
+  virtual bool PollEvent(InputEvent& event) = 0;
+  // Waits until an input event is pending or timeoutMs have passed (kWaitForever: no limit).
+  virtual void WaitEvent(std::uint32_t timeoutMs) = 0;
+  // A modal box with one OK button; text and caption are code page 932.
+  virtual void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) = 0;
+
+  // The main window: created hidden, shown when the host loop starts.
+  virtual void CreateMainWindow(const std::string& caption) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetClientSize(int width, int height) = 0;
+  virtual Size ClientSize() = 0;
+  virtual Size OuterSize() = 0;
+  virtual Size ScreenSize() = 0;
+  virtual void SetPosition(int left, int top) = 0;
+  virtual void ShowMainWindow() = 0;
+  // The panel holding the picture area: position, size and visibility inside the client area.
+  virtual void SetPanel(int left, int top, int width, int height, bool visible) = 0;
+  // Shows the paint box's pixels in the window.
+  virtual void Present(const TBitmap& paintBox) = 0;
+};
+
+}  // namespace Host

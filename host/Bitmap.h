@@ -1,0 +1,100 @@
+// host/Bitmap.h -- 24-bit bitmaps with row access, brush, font, text output and block copies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+// A colour value: r + 256 * g + 65536 * b.
+using TColor = std::uint32_t;
+constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<TColor>(r) | static_cast<TColor>(g) << 8 | static_cast<TColor>(b) << 16;
+}
+constexpr std::uint8_t RedOf(TColor c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t GreenOf(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
+constexpr std::uint8_t BlueOf(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
+
+enum class TPixelFormat { pfDevice, pf24bit };
+enum class TBrushStyle { bsSolid, bsClear };
+
+struct TBrush {
+  TBrushStyle style = TBrushStyle::bsSolid;
+  TColor color = RGB(255, 255, 255);
+};
+
+struct TFont {
+  int size = 9;          // points, at 96 dots per inch
+  bool bold = false;     // fsBold
+  TColor color = RGB(0, 0, 0);
+};
+
+// A bitmap. Pixels are always held as 24-bit rows (blue, green, red; rows padded to 4 bytes,
+// row 0 on top); the pixel format is remembered so the units see the same states they expect.
+class TBitmap {
+ public:
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Keep the picture at the top-left, cut what lies beyond, fill new area with white.
+  void SetWidth(int width);
+  void SetHeight(int height);
+  void SetSize(int width, int height);
+
+  TPixelFormat PixelFormat() const { return format_; }
+  void SetPixelFormat(TPixelFormat format) { format_ = format; }
+
+  std::size_t Stride() const { return stride_; }
+  std::uint8_t* Pixels() { return pixels_.data(); }
+  const std::uint8_t* Pixels() const { return pixels_.data(); }
+
+  // Replaces size and pixels at once (used by the BMP reader): rows top-down, each
+  // width * 3 bytes, no padding.
+  void Assign(int width, int height, const std::vector<std::uint8_t>& bgrRows);
+
+  // Drawing state. Setting the brush colour makes a clear brush solid again.
+  const TBrush& Brush() const { return brush_; }
+  void SetBrushColor(TColor color) {
+    brush_.color = color;
+    brush_.style = TBrushStyle::bsSolid;
+  }
+  void SetBrushStyle(TBrushStyle style) { brush_.style = style; }
+  TFont& Font() { return font_; }
+  const TFont& Font() const { return font_; }
+
+ private:
+  void Resize(int width, int height);
+
+  int width_ = 0;
+  int height_ = 0;
+  std::size_t stride_ = 0;
+  TPixelFormat format_ = TPixelFormat::pfDevice;
+  std::vector<std::uint8_t> pixels_;
+  TBrush brush_;
+  TFont font_;
+};
+
+// Address of the first pixel of a row (row 0 is the top row). Raises RangeError outside the picture.
+std::uint8_t* RowAddress(TBitmap& bitmap, int row);
+
+enum class TRasterOp { SRCCOPY };
+
+// Copies a rectangle unchanged, clipped to both bitmaps.
+void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
+            int sy, TRasterOp op = TRasterOp::SRCCOPY);
+
+// Replaces the picture with that of a BMP file at the program path (cp932, "dat\" style).
+// Raises BitmapOpenError, InvalidBitmapError or StreamReadError; on error the bitmap is unchanged.
+void LoadBitmapFile(TBitmap& bitmap, const std::string& path);
+
+// Draws the code page 932 string with the top-left corner of its text cell at x, y, in the
+// bitmap's font; a solid brush fills the cell (advance width by cell height) first.
+void PutText(TBitmap& bitmap, int x, int y, const std::string& text);
+
+// Width in pixels of the text cell PutText would draw for this string in this font.
+int TextWidth(const TFont& font, const std::string& text);
+
+// Height in pixels of the text cell for this font (19 for 14 points).
+int TextHeight(const TFont& font);
+
+}  // namespace Host

@@ -1,0 +1,122 @@
+// host/CodePage.cpp -- code page 932 conversions through iconv.
+#include "host/CodePage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace Host {
+namespace {
+
+// One iconv descriptor per direction, opened on first use and kept for the run.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+    }
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts as much as it can; returns false at an invalid or incomplete sequence, with
+  // in/inLeft pointing at it.
+  bool Convert(const char*& in, size_t& inLeft, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buffer[1024];
+    while (inLeft > 0) {
+      char* dst = buffer;
+      size_t dstLeft = sizeof buffer;
+      size_t result = iconv(cd_, const_cast<char**>(&in), &inLeft, &dst, &dstLeft);
+      out.append(buffer, static_cast<size_t>(dst - buffer));
+      if (result == static_cast<size_t>(-1) && errno != E2BIG) return false;
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& ToCp932() {
+  static Converter converter("CP932", "UTF-8");
+  return converter;
+}
+
+Converter& FromCp932() {
+  static Converter converter("UTF-32LE", "CP932");
+  return converter;
+}
+
+// Length in bytes of the UTF-8 sequence starting with this byte (1 for a stray byte).
+size_t Utf8Length(unsigned char byte) {
+  if (byte >= 0xF0) return 4;
+  if (byte >= 0xE0) return 3;
+  if (byte >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+std::string Cp932(std::string_view utf8) {
+  std::string out;
+  const char* in = utf8.data();
+  size_t inLeft = utf8.size();
+  while (!ToCp932().Convert(in, inLeft, out)) {
+    size_t skip = std::min(inLeft, Utf8Length(static_cast<unsigned char>(*in)));
+    out.push_back('?');
+    in += skip;
+    inLeft -= skip;
+  }
+  return out;
+}
+
+std::u32string CodePointsFromCp932(std::string_view cp932) {
+  std::u32string result;
+  std::string raw;
+  const char* in = cp932.data();
+  size_t inLeft = cp932.size();
+  auto flush = [&] {
+    for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
+      const auto* b = reinterpret_cast<const unsigned char*>(raw.data() + i);
+      result.push_back(static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<unsigned>(b[3]) << 24));
+    }
+    raw.clear();
+  };
+  while (!FromCp932().Convert(in, inLeft, raw)) {
+    flush();
+    result.push_back(U'\uFFFD');
+    // A lead byte with a trail that does not form a character is replaced as a pair.
+    size_t skip = (IsLeadByte(static_cast<unsigned char>(*in)) && inLeft >= 2) ? 2 : 1;
+    in += skip;
+    inLeft -= skip;
+  }
+  flush();
+  return result;
+}
+
+std::string Utf8FromCp932(std::string_view cp932) {
+  std::string out;
+  for (char32_t c : CodePointsFromCp932(cp932)) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace Host

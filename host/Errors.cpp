@@ -1,0 +1,42 @@
+// host/Errors.cpp -- host exceptions and their fixed messages.
+#include "host/Errors.h"
+
+#include "host/CodePage.h"
+
+namespace Host {
+namespace {
+
+std::string TextFileMessage(int code) {
+  switch (code) {
+    case 2: return Cp932("ファイルが見つかりません");
+    case 3: return Cp932("不正なファイル名です");
+    case 4: return Cp932("オープンしたファイルが多すぎます");
+    case 5: return Cp932("ファイルへのアクセスが拒否されました");
+    case 100: return Cp932("ファイルの末尾以降を読み込みました");
+    case 101: return Cp932("ディスクがいっぱいです");
+    case 106: return Cp932("入力値が数値ではありません");
+    default: return Cp932("I/O エラー (" + std::to_string(code) + ")");
+  }
+}
+
+}  // namespace
+
+RangeError::RangeError() : HostError(Cp932("範囲チェックエラー")) {}
+
+IntOverflowError::IntOverflowError() : HostError(Cp932("整数のオーバーフロー")) {}
+
+TextFileError::TextFileError(int code) : HostError(TextFileMessage(code)), code_(code) {}
+
+BitmapOpenError::BitmapOpenError(const std::string& path)
+    : HostError(Cp932("ファイル ") + path + Cp932(" は開けません")) {}
+
+InvalidBitmapError::InvalidBitmapError() : HostError(Cp932("ビットマップイメージが不正です")) {}
+
+StreamReadError::StreamReadError() : HostError(Cp932("ストリームからの読み込みエラー")) {}
+
+std::string ErrorBoxText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E) return message + ".";
+  return message;
+}
+
+}  // namespace Host

@@ -1,0 +1,61 @@
+// host/Errors.h -- host exceptions, each carrying the fixed message the user reads.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace Host {
+
+// Base of every host failure. what() is the message in code page 932, ready for the error box.
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An index outside its range: "範囲チェックエラー".
+class RangeError : public HostError {
+ public:
+  RangeError();
+};
+
+// An integer overflow: "整数のオーバーフロー".
+class IntOverflowError : public HostError {
+ public:
+  IntOverflowError();
+};
+
+// A text file that exists but cannot be opened or read; the message depends on the code
+// (2 not found, 3 bad name, 4 too many files, 5 access denied, 100 read past end, 101 disk full,
+// 106 not a number, any other "I/O エラー (code)").
+class TextFileError : public HostError {
+ public:
+  explicit TextFileError(int code);
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// A bitmap file that cannot be opened: "ファイル <path> は開けません", path as the program built it (cp932).
+class BitmapOpenError : public HostError {
+ public:
+  explicit BitmapOpenError(const std::string& path);
+};
+
+// A file that is not a valid bitmap: "ビットマップイメージが不正です".
+class InvalidBitmapError : public HostError {
+ public:
+  InvalidBitmapError();
+};
+
+// A bitmap file shorter than its headers: "ストリームからの読み込みエラー".
+class StreamReadError : public HostError {
+ public:
+  StreamReadError();
+};
+
+// The error box text for an exception message: "." is appended when the message is not empty
+// and its last byte is greater than "." (0x2E).
+std::string ErrorBoxText(const std::string& message);
+
+}  // namespace Host

@@ -1,0 +1,1 @@
+// host/sdl/SdlBackend.cpp -- the SDL2 window backend.

@@ -1,0 +1,1 @@
+// script/MyString.cpp -- placeholder.

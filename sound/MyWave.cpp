@@ -1,0 +1,1 @@
+// sound/MyWave.cpp -- placeholder.

@@ -1,0 +1,1 @@
+// story/UnitCommon.cpp -- placeholder.
