@@ -1,1 +1,32 @@
-// graphics/MyCg.cpp -- placeholder.
+// graphics/MyCg.cpp -- pixel surfaces with row tables.
+#include "graphics/MyCg.h"
+
+#include <cstring>
+
+namespace MyCg {
+
+void BuildRowTable(Host::TBitmap& bitmap, RowTable& rows) {
+  bitmap.SetPixelFormat(Host::TPixelFormat::pf24bit);
+  rows.resize(static_cast<std::size_t>(bitmap.Height()));
+  for (int i = 0; i < bitmap.Height(); ++i) rows[static_cast<std::size_t>(i)] = Host::RowAddress(bitmap, i);
+}
+
+void ResizeSurface(Host::TBitmap& bitmap, RowTable& rows, int width, int height) {
+  bitmap.SetWidth(width);
+  bitmap.SetHeight(height);
+  BuildRowTable(bitmap, rows);
+}
+
+void FillSurface(Host::TBitmap& bitmap, RowTable& rows, int width, Host::TColor colour, int height) {
+  ResizeSurface(bitmap, rows, width, height);
+  const std::uint8_t pixel[3] = {Host::BlueOf(colour), Host::GreenOf(colour), Host::RedOf(colour)};
+  for (std::uint8_t* row : rows) {
+    for (int x = 0; x < bitmap.Width(); ++x) std::memcpy(row + 3 * x, pixel, 3);
+  }
+}
+
+void CopySurface(Host::TBitmap& dest, const Host::TBitmap& source, Host::TRasterOp operation) {
+  Host::BitBlt(dest, 0, 0, source.Width(), source.Height(), source, 0, 0, operation);
+}
+
+}  // namespace MyCg

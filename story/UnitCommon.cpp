@@ -1,1 +1,24 @@
-// story/UnitCommon.cpp -- placeholder.
+// story/UnitCommon.cpp -- the page text buffer.
+#include "story/UnitCommon.h"
+
+#include "host/Application.h"
+
+namespace UnitCommon {
+namespace {
+TTextLines textLines;
+}
+
+const TTextLines& TextLines() { return textLines; }
+
+void ClearTextLines() { textLines.count = 0; }
+
+void AddTextLine(const std::string& s) {
+  if (textLines.count >= kMaxTextLines) {
+    Host::ShowMessageBox("text line over(max: 3)", "error");
+    return;
+  }
+  textLines.lines[static_cast<std::size_t>(textLines.count)] = s;
+  ++textLines.count;
+}
+
+}  // namespace UnitCommon
