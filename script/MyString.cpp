@@ -1,1 +1,0 @@
-// script/MyString.cpp -- placeholder.

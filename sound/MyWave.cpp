@@ -1,1 +1,0 @@
-// sound/MyWave.cpp -- placeholder.
