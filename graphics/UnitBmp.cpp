@@ -19,5 +19,10 @@ Host::TBitmap& CgSurface() { return cg; }
 Host::TBitmap& PageSurface() { return page; }
 MyCg::RowTable& ScreenRows() { return screenRows; }
 MyCg::RowTable& PageRows() { return pageRows; }
+int ComposeCount() { return 0; }
+const std::string& CurrentPictureName() {
+  static const std::string none;
+  return none;
+}
 
 }  // namespace UnitBmp

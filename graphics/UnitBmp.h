@@ -31,5 +31,9 @@ Host::TBitmap& CgSurface();
 Host::TBitmap& PageSurface();
 MyCg::RowTable& ScreenRows();
 MyCg::RowTable& PageRows();
+// How many times ComposePage has run, and the name given to the last ShowCg that loaded its
+// picture (empty before any): the preview tool reports both per step.
+int ComposeCount();
+const std::string& CurrentPictureName();
 
 }  // namespace UnitBmp
