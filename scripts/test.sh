@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds and runs every test: unit and end-to-end tests, the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=${VESTREL_FUZZ_SECONDS:-60}
+bash "$root/scripts/deps.sh"
+
+echo "== Build (warnings are errors)"
+cmake -S "$root" -B "$root/build/ci" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_WERROR=ON >/dev/null
+cmake --build "$root/build/ci" -j"$jobs"
+
+echo "== Sanitizer build"
+cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVESTREL_WERROR=ON -DVESTREL_SANITIZE=ON \
+  -DVESTREL_BENCH=OFF >/dev/null
+cmake --build "$root/build/asan" -j"$jobs"
+
+echo "== Fuzz build"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_FUZZ=ON \
+  -DVESTREL_TESTS=OFF -DVESTREL_BENCH=OFF >/dev/null
+cmake --build "$root/build/fuzz" -j"$jobs"
+
+echo "== Fuzzing, ${fuzz_seconds} s per target"
+for fuzzer in "$root"/fuzz/*_fuzz.cpp; do
+  name=$(basename "$fuzzer" .cpp)
+  corpus=$(mktemp -d)
+  if [ -d "$root/fuzz/corpus/$name" ]; then cp -r "$root/fuzz/corpus/$name/." "$corpus/"; fi
+  (cd "$corpus" && "$root/build/fuzz/fuzz/$name" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
+     -print_final_stats=1 "$corpus" 2>&1 | tail -n 12)
+  rm -rf "$corpus"
+done
+
+echo "== Unit tests under sanitizers"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$root/build/asan" -LE e2e -j"$jobs" --output-on-failure
+
+echo "== Unit and end-to-end tests"
+ctest --test-dir "$root/build/ci" -j"$jobs" --output-on-failure
