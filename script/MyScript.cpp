@@ -1,0 +1,158 @@
+// script/MyScript.cpp -- the story script: word splitting, markers, the script store and command tests.
+#include "script/MyScript.h"
+
+#include <array>
+
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/Files.h"
+#include "script/MyCrypt.h"
+#include "script/MyString.h"
+
+namespace MyScript {
+namespace {
+
+TScriptLines store;
+
+constexpr unsigned char kFullWidthSpaceLead = 0x81;
+constexpr unsigned char kFullWidthSpaceTrail = 0x40;
+constexpr char kEndOfFileMark = 0x1A;
+constexpr std::string_view kCommentStart = "//";
+
+unsigned char ByteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// A space, a tab or a full-width space starting at i, where i is a character boundary.
+bool IsBlankAt(std::string_view s, std::size_t i, std::size_t length) {
+  if (length == 2) return ByteAt(s, i) == kFullWidthSpaceLead && ByteAt(s, i + 1) == kFullWidthSpaceTrail;
+  return s[i] == ' ' || s[i] == '\t';
+}
+
+// Case-insensitive for ASCII letters only; a double-byte character must match exactly, so its
+// trail byte is never folded like a letter.
+bool SameAsciiText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    std::size_t length = MyString::CharLength(a, i);
+    if (length == 2) {
+      if (a.compare(i, 2, b.substr(i, 2)) != 0) return false;
+    } else {
+      auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+      if (lower(ByteAt(a, i)) != lower(ByteAt(b, i))) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// True when the first word of the line (after white-space normalisation) starts with "@".
+bool StartsWithMarker(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    std::size_t length = MyString::CharLength(line, i);
+    if (length == 1 && ByteAt(line, i) <= 0x20) {
+      ++i;
+    } else if (IsBlankAt(line, i, length)) {
+      i += length;
+    } else {
+      break;
+    }
+  }
+  return i < line.size() && line[i] == '@';
+}
+
+// The form in which a line is kept: the text before the first "//", or only the first word of a
+// marker line. Text and command lines keep their white space.
+std::string StoredLine(std::string_view line) {
+  std::size_t comment = MyString::FindText(line, kCommentStart);
+  if (comment != MyString::kNotFound) line = line.substr(0, comment);
+  if (!StartsWithMarker(line)) return std::string(line);
+  std::array<std::string, 1> firstWord;
+  SplitWords(line, firstWord);
+  return std::move(firstWord[0]);
+}
+
+}  // namespace
+
+int SplitWords(std::string_view s, std::span<std::string> slots) {
+  std::string normal;
+  normal.reserve(s.size());
+  bool afterSpace = false;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t length = MyString::CharLength(s, i);
+    if (IsBlankAt(s, i, length)) {
+      if (!afterSpace) normal += ' ';
+      afterSpace = true;
+    } else {
+      normal.append(s.substr(i, length));
+      afterSpace = false;
+    }
+    i += length;
+  }
+  std::size_t first = 0;
+  std::size_t last = normal.size();
+  while (first < last && ByteAt(normal, first) <= 0x20) ++first;
+  while (last > first && ByteAt(normal, last - 1) <= 0x20) --last;
+  return MyString::SplitFields(std::string_view(normal).substr(first, last - first), " ", slots);
+}
+
+bool IsMarkerAt(std::string_view s, int position) {
+  if (position < 1 || static_cast<std::size_t>(position) > s.size()) return false;
+  const auto target = static_cast<std::size_t>(position - 1);
+  std::size_t i = 0;
+  while (i < target) i += MyString::CharLength(s, i);
+  return i == target && s[i] == '@';
+}
+
+bool LoadScript(const std::string& path, bool scrambled) {
+  if (!Host::FileExists(path)) {
+    Host::ShowMessageBox(Host::Cp932("『") + path + Host::Cp932("』が見つかりません。終了します。"), "MyScript");
+    Host::RequestQuit();
+    return false;
+  }
+  LoadScriptText(Host::ReadTextFile(path), scrambled);
+  return true;
+}
+
+void LoadScriptText(std::string_view text, bool scrambled) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t position = 0;
+  while (position < text.size() && text[position] != kEndOfFileMark) {
+    std::size_t lineFeed = text.find('\n', position);
+    std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+    // The line end is LF or CR LF; a CR anywhere else is dropped too.
+    line.clear();
+    for (std::size_t cut = position; cut < end;) {
+      std::size_t cr = text.find('\r', cut);
+      if (cr == std::string_view::npos || cr > end) cr = end;
+      line.append(text.substr(cut, cr - cut));
+      cut = cr + 1;
+    }
+    lines.push_back(StoredLine(scrambled ? MyCrypt::ScrambleText(line) : line));
+    position = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+  }
+  lines.emplace_back(kEndSentinel);
+  store.lines = std::move(lines);
+  store.cursor = 0;
+}
+
+std::string NextScriptLine() {
+  if (store.cursor >= store.lines.size()) return std::string(kEndSentinel);
+  return store.lines[store.cursor++];
+}
+
+bool MatchCommand(std::string_view line, std::string_view command, std::span<std::string> slots) {
+  std::array<std::string, 1> own;
+  if (slots.empty()) slots = own;
+  SplitWords(line, slots);
+  return SameAsciiText(slots[0], command);
+}
+
+const TScriptLines& ScriptLines() { return store; }
+
+void ResetScript() {
+  store.lines.clear();
+  store.cursor = 0;
+}
+
+}  // namespace MyScript

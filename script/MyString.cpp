@@ -1,0 +1,46 @@
+// script/MyString.cpp -- byte-string helpers.
+#include "script/MyString.h"
+
+#include "host/CodePage.h"
+
+namespace MyString {
+
+std::string LeftPart(std::string_view s, int n) {
+  if (n <= 0) return {};
+  return std::string(s.substr(0, static_cast<std::size_t>(n)));
+}
+
+std::size_t CharLength(std::string_view s, std::size_t i) {
+  return Host::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+std::size_t FindText(std::string_view s, std::string_view pattern) {
+  if (pattern.empty() || pattern.size() > s.size()) return kNotFound;
+  const std::size_t last = s.size() - pattern.size();
+  for (std::size_t i = 0; i <= last; i += CharLength(s, i)) {
+    if (s.compare(i, pattern.size(), pattern) == 0) return i;
+  }
+  return kNotFound;
+}
+
+int SplitFields(std::string_view s, std::string_view delimiter, std::span<std::string> slots) {
+  if (delimiter.empty()) return 0;
+  for (std::string& slot : slots) slot.clear();
+  int count = 0;
+  std::size_t start = 0;
+  // Each search starts afresh after the previous delimiter, as if the fields before it had been
+  // cut off the string.
+  for (;;) {
+    std::size_t found = FindText(s.substr(start), delimiter);
+    if (found != kNotFound) found += start;
+    std::size_t end = found == kNotFound ? s.size() : found;
+    if (static_cast<std::size_t>(count) < slots.size()) {
+      slots[static_cast<std::size_t>(count)].assign(s.substr(start, end - start));
+    }
+    ++count;
+    if (found == kNotFound) return count;
+    start = found + delimiter.size();
+  }
+}
+
+}  // namespace MyString
