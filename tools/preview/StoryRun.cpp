@@ -1,0 +1,155 @@
+// tools/preview/StoryRun.cpp -- plays a story on the off-screen backend: one record per step, or frames.
+#include "tools/preview/StoryRun.h"
+
+#include <memory>
+#include <sstream>
+
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/Random.h"
+#include "host/offscreen/Offscreen.h"
+#include "story/UnitCommon.h"
+#include "story/UnitStory.h"
+#include "tools/preview/ContactSheet.h"
+#include "tools/preview/Output.h"
+
+namespace Preview {
+namespace {
+
+// The player's main window without the window, the frame loop and sound: start-up seeds the
+// generator, creates the stage, loads the story and prepares the first page; a click steps.
+class PreviewForm : public Host::TForm {
+ public:
+  explicit PreviewForm(std::optional<std::uint32_t> seed) : seed_(seed) {}
+
+  void FormCreate() override {
+    if (seed_) {
+      Host::SetRandomSeed(*seed_);
+    } else {
+      Host::SeedRandom();
+    }
+    UnitBmp::CreateStageSurfaces();
+    UnitStory::LoadStory();
+    UnitStory::AdvanceStory();
+  }
+  void FormDestroy() override { UnitBmp::FreeStageSurfaces(); }
+  void PntMainMouseDown(Host::MouseButton, int, int, int) override { UnitStory::AdvanceStory(); }
+
+ private:
+  std::optional<std::uint32_t> seed_;
+};
+
+// Application, backend and form for one run of the story in the current folder.
+struct Session {
+  Host::OffscreenBackend* backend = nullptr;  // owned by the application
+  std::unique_ptr<PreviewForm> form;
+};
+
+Session StartSession(std::optional<std::uint32_t> seed) {
+  Session session;
+  auto backend = std::make_unique<Host::OffscreenBackend>();
+  session.backend = backend.get();
+  Host::InitializeApplication(std::move(backend));
+  Host::SetTitle(Host::Cp932("Vestrel"));
+  UnitStory::ResetStory();
+  session.form = std::make_unique<PreviewForm>(seed);
+  Host::CreateForm(*session.form);
+  return session;
+}
+
+std::vector<ShownBox> TakeBoxes(Host::OffscreenBackend& backend) {
+  std::vector<ShownBox> boxes;
+  for (const auto& shown : backend.Boxes()) {
+    boxes.push_back({shown.kind == Host::BoxKind::Error, Host::Utf8FromCp932(shown.caption),
+                     Host::Utf8FromCp932(shown.text)});
+  }
+  backend.ClearBoxes();
+  return boxes;
+}
+
+// Fills in what a finished step left behind. The pump reads a quit request the step posted.
+StepRecord RecordStep(int step, int composeCountBefore, Host::OffscreenBackend& backend,
+                      const std::filesystem::path& outDir) {
+  Host::PumpMessages();
+  StepRecord record;
+  record.step = step;
+  const auto& lines = UnitCommon::TextLines();
+  for (int i = 0; i < lines.count; ++i) record.text.push_back(Host::Utf8FromCp932(lines.lines[i]));
+  if (!UnitBmp::CurrentPictureName().empty()) record.picture = Host::Utf8FromCp932(UnitBmp::CurrentPictureName());
+  if (UnitBmp::ComposeCount() != composeCountBefore) {
+    record.image = PageImageName(step);
+    WriteBitmapFile(outDir / *record.image, UnitBmp::PageSurface());
+  }
+  record.boxes = TakeBoxes(backend);
+  record.quit = Host::QuitRequested();
+  return record;
+}
+
+void FinishSession(Session& session) {
+  Host::CallHandler([&] { session.form->FormDestroy(); });
+}
+
+}  // namespace
+
+std::string PageImageName(int step) {
+  std::string number = std::to_string(step);
+  if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
+  return "page-" + number + ".bmp";
+}
+
+std::string StepJson(const StepRecord& record) {
+  std::ostringstream out;
+  out << "{\"step\": " << record.step << ", \"text\": [";
+  for (std::size_t i = 0; i < record.text.size(); ++i) out << (i ? ", " : "") << JsonString(record.text[i]);
+  out << "], \"picture\": " << (record.picture ? JsonString(*record.picture) : "null");
+  out << ", \"image\": " << (record.image ? JsonString(*record.image) : "null");
+  out << ", \"boxes\": [";
+  for (std::size_t i = 0; i < record.boxes.size(); ++i) {
+    const ShownBox& box = record.boxes[i];
+    out << (i ? ", " : "") << "{\"kind\": " << (box.error ? "\"error\"" : "\"message\"")
+        << ", \"caption\": " << JsonString(box.caption) << ", \"text\": " << JsonString(box.text) << "}";
+  }
+  out << "], \"quit\": " << (record.quit ? "true" : "false") << "}";
+  return out.str();
+}
+
+std::vector<StepRecord> WritePages(const std::filesystem::path& outDir, const std::string& storyName) {
+  std::vector<StepRecord> records;
+  std::string listing;
+
+  int composeCount = UnitBmp::ComposeCount();
+  Session session = StartSession(std::nullopt);
+  records.push_back(RecordStep(1, composeCount, *session.backend, outDir));
+  listing += StepJson(records.back()) + "\n";
+
+  // Each further step is one click, delivered the way the window would deliver it. The story
+  // only reads forward and its end always requests the quit, so this loop ends.
+  while (!records.back().quit) {
+    composeCount = UnitBmp::ComposeCount();
+    session.backend->FeedClick();
+    records.push_back(RecordStep(static_cast<int>(records.size()) + 1, composeCount, *session.backend, outDir));
+    listing += StepJson(records.back()) + "\n";
+  }
+  FinishSession(session);
+
+  WriteTextFile(outDir / "pages.jsonl", listing);
+  WriteTextFile(outDir / "index.html", ContactSheetHtml(records, storyName));
+  return records;
+}
+
+std::vector<ShownBox> WriteFrames(std::uint32_t seed, int count, bool each, const std::filesystem::path& outDir) {
+  Session session = StartSession(seed);
+  Host::PumpMessages();
+  for (int frame = 1; frame <= count; ++frame) {
+    Host::CallHandler([] { UnitBmp::RenderFrame(); });
+    if (each || frame == count) {
+      WriteBitmapFile(outDir / ("frame-" + std::to_string(frame) + ".bmp"), UnitBmp::ScreenSurface());
+    }
+  }
+  std::vector<ShownBox> boxes = TakeBoxes(*session.backend);
+  FinishSession(session);
+  return boxes;
+}
+
+}  // namespace Preview

@@ -1,0 +1,252 @@
+// tools/preview/main.cpp -- vestrel-preview: renders and checks a story without a window.
+//
+// Exit status: 0 success (check: no problem), 1 failure (check: problems found), 2 usage error.
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Errors.h"
+#include "tools/preview/Check.h"
+#include "tools/preview/StoryRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+// More frames than anyone watches; keeps a mistyped count from running for hours.
+constexpr int kMaxFrameCount = 100000;
+
+constexpr std::string_view kProgramHelp =
+    "Usage: vestrel-preview COMMAND [OPTIONS] [STORYDIR]\n"
+    "\n"
+    "Renders and checks a Vestrel story without opening a window. STORYDIR holds dat/story.txt\n"
+    "and the pictures, as the player expects; it defaults to the current folder.\n"
+    "\n"
+    "Commands:\n"
+    "  pages   play the story click by click and write every page, a listing and a contact sheet\n"
+    "  frames  write the animated screen after a number of frames, from a fixed random seed\n"
+    "  check   report problems in the story: missing pictures, long lines, bad bytes, dead text\n"
+    "\n"
+    "Run 'vestrel-preview COMMAND --help' for a command's options.\n";
+
+constexpr std::string_view kPagesHelp =
+    "Usage: vestrel-preview pages --out OUTDIR [STORYDIR]\n"
+    "\n"
+    "Plays the story as the player would: the start-up step, then one step per click, until the\n"
+    "program would end. Writes into OUTDIR (created when missing):\n"
+    "  pages.jsonl   one JSON object per step: step, text, picture, image, boxes, quit\n"
+    "  page-NNN.bmp  the page composed in step NNN (600 x 400, 24-bit BMP)\n"
+    "  index.html    a contact sheet of every step for a browser\n";
+
+constexpr std::string_view kFramesHelp =
+    "Usage: vestrel-preview frames --seed N --count K [--each] --out OUTDIR [STORYDIR]\n"
+    "\n"
+    "Starts the story with the random generator's seed set to N (0 to 4294967295) instead of the\n"
+    "time of day, runs K frames (1 to 100000) back to back and writes the screen after the last\n"
+    "one as OUTDIR/frame-K.bmp. With --each, writes frame-1.bmp to frame-K.bmp.\n";
+
+constexpr std::string_view kCheckHelp =
+    "Usage: vestrel-preview check [STORYDIR]\n"
+    "\n"
+    "Reads the story without showing it and prints each problem as dat/story.txt:LINE: message.\n"
+    "Exit status: 0 when there is no problem, 1 when there is any, 2 for a usage error.\n";
+
+struct UsageError {
+  std::string message;
+};
+
+// Options of one command: flags, values and at most one story folder.
+struct CommandLine {
+  std::map<std::string, std::string> values;
+  bool each = false;
+  bool help = false;
+  std::optional<std::string> storyDir;
+};
+
+CommandLine ParseOptions(const std::string& command, const std::vector<std::string>& args,
+                         const std::vector<std::string>& valueOptions, bool allowEach) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (line.storyDir) throw UsageError{"more than one story folder: '" + *line.storyDir + "' and '" + arg + "'"};
+      line.storyDir = arg;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      line.help = true;
+      continue;
+    }
+    if (allowEach && arg == "--each") {
+      line.each = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const auto equals = arg.find('='); equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    bool known = false;
+    for (const std::string& option : valueOptions) known = known || option == name;
+    if (!known) throw UsageError{"unknown option '" + arg + "' for " + command};
+    if (!value) {
+      if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
+      value = args[++i];
+    }
+    if (line.values.count(name)) throw UsageError{name + " given twice"};
+    line.values[name] = *value;
+  }
+  return line;
+}
+
+const std::string& Required(const CommandLine& line, const std::string& name) {
+  auto found = line.values.find(name);
+  if (found == line.values.end()) throw UsageError{name + " is required"};
+  return found->second;
+}
+
+std::uint32_t ParseSeed(const std::string& text) {
+  std::uint32_t seed = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || stop != end) {
+    throw UsageError{"--seed must be a whole number from 0 to 4294967295, not '" + text + "'"};
+  }
+  return seed;
+}
+
+int ParseCount(const std::string& text) {
+  int count = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, count);
+  if (text.empty() || error != std::errc() || stop != end || count < 1 || count > kMaxFrameCount) {
+    throw UsageError{"--count must be a whole number from 1 to " + std::to_string(kMaxFrameCount) + ", not '" +
+                     text + "'"};
+  }
+  return count;
+}
+
+// The output folder, made absolute before the program moves into the story folder.
+fs::path PrepareOutDir(const std::string& out) {
+  if (out.empty()) throw UsageError{"--out needs a folder name"};
+  return fs::absolute(fs::path(out));
+}
+
+// Moves into the story folder, where the units find "dat\story.txt". Returns its name for titles.
+std::string EnterStoryDir(const std::optional<std::string>& storyDir) {
+  const fs::path dir = storyDir ? fs::path(*storyDir) : fs::current_path();
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) {
+    throw UsageError{"story folder '" + dir.string() + "' does not exist or is not a folder"};
+  }
+  fs::current_path(dir, error);
+  if (error) throw UsageError{"cannot enter story folder '" + dir.string() + "': " + error.message()};
+  fs::path name = fs::current_path().filename();
+  return name.empty() ? fs::current_path().string() : name.string();
+}
+
+void CreateOutDir(const fs::path& out) {
+  std::error_code error;
+  fs::create_directories(out, error);
+  if (error || !fs::is_directory(out)) {
+    throw std::runtime_error("cannot create output folder '" + out.string() + "': " + error.message());
+  }
+}
+
+int RunPages(const std::vector<std::string>& args) {
+  CommandLine line = ParseOptions("pages", args, {"--out"}, false);
+  if (line.help) {
+    std::cout << kPagesHelp;
+    return kExitOk;
+  }
+  const fs::path out = PrepareOutDir(Required(line, "--out"));
+  const std::string storyName = EnterStoryDir(line.storyDir);
+  CreateOutDir(out);
+  const std::vector<Preview::StepRecord> records = Preview::WritePages(out, storyName);
+  int pages = 0, boxes = 0;
+  for (const auto& record : records) {
+    pages += record.image ? 1 : 0;
+    boxes += static_cast<int>(record.boxes.size());
+  }
+  std::cout << records.size() << " steps, " << pages << " pages, " << boxes << " boxes: " << (out / "index.html").string()
+            << "\n";
+  return kExitOk;
+}
+
+int RunFrames(const std::vector<std::string>& args) {
+  CommandLine line = ParseOptions("frames", args, {"--seed", "--count", "--out"}, true);
+  if (line.help) {
+    std::cout << kFramesHelp;
+    return kExitOk;
+  }
+  const std::uint32_t seed = ParseSeed(Required(line, "--seed"));
+  const int count = ParseCount(Required(line, "--count"));
+  const fs::path out = PrepareOutDir(Required(line, "--out"));
+  EnterStoryDir(line.storyDir);
+  CreateOutDir(out);
+  for (const Preview::ShownBox& box : Preview::WriteFrames(seed, count, line.each, out)) {
+    std::cerr << "vestrel-preview: start-up showed " << (box.error ? "an error box" : "a message box") << " ("
+              << box.caption << "): " << box.text << "\n";
+  }
+  return kExitOk;
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+  CommandLine line = ParseOptions("check", args, {}, false);
+  if (line.help) {
+    std::cout << kCheckHelp;
+    return kExitOk;
+  }
+  EnterStoryDir(line.storyDir);
+  const std::vector<std::string> problems = Preview::CheckStory();
+  for (const std::string& problem : problems) std::cout << problem << "\n";
+  return problems.empty() ? kExitOk : kExitFailure;
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) throw UsageError{"no command given"};
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kProgramHelp;
+    return kExitOk;
+  }
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "pages") return RunPages(rest);
+  if (command == "frames") return RunFrames(rest);
+  if (command == "check") return RunCheck(rest);
+  throw UsageError{"unknown command '" + command + "'"};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    return Run(args);
+  } catch (const UsageError& error) {
+    std::cerr << "vestrel-preview: " << error.message << "\nRun 'vestrel-preview --help' for usage.\n";
+    return kExitUsage;
+  } catch (const Host::HostError& error) {
+    std::cerr << "vestrel-preview: " << error.what() << "\n";
+    return kExitFailure;
+  } catch (const std::exception& error) {
+    std::cerr << "vestrel-preview: " << error.what() << "\n";
+    return kExitFailure;
+  }
+}
