@@ -1,0 +1,220 @@
+// Story stepping on the off-screen backend: pages, commands, markers, the end and the failures.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/offscreen/Offscreen.h"
+#include "script/MyScript.h"
+#include "story/UnitCommon.h"
+#include "story/UnitStory.h"
+
+namespace {
+
+using Host::Cp932;
+namespace fs = std::filesystem;
+
+// A 2 x 2 24-bit BMP, enough for "#cg".
+std::string TinyBmp() {
+  auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  auto le16 = [](std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+  const std::string pixels(16, '\x40');  // two rows of 6 bytes, each padded to 8
+  std::string header = "BM" + le32(54 + 16) + le32(0) + le32(54);
+  header += le32(40) + le32(2) + le32(2) + le16(1) + le16(24) + le32(0) + le32(16) + le32(2835) + le32(2835) +
+            le32(0) + le32(0);
+  return header + pixels;
+}
+
+// What one step (start-up or a click) leaves behind.
+struct Step {
+  std::vector<std::string> text;  // UTF-8
+  bool quit = false;
+  std::string box;      // UTF-8 text of a box shown during the step, empty when none
+  std::string picture;  // last picture shown, empty when not checked
+};
+
+Step Shows(std::vector<std::string> text, std::string picture = {}) {
+  Step step;
+  step.text = std::move(text);
+  step.picture = std::move(picture);
+  return step;
+}
+
+// The quit is posted; text is what the buffer still holds.
+Step Quits(std::vector<std::string> text = {}) {
+  Step step;
+  step.text = std::move(text);
+  step.quit = true;
+  return step;
+}
+
+// Runs a story from a temporary folder holding dat/, on a fresh off-screen application.
+class StoryStepping : public ::testing::Test {
+ protected:
+  void SetUp() override { Begin(); }
+  void TearDown() override { End(); }
+
+  void Begin() {
+    std::string pattern = (fs::temp_directory_path() / "vestrel-story-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::create_directory(folder_ / "dat");
+    std::ofstream(folder_ / "dat" / "x.bmp", std::ios::binary) << TinyBmp();
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+
+    auto backend = std::make_unique<Host::OffscreenBackend>();
+    backend_ = backend.get();
+    Host::InitializeApplication(std::move(backend));
+    Host::SetTitle("Vestrel");
+    MyScript::ResetScript();
+    UnitStory::ResetStory();
+    UnitCommon::ClearTextLines();
+    UnitBmp::CreateStageSurfaces();
+  }
+  void End() {
+    UnitBmp::FreeStageSurfaces();
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+
+  void WriteStory(const std::string& utf8) {
+    std::ofstream(folder_ / "dat" / "story.txt", std::ios::binary) << Cp932(utf8);
+  }
+
+  // The form's start-up steps (load, first page) in one handler, as FormCreate runs them.
+  Step StartUp() {
+    return Observe([] {
+      Host::CallHandler([] {
+        UnitStory::LoadStory();
+        UnitStory::AdvanceStory();
+      });
+    });
+  }
+  Step Click() {
+    return Observe([] { Host::CallHandler(UnitStory::AdvanceStory); });
+  }
+
+  Step Observe(void (*action)()) {
+    backend_->ClearBoxes();
+    action();
+    Host::PumpMessages();
+    Step step;
+    const UnitCommon::TTextLines& lines = UnitCommon::TextLines();
+    for (int i = 0; i < lines.count; ++i) step.text.push_back(Host::Utf8FromCp932(lines.lines[static_cast<std::size_t>(i)]));
+    step.quit = Host::QuitRequested();
+    if (!backend_->Boxes().empty()) step.box = Host::Utf8FromCp932(backend_->Boxes().back().text);
+    step.picture = UnitBmp::CurrentPictureName();
+    return step;
+  }
+
+  Host::OffscreenBackend* backend_ = nullptr;
+  fs::path folder_;
+  fs::path previous_;
+};
+
+void ExpectStep(const Step& actual, const Step& expected, std::size_t index) {
+  SCOPED_TRACE(index == 0 ? "start-up" : "click " + std::to_string(index));
+  EXPECT_EQ(actual.text, expected.text);
+  EXPECT_EQ(actual.quit, expected.quit);
+  EXPECT_EQ(actual.box, expected.box);
+  if (!expected.picture.empty()) {
+    EXPECT_EQ(actual.picture, expected.picture);
+  }
+}
+
+TEST_F(StoryStepping, PlaysPagesInOrder) {
+  struct Case {
+    const char* name;
+    std::string script;      // UTF-8, written in code page 932
+    std::vector<Step> steps;  // start-up, then one per click
+  };
+  const Case cases[] = {
+      {"four text lines without blanks", "a\nb\nc\nd\n",
+       {Shows({"a", "b", "c"}), Shows({"d"}), Quits({"d"})}},
+      {"blank lines close a page and are skipped before one", "a\n\n\nb\n",
+       {Shows({"a"}), Shows({"b"}), Quits({"b"})}},
+      {"picture alone, marker, end", "#cg x.bmp\n#notext\n@\n#end\n",
+       {Shows({}, "x.bmp"), Quits()}},
+      {"end before any content ends at once", "#end\nnever shown\n",
+       {Quits()}},
+      {"commands in other letter cases", "#CG x.bmp\n#NoText\n\n#End\nnever shown\n",
+       {Shows({}, "x.bmp"), Quits()}},
+      {"unknown # words and white space are text", "#music theme.mid\n#Cg2\n   \n",
+       {Shows({"#music theme.mid", "#Cg2", "   "}), Quits()}},
+      {"a thirteen-word sentence is text",
+       "The lantern by the door was still burning when we came home tonight.\n",
+       {Shows({"The lantern by the door was still burning when we came home tonight."}),
+        Quits({"The lantern by the door was still burning when we came home tonight."})}},
+      {"markers and comments", "@start\n夜 // a comment\n// only a comment\n星\n@\n",
+       {Shows({"夜 "}), Shows({"星"}), Quits()}},
+      {"a full-width space before a marker", "朝\n　@\n昼\n",
+       {Shows({"朝"}), Shows({"昼"}), Quits({"昼"})}},
+      {"a picture between text lines stays on the page", "a\n#cg x.bmp\nb\n\n#end\n",
+       {Shows({"a", "b"}, "x.bmp"), Quits()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    End();
+    Begin();
+    WriteStory(c.script);
+    ExpectStep(StartUp(), c.steps[0], 0);
+    for (std::size_t i = 1; i < c.steps.size(); ++i) ExpectStep(Click(), c.steps[i], i);
+  }
+}
+
+TEST_F(StoryStepping, EndClosesThePageAndTheNextClickQuits) {
+  WriteStory("a\n#end\nnever shown\n");
+  Step first = StartUp();
+  EXPECT_EQ(first.text, std::vector<std::string>{"a"});
+  EXPECT_FALSE(first.quit);
+  EXPECT_TRUE(UnitStory::StoryEnded());
+  EXPECT_TRUE(Click().quit);
+}
+
+TEST_F(StoryStepping, FirstLineEndQuitsWithoutComposing) {
+  WriteStory("#end\n");
+  const int composed = UnitBmp::ComposeCount();
+  EXPECT_TRUE(StartUp().quit);
+  EXPECT_EQ(UnitBmp::ComposeCount(), composed);
+  EXPECT_FALSE(UnitStory::StoryEnded());
+}
+
+TEST_F(StoryStepping, MissingPictureStopsTheStepAndTheNextClickGoesOn) {
+  WriteStory("a\n#cg missing.bmp\nb\n\nc\n");
+  Step first = StartUp();
+  EXPECT_EQ(first.text, std::vector<std::string>{"a"});  // text before the picture stays
+  EXPECT_EQ(first.box, "ファイル dat\\missing.bmp は開けません.");
+  ASSERT_EQ(backend_->Boxes().size(), 1u);
+  EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Error);
+  EXPECT_EQ(backend_->Boxes()[0].caption, "Vestrel");
+  EXPECT_FALSE(first.quit);
+
+  ExpectStep(Click(), Shows({"b"}), 1);
+  ExpectStep(Click(), Shows({"c"}), 2);
+  ExpectStep(Click(), Quits({"c"}), 3);
+}
+
+TEST_F(StoryStepping, MissingStoryFileIsReportedThenTheProgramEnds) {
+  Step first = StartUp();
+  EXPECT_EQ(first.box, "『dat\\story.txt』が見つかりません。終了します。");
+  ASSERT_EQ(backend_->Boxes().size(), 1u);
+  EXPECT_EQ(backend_->Boxes()[0].caption, "MyScript");
+  EXPECT_TRUE(first.text.empty());
+  EXPECT_TRUE(first.quit);
+}
+
+}  // namespace
