@@ -14,7 +14,8 @@ h1 { font-size: 20px; margin: 0 0 4px 0; }
 p.summary { margin: 0 0 16px 0; color: #555; }
 .sheet { display: grid; grid-template-columns: repeat(auto-fill, minmax(340px, 1fr)); gap: 14px; }
 .step { background: #fff; border: 1px solid #ccc; padding: 8px; margin: 0; }
-.step img, .step .none { display: block; width: 100%; aspect-ratio: 3 / 2; border: 1px solid #999; }
+.step img, .step .none { display: block; width: 100%; height: auto; aspect-ratio: 3 / 2; border: 1px solid #999;
+  box-sizing: border-box; }
 .step .none { background: repeating-linear-gradient(45deg, #f4f4f4, #f4f4f4 8px, #e8e8e8 8px, #e8e8e8 16px);
   display: flex; align-items: center; justify-content: center; color: #777; font-size: 13px; }
 .head { display: flex; justify-content: space-between; gap: 8px; margin-top: 6px; font-size: 13px; }

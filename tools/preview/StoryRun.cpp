@@ -30,14 +30,19 @@ class PreviewForm : public Host::TForm {
       Host::SeedRandom();
     }
     UnitBmp::CreateStageSurfaces();
+    composeCountAtStart_ = UnitBmp::ComposeCount();
     UnitStory::LoadStory();
     UnitStory::AdvanceStory();
   }
   void FormDestroy() override { UnitBmp::FreeStageSurfaces(); }
   void PntMainMouseDown(Host::MouseButton, int, int, int) override { UnitStory::AdvanceStory(); }
 
+  // The compose count of the fresh stage, before the first page is prepared.
+  int ComposeCountAtStart() const { return composeCountAtStart_; }
+
  private:
   std::optional<std::uint32_t> seed_;
+  int composeCountAtStart_ = 0;
 };
 
 // Application, backend and form for one run of the story in the current folder.
@@ -118,15 +123,14 @@ std::vector<StepRecord> WritePages(const std::filesystem::path& outDir, const st
   std::vector<StepRecord> records;
   std::string listing;
 
-  int composeCount = UnitBmp::ComposeCount();
   Session session = StartSession(std::nullopt);
-  records.push_back(RecordStep(1, composeCount, *session.backend, outDir));
+  records.push_back(RecordStep(1, session.form->ComposeCountAtStart(), *session.backend, outDir));
   listing += StepJson(records.back()) + "\n";
 
   // Each further step is one click, delivered the way the window would deliver it. The story
   // only reads forward and its end always requests the quit, so this loop ends.
   while (!records.back().quit) {
-    composeCount = UnitBmp::ComposeCount();
+    const int composeCount = UnitBmp::ComposeCount();
     session.backend->FeedClick();
     records.push_back(RecordStep(static_cast<int>(records.size()) + 1, composeCount, *session.backend, outDir));
     listing += StepJson(records.back()) + "\n";
