@@ -7,23 +7,25 @@
 #include "host/Errors.h"
 
 namespace Host {
-namespace {
 
-std::size_t StrideFor(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3}; }
-
-}  // namespace
+std::size_t BitmapStride(int width) {
+  return (static_cast<std::size_t>(std::max(width, 0)) * 3 + 3) & ~std::size_t{3};
+}
 
 void TBitmap::Resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  std::size_t stride = StrideFor(width);
+  std::size_t stride = BitmapStride(width);
   std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(height), 0xFF);
   int keepRows = std::min(height, height_);
   std::size_t keepBytes = static_cast<std::size_t>(std::min(width, width_)) * 3;
-  for (int row = 0; row < keepRows; ++row) {
-    std::memcpy(pixels.data() + stride * static_cast<std::size_t>(row),
-                pixels_.data() + stride_ * static_cast<std::size_t>(row), keepBytes);
+  // A bitmap 0 pixels wide holds no bytes at all, so there is nothing to copy from it.
+  if (keepBytes > 0) {
+    for (int row = 0; row < keepRows; ++row) {
+      std::memcpy(pixels.data() + stride * static_cast<std::size_t>(row),
+                  pixels_.data() + stride_ * static_cast<std::size_t>(row), keepBytes);
+    }
   }
   width_ = width;
   height_ = height;
@@ -36,17 +38,34 @@ void TBitmap::SetHeight(int height) { Resize(width_, height); }
 void TBitmap::SetSize(int width, int height) { Resize(width, height); }
 
 void TBitmap::Assign(int width, int height, const std::vector<std::uint8_t>& bgrRows) {
-  std::size_t stride = StrideFor(width);
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  std::size_t stride = BitmapStride(width);
   std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  if (bgrRows.size() < rowBytes * static_cast<std::size_t>(height)) throw RangeError();
   std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(height), 0);
-  for (int row = 0; row < height; ++row) {
-    std::memcpy(pixels.data() + stride * static_cast<std::size_t>(row),
-                bgrRows.data() + rowBytes * static_cast<std::size_t>(row), rowBytes);
+  if (rowBytes > 0) {
+    for (int row = 0; row < height; ++row) {
+      std::memcpy(pixels.data() + stride * static_cast<std::size_t>(row),
+                  bgrRows.data() + rowBytes * static_cast<std::size_t>(row), rowBytes);
+    }
   }
   width_ = width;
   height_ = height;
   stride_ = stride;
   pixels_ = std::move(pixels);
+}
+
+void TBitmap::Adopt(int width, int height, std::vector<std::uint8_t>&& rows, TPixelFormat format) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  std::size_t stride = BitmapStride(width);
+  if (rows.size() != stride * static_cast<std::size_t>(height)) throw RangeError();
+  width_ = width;
+  height_ = height;
+  stride_ = stride;
+  pixels_ = std::move(rows);
+  format_ = format;
 }
 
 std::uint8_t* RowAddress(TBitmap& bitmap, int row) {
@@ -56,21 +75,30 @@ std::uint8_t* RowAddress(TBitmap& bitmap, int row) {
 
 void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
             int sy, TRasterOp) {
-  // Clip against the source, then against the destination, moving both origins together.
-  if (sx < 0) { x -= sx; width += sx; sx = 0; }
-  if (sy < 0) { y -= sy; height += sy; sy = 0; }
-  if (x < 0) { sx -= x; width += x; x = 0; }
-  if (y < 0) { sy -= y; height += y; y = 0; }
-  width = std::min({width, source.Width() - sx, destination.Width() - x});
-  height = std::min({height, source.Height() - sy, destination.Height() - y});
-  if (width <= 0 || height <= 0) return;
-  std::size_t bytes = static_cast<std::size_t>(width) * 3;
-  for (int row = 0; row < height; ++row) {
-    std::memmove(destination.Pixels() + destination.Stride() * static_cast<std::size_t>(y + row) +
-                     static_cast<std::size_t>(x) * 3,
-                 source.Pixels() + source.Stride() * static_cast<std::size_t>(sy + row) +
-                     static_cast<std::size_t>(sx) * 3,
+  // Clip in 64 bits so no combination of coordinates can overflow: first against the source,
+  // then against the destination, moving both origins together.
+  std::int64_t dx = x, dy = y, w = width, h = height, fx = sx, fy = sy;
+  if (fx < 0) { dx -= fx; w += fx; fx = 0; }
+  if (fy < 0) { dy -= fy; h += fy; fy = 0; }
+  if (dx < 0) { fx -= dx; w += dx; dx = 0; }
+  if (dy < 0) { fy -= dy; h += dy; dy = 0; }
+  w = std::min({w, source.Width() - fx, destination.Width() - dx});
+  h = std::min({h, source.Height() - fy, destination.Height() - dy});
+  if (w <= 0 || h <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(w) * 3;
+  auto copyRow = [&](std::int64_t row) {
+    std::memmove(destination.Pixels() + destination.Stride() * static_cast<std::size_t>(dy + row) +
+                     static_cast<std::size_t>(dx) * 3,
+                 source.Pixels() + source.Stride() * static_cast<std::size_t>(fy + row) +
+                     static_cast<std::size_t>(fx) * 3,
                  bytes);
+  };
+  // Within one bitmap, a copy downwards goes bottom row first so no row is read after it was
+  // overwritten; memmove takes care of overlap inside a row.
+  if (&destination == &source && dy > fy) {
+    for (std::int64_t row = h - 1; row >= 0; --row) copyRow(row);
+  } else {
+    for (std::int64_t row = 0; row < h; ++row) copyRow(row);
   }
 }
 

@@ -1,6 +1,7 @@
 // host/Bitmap.h -- 24-bit bitmaps with row access, brush, font, text output and block copies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct TFont {
   TColor color = RGB(0, 0, 0);
 };
 
+// Bytes in one stored row of a bitmap of this width: 3 per pixel, padded to a multiple of 4.
+std::size_t BitmapStride(int width);
+
 // A bitmap. Pixels are always held as 24-bit rows (blue, green, red; rows padded to 4 bytes,
 // row 0 on top); the pixel format is remembered so the units see the same states they expect.
 class TBitmap {
@@ -48,9 +52,11 @@ class TBitmap {
   std::uint8_t* Pixels() { return pixels_.data(); }
   const std::uint8_t* Pixels() const { return pixels_.data(); }
 
-  // Replaces size and pixels at once (used by the BMP reader): rows top-down, each
-  // width * 3 bytes, no padding.
+  // Replaces size and pixels at once: rows top-down, each width * 3 bytes, no padding.
   void Assign(int width, int height, const std::vector<std::uint8_t>& bgrRows);
+  // Replaces size, pixels and format at once, taking over rows already laid out as this class
+  // keeps them (top-down, BitmapStride(width) bytes each, so rows.size() is stride * height).
+  void Adopt(int width, int height, std::vector<std::uint8_t>&& rows, TPixelFormat format);
 
   // Drawing state. Setting the brush colour makes a clear brush solid again.
   const TBrush& Brush() const { return brush_; }
@@ -79,7 +85,7 @@ std::uint8_t* RowAddress(TBitmap& bitmap, int row);
 
 enum class TRasterOp { SRCCOPY };
 
-// Copies a rectangle unchanged, clipped to both bitmaps.
+// Copies a rectangle unchanged, clipped to both bitmaps; a copy within one bitmap may overlap.
 void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
             int sy, TRasterOp op = TRasterOp::SRCCOPY);
 

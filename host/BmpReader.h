@@ -1,0 +1,31 @@
+// host/BmpReader.h -- decoding Windows and OS/2 BMP files into 24-bit bitmap rows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "host/Bitmap.h"
+
+namespace Host {
+
+// Largest picture the reader accepts: each side at most this many pixels...
+constexpr int kMaxBitmapSide = 16384;
+// ...and at most this many pixels in all.
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 26;
+
+// A decoded picture, laid out as TBitmap keeps it: rows top-down, BitmapStride(width) bytes each.
+struct DecodedBitmap {
+  int width = 0;
+  int height = 0;
+  TPixelFormat format = TPixelFormat::pfDevice;  // pf24bit for 16 bits per pixel and more
+  std::vector<std::uint8_t> rows;
+};
+
+// Decodes the bytes of a BMP file. No bytes give a 0 x 0 picture. Raises InvalidBitmapError for
+// anything that is not a BMP this reader supports (including sizes over the limits above) and
+// StreamReadError when the bytes end inside the headers or the colour table. Pixel data cut
+// short leaves the missing pixels black.
+DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes);
+
+}  // namespace Host
