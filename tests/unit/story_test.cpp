@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,37 @@ TEST_F(StoryStepping, MissingStoryFileIsReportedThenTheProgramEnds) {
   EXPECT_EQ(backend_->Boxes()[0].caption, "MyScript");
   EXPECT_TRUE(first.text.empty());
   EXPECT_TRUE(first.quit);
+}
+
+// The story the run command plays: every picture loads, every page fits, and it ends.
+TEST_F(StoryStepping, BundledSampleStoryPlaysToItsEnd) {
+  fs::copy(fs::path(VESTREL_SOURCE_DIR) / "sample" / "dat", folder_ / "dat",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  Host::TFont font;
+  font.size = 14;
+  font.bold = true;
+  const int kRightMargin = 600 - 50;
+
+  std::set<std::string> pictures;
+  int pages = 0;
+  Step step = StartUp();
+  while (!step.quit && pages < 100) {
+    SCOPED_TRACE("page " + std::to_string(pages + 1));
+    EXPECT_EQ(step.box, "");
+    const UnitCommon::TTextLines& lines = UnitCommon::TextLines();
+    for (int i = 0; i < lines.count; ++i) {
+      const std::string& line = lines.lines[static_cast<std::size_t>(i)];
+      EXPECT_LE(Host::TextWidth(font, line), kRightMargin) << Host::Utf8FromCp932(line);
+    }
+    pictures.insert(step.picture);
+    ++pages;
+    step = Click();
+  }
+  EXPECT_TRUE(step.quit);
+  EXPECT_TRUE(UnitStory::StoryEnded());
+  EXPECT_GE(pages, 8);
+  EXPECT_EQ(pictures, (std::set<std::string>{"sea.bmp", "hills.bmp", "house.bmp", "night.bmp", "lantern.bmp",
+                                             "dawn.bmp"}));
 }
 
 }  // namespace
