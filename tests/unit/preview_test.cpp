@@ -1,5 +1,6 @@
 // vestrel-preview run as a process: its frames and pages match the units run in this process.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
