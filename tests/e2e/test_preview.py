@@ -308,6 +308,22 @@ def test_help_and_seed_bounds():
             check((frame.width, frame.height) == (600, 400), "frame size")
 
 
+def test_sample_story():
+    """The bundled story passes the check and plays to its end without a box."""
+    sample = os.path.join(ARGS.source_dir, "sample")
+    status, stdout, stderr = run(["check", sample])
+    check(status == 0 and stdout == "", "check of the sample: exit %d\n%s%s" % (status, stdout, stderr))
+    out = tempfile.mkdtemp(prefix="vestrel-preview-sample-")
+    try:
+        check(run(["pages", "--out", out, sample])[0] == 0, "pages of the sample failed")
+        listing = read_listing(out)
+        check(all(not r["boxes"] for r in listing), "the sample showed boxes")
+        check(all(r["image"] for r in listing[:-1]) and listing[-1]["quit"], "the sample does not page to its end")
+        check(sum(1 for r in listing if r["image"]) >= 8, "the sample has fewer than eight pages")
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
 if __name__ == "__main__":
     check(os.path.exists(PREVIEW), "build vestrel-preview first: %s" % PREVIEW)
     sys.exit(xvfb.run_tests([
@@ -319,4 +335,5 @@ if __name__ == "__main__":
         test_check_missing_story_file,
         test_argument_errors,
         test_help_and_seed_bounds,
+        test_sample_story,
     ]))
