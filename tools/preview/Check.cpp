@@ -5,6 +5,7 @@
 // every picture loads, so that each line is judged where a reader would meet it.
 #include "tools/preview/Check.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
