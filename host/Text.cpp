@@ -1,10 +1,292 @@
-// host/Text.cpp -- text drawing with FreeType and fontconfig.
-#include "host/Bitmap.h"
+// host/Text.cpp -- text drawing with FreeType glyphs in the face fontconfig finds, cached.
+#include "host/Text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "host/CodePage.h"
+#include "host/Font.h"
 
 namespace Host {
+namespace {
 
-void PutText(TBitmap&, int, int, const std::string&) {}
-int TextWidth(const TFont&, const std::string&) { return 0; }
-int TextHeight(const TFont&) { return 19; }
+constexpr int kMaxCharacterHeight = 512;
+// Caches are dropped whole when they grow past these, so odd input cannot make them grow without
+// limit; a page needs a few dozen glyphs and six strings.
+constexpr std::size_t kMaxCachedGlyphs = 4096;
+constexpr std::size_t kMaxCachedLayouts = 256;
+constexpr std::size_t kMaxCachedTextBytes = 1024;
+constexpr long kMaxTextWidth = INT_MAX / 2;
+
+// A rendered glyph: 8-bit coverage, placed relative to the pen on the baseline.
+struct Glyph {
+  int left = 0;  // from the pen to the first column
+  int top = 0;   // from the baseline up to the first row
+  int width = 0;
+  int rows = 0;
+  int advance = 0;
+  std::vector<std::uint8_t> coverage;
+};
+
+// A string shaped for one size and weight: its glyphs in order and the width of its cell.
+struct Layout {
+  std::vector<const Glyph*> glyphs;
+  int width = 0;
+  int ascent = 0;
+};
+
+struct Face {
+  FT_Face face = nullptr;
+  bool embolden = false;
+  long ascentUnits = 0;
+  long descentUnits = 0;
+  int sizedFor = 0;  // the character height the face is set to, 0 for none
+  int ascent = 0;    // baseline below the top of the cell, for sizedFor
+  FT_Pos strength = 0;  // emboldening, 26.6 pixels, whole pixels only
+};
+
+struct TextState {
+  FT_Library library = nullptr;
+  Face regular;
+  Face bold;
+  TextFaceInfo info;
+  std::unordered_map<std::uint64_t, Glyph> glyphs;
+  std::unordered_map<std::string, Layout> layouts;
+
+  TextState();
+  ~TextState() {
+    if (library != nullptr) FT_Done_FreeType(library);  // also closes the faces
+  }
+  TextState(const TextState&) = delete;
+  TextState& operator=(const TextState&) = delete;
+};
+
+// Ascent and descent in font units: the Windows metrics of the OS/2 table bound every glyph the
+// face was made for, so they make the cell; the horizontal header is second choice.
+void ReadVerticalMetrics(Face& face) {
+  FT_Face f = face.face;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    face.ascentUnits = os2->usWinAscent;
+    face.descentUnits = os2->usWinDescent;
+  } else if (f->ascender - f->descender > 0) {
+    face.ascentUnits = f->ascender;
+    face.descentUnits = -f->descender;
+  } else {
+    face.ascentUnits = f->units_per_EM * 4 / 5;
+    face.descentUnits = f->units_per_EM - face.ascentUnits;
+  }
+}
+
+bool OpenFace(FT_Library library, const FaceLocation& location, Face& face) {
+  if (location.file.empty()) return false;
+  if (FT_New_Face(library, location.file.c_str(), location.index, &face.face) != 0) {
+    face.face = nullptr;
+    return false;
+  }
+  if (!FT_IS_SCALABLE(face.face) || face.face->units_per_EM == 0) {
+    FT_Done_Face(face.face);
+    face.face = nullptr;
+    return false;
+  }
+  FT_Select_Charmap(face.face, FT_ENCODING_UNICODE);
+  ReadVerticalMetrics(face);
+  return true;
+}
+
+TextState::TextState() {
+  if (FT_Init_FreeType(&library) != 0) {
+    library = nullptr;
+    return;
+  }
+  FaceLocation regularLocation = LocateTextFace(false);
+  if (!OpenFace(library, regularLocation, regular)) return;
+  info.family = regularLocation.family;
+  info.file = regularLocation.file;
+  info.japanese = regularLocation.japanese;
+  FaceLocation boldLocation = LocateTextFace(true);
+  if (boldLocation.bold && OpenFace(library, boldLocation, bold)) return;
+  OpenFace(library, regularLocation, bold);
+  bold.embolden = true;
+}
+
+TextState& State() {
+  static TextState state;
+  return state;
+}
+
+// Sets the face to a character height; false when the face cannot take it.
+bool SizeFace(Face& face, int height) {
+  if (face.face == nullptr) return false;
+  if (face.sizedFor == height) return true;
+  long cellUnits = face.ascentUnits + face.descentUnits;
+  FT_F26Dot6 em = (static_cast<FT_F26Dot6>(height) * 64 * face.face->units_per_EM + cellUnits / 2) / cellUnits;
+  if (em <= 0 || FT_Set_Char_Size(face.face, 0, em, 72, 72) != 0) {
+    face.sizedFor = 0;
+    return false;
+  }
+  face.sizedFor = height;
+  face.ascent = static_cast<int>((static_cast<long>(height) * face.ascentUnits + cellUnits / 2) / cellUnits);
+  face.strength = std::max<FT_Pos>(64, (em / 24 + 32) & ~FT_Pos{63});
+  return true;
+}
+
+Glyph RenderGlyph(Face& face, char32_t codePoint) {
+  Glyph glyph;
+  FT_UInt index = FT_Get_Char_Index(face.face, codePoint);  // 0 is the face's .notdef
+  if (FT_Load_Glyph(face.face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return glyph;
+  FT_GlyphSlot slot = face.face->glyph;
+  FT_Pos advance = slot->advance.x;
+  if (face.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Outline_EmboldenXY(&slot->outline, face.strength, 0);
+    advance += face.strength;
+  }
+  glyph.advance = static_cast<int>((advance + 32) >> 6);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr) return glyph;
+  glyph.left = slot->bitmap_left;
+  glyph.top = slot->bitmap_top;
+  glyph.width = static_cast<int>(bitmap.width);
+  glyph.rows = static_cast<int>(bitmap.rows);
+  glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows));
+  for (int row = 0; row < glyph.rows; ++row) {
+    const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+    std::copy(source, source + glyph.width, glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.width);
+  }
+  return glyph;
+}
+
+const Glyph& CachedGlyph(TextState& state, Face& face, char32_t codePoint, int height, bool bold) {
+  std::uint64_t key = static_cast<std::uint64_t>(codePoint) | static_cast<std::uint64_t>(height) << 32 |
+                      static_cast<std::uint64_t>(bold) << 48;
+  auto found = state.glyphs.find(key);
+  if (found != state.glyphs.end()) return found->second;
+  return state.glyphs.emplace(key, RenderGlyph(face, codePoint)).first->second;
+}
+
+// Shapes a string for a character height and weight; nullptr when there is nothing to draw with.
+// The result stays valid until the next call.
+const Layout* Shape(const std::string& text, int height, bool bold) {
+  TextState& state = State();
+  Face& face = bold ? state.bold : state.regular;
+  if (height <= 0 || !SizeFace(face, height)) return nullptr;
+
+  std::string key = std::to_string(height) + (bold ? 'b' : 'r') + ':' + text;
+  auto found = state.layouts.find(key);
+  if (found != state.layouts.end()) return &found->second;
+
+  std::u32string codePoints = CodePointsFromCp932(text);
+  if (state.glyphs.size() + codePoints.size() > kMaxCachedGlyphs || state.layouts.size() >= kMaxCachedLayouts) {
+    state.layouts.clear();  // layouts point into the glyph cache
+    state.glyphs.clear();
+  }
+  static Layout uncached;
+  Layout layout;
+  layout.glyphs.reserve(codePoints.size());
+  long width = 0;
+  for (char32_t codePoint : codePoints) {
+    const Glyph& glyph = CachedGlyph(state, face, codePoint, height, bold);
+    layout.glyphs.push_back(&glyph);
+    width = std::min(width + glyph.advance, kMaxTextWidth);
+  }
+  layout.width = static_cast<int>(width);
+  layout.ascent = face.ascent;
+  if (text.size() > kMaxCachedTextBytes) {
+    uncached = std::move(layout);
+    return &uncached;
+  }
+  return &state.layouts.emplace(std::move(key), std::move(layout)).first->second;
+}
+
+void FillCell(TBitmap& bitmap, long x, long y, long width, long height, TColor colour) {
+  long left = std::max(x, 0L);
+  long right = std::min(x + width, static_cast<long>(bitmap.Width()));
+  long top = std::max(y, 0L);
+  long bottom = std::min(y + height, static_cast<long>(bitmap.Height()));
+  if (left >= right || top >= bottom) return;
+  const std::uint8_t pixel[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
+  for (long row = top; row < bottom; ++row) {
+    std::uint8_t* out = bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(row) + 3 * left;
+    for (long column = left; column < right; ++column, out += 3) {
+      out[0] = pixel[0];
+      out[1] = pixel[1];
+      out[2] = pixel[2];
+    }
+  }
+}
+
+std::uint8_t Blend(std::uint8_t background, std::uint8_t ink, unsigned alpha) {
+  return static_cast<std::uint8_t>((background * (255u - alpha) + ink * alpha + 127u) / 255u);
+}
+
+// Blends a glyph's coverage in the ink colour over the bitmap, its top-left corner at x, y.
+void DrawGlyph(TBitmap& bitmap, const Glyph& glyph, long x, long y, TColor colour) {
+  long firstColumn = std::max(0L, -x);
+  long lastColumn = std::min(static_cast<long>(glyph.width), bitmap.Width() - x);
+  long firstRow = std::max(0L, -y);
+  long lastRow = std::min(static_cast<long>(glyph.rows), bitmap.Height() - y);
+  if (firstColumn >= lastColumn || firstRow >= lastRow) return;
+  const std::uint8_t ink[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
+  for (long row = firstRow; row < lastRow; ++row) {
+    const std::uint8_t* coverage = glyph.coverage.data() + row * glyph.width;
+    std::uint8_t* out = bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(y + row) + 3 * (x + firstColumn);
+    for (long column = firstColumn; column < lastColumn; ++column, out += 3) {
+      unsigned alpha = coverage[column];
+      if (alpha == 0) continue;
+      if (alpha == 255) {
+        out[0] = ink[0];
+        out[1] = ink[1];
+        out[2] = ink[2];
+      } else {
+        out[0] = Blend(out[0], ink[0], alpha);
+        out[1] = Blend(out[1], ink[1], alpha);
+        out[2] = Blend(out[2], ink[2], alpha);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+const TextFaceInfo& TextFace() { return State().info; }
+
+int CharacterHeight(int points) {
+  if (points < 1) return 0;
+  long height = (static_cast<long>(points) * 96 + 36) / 72;
+  return static_cast<int>(std::min<long>(height, kMaxCharacterHeight));
+}
+
+void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
+  const TFont& font = bitmap.Font();
+  int height = CharacterHeight(font.size);
+  const Layout* layout = Shape(text, height, font.bold);
+  if (bitmap.Brush().style == TBrushStyle::bsSolid && layout != nullptr) {
+    FillCell(bitmap, x, y, layout->width, height, bitmap.Brush().color);
+  }
+  if (layout == nullptr) return;
+  long pen = x;
+  long baseline = static_cast<long>(y) + layout->ascent;
+  for (const Glyph* glyph : layout->glyphs) {
+    if (pen >= bitmap.Width() + kMaxCharacterHeight) break;  // no glyph reaches back that far
+    if (glyph->rows > 0) DrawGlyph(bitmap, *glyph, pen + glyph->left, baseline - glyph->top, font.color);
+    pen += glyph->advance;
+  }
+}
+
+int TextWidth(const TFont& font, const std::string& text) {
+  const Layout* layout = Shape(text, CharacterHeight(font.size), font.bold);
+  return layout != nullptr ? layout->width : 0;
+}
+
+int TextHeight(const TFont& font) { return CharacterHeight(font.size); }
 
 }  // namespace Host

@@ -1,0 +1,30 @@
+// host/Text.h -- text drawing: FreeType glyphs in the face fontconfig finds, cached.
+//
+// PutText, TextWidth and TextHeight are declared in host/Bitmap.h. Size mapping: a font of
+// s points has the character height h = round(s * 96 / 72) pixels (19 for 14 points), and the
+// text cell is h pixels high. The face is scaled so that its ascent plus descent (the OS/2 table's
+// Windows metrics, else the horizontal header's) spans exactly h pixels; the baseline lies
+// round(h * ascent / (ascent + descent)) pixels below the top of the cell. The cell is as wide as
+// the sum of the glyphs' rounded advances. Bold is the face's own bold, or the regular outline
+// widened by about a twenty-fourth of the size (at least one pixel), advance widened to match.
+#pragma once
+
+#include <string>
+
+#include "host/Bitmap.h"
+
+namespace Host {
+
+// The face text is drawn in (file empty when the machine has no usable face: text then draws
+// nothing and is 0 pixels wide).
+struct TextFaceInfo {
+  std::string family;
+  std::string file;
+  bool japanese = false;
+};
+const TextFaceInfo& TextFace();
+
+// Character height in pixels for a size in points at 96 dots per inch (0 for sizes below 1).
+int CharacterHeight(int points);
+
+}  // namespace Host
