@@ -1,0 +1,64 @@
+// The page text buffer: three lines at most; a fourth shows a box and changes nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/offscreen/Offscreen.h"
+#include "story/UnitCommon.h"
+
+namespace {
+
+class TextLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<Host::OffscreenBackend>();
+    backend_ = backend.get();
+    Host::InitializeApplication(std::move(backend));
+    UnitCommon::ClearTextLines();
+  }
+
+  std::vector<std::string> Lines() const {
+    const UnitCommon::TTextLines& text = UnitCommon::TextLines();
+    return {text.lines.begin(), text.lines.begin() + text.count};
+  }
+
+  Host::OffscreenBackend* backend_ = nullptr;
+};
+
+TEST_F(TextLinesTest, KeepsLinesExactlyAsGiven) {
+  const std::vector<std::string> lines = {"", "   ", Host::Cp932("今日は、世界")};
+  for (const std::string& line : lines) UnitCommon::AddTextLine(line);
+  EXPECT_EQ(Lines(), lines);
+  EXPECT_TRUE(backend_->Boxes().empty());
+}
+
+TEST_F(TextLinesTest, FourthLineShowsTheBoxAndChangesNothing) {
+  for (const char* line : {"a", "b", "c"}) UnitCommon::AddTextLine(line);
+  UnitCommon::AddTextLine("d");
+  UnitCommon::AddTextLine("e");
+
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "b", "c"}));
+  ASSERT_EQ(backend_->Boxes().size(), 2u);
+  for (const auto& box : backend_->Boxes()) {
+    EXPECT_EQ(box.kind, Host::BoxKind::Message);
+    EXPECT_EQ(box.text, "text line over(max: 3)");
+    EXPECT_EQ(box.caption, "error");
+  }
+}
+
+TEST_F(TextLinesTest, ClearEmptiesTheCountAndLeavesStaleSlotsUnread) {
+  for (const char* line : {"a", "b", "c"}) UnitCommon::AddTextLine(line);
+  UnitCommon::ClearTextLines();
+  EXPECT_EQ(UnitCommon::TextLines().count, 0);
+  EXPECT_TRUE(Lines().empty());
+
+  UnitCommon::AddTextLine("x");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"x"}));
+  EXPECT_TRUE(backend_->Boxes().empty());
+}
+
+}  // namespace
