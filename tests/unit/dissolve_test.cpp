@@ -1,0 +1,222 @@
+// The dissolve step and the frame: exact agreement with a plain pixel-by-pixel walk, fixed-seed
+// reproducibility, convergence towards the page, and the frame's text steps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "graphics/MyCg.h"
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/Random.h"
+#include "host/offscreen/Offscreen.h"
+#include "story/UnitCommon.h"
+
+namespace {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
+
+// The dissolve exactly as described: for each inner pixel, top to bottom and left to right, draw
+// r, dy and dx in that order and copy the chosen neighbour, in place, through the row tables.
+void ReferenceDissolveStep(MyCg::RowTable& screen, MyCg::RowTable& page) {
+  for (int y = 1; y <= 398; ++y) {
+    for (int x = 1; x <= 598; ++x) {
+      std::uint32_t r = Host::RandomBelow(2);
+      int dy = static_cast<int>(Host::RandomBelow(3)) - 1;
+      int dx = static_cast<int>(Host::RandomBelow(3)) - 1;
+      MyCg::RowTable& source = r == 0 ? screen : page;
+      std::memcpy(screen[static_cast<std::size_t>(y)] + 3 * x, source[static_cast<std::size_t>(y + dy)] + 3 * (x + dx), 3);
+    }
+  }
+}
+
+struct Pixel {
+  std::uint8_t blue, green, red;
+  bool operator==(const Pixel&) const = default;
+};
+
+Pixel At(Host::TBitmap& bitmap, int x, int y) {
+  const std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+// Fills a surface with noise from a private generator, so the pixels are all different-ish.
+void FillNoise(Host::TBitmap& bitmap, std::uint32_t seed) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    std::uint8_t* row = Host::RowAddress(bitmap, y);
+    for (int i = 0; i < bitmap.Width() * 3; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      row[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+  }
+}
+
+// Every pixel tells where it is: blue = x, green = y (both mod 256), red = tag + x / 256 + y / 256 * 4.
+void FillCoordinates(Host::TBitmap& bitmap, std::uint8_t tag) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    std::uint8_t* row = Host::RowAddress(bitmap, y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      row[3 * x] = static_cast<std::uint8_t>(x);
+      row[3 * x + 1] = static_cast<std::uint8_t>(y);
+      row[3 * x + 2] = static_cast<std::uint8_t>(tag + x / 256 + y / 256 * 4);
+    }
+  }
+}
+
+std::vector<std::uint8_t> Bytes(const Host::TBitmap& bitmap) {
+  return {bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(bitmap.Height())};
+}
+
+class Dissolve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<Host::OffscreenBackend>();
+    backend_ = backend.get();
+    Host::InitializeApplication(std::move(backend));
+    UnitCommon::ClearTextLines();
+    UnitBmp::CreateStageSurfaces();
+  }
+  void TearDown() override {
+    UnitCommon::ClearTextLines();
+    UnitBmp::FreeStageSurfaces();
+  }
+
+  Host::OffscreenBackend* backend_ = nullptr;
+};
+
+TEST_F(Dissolve, OneStepFollowsTheDrawsOfAKnownSeed) {
+  FillCoordinates(UnitBmp::ScreenSurface(), 0);
+  FillCoordinates(UnitBmp::PageSurface(), 100);
+  Host::TBitmap& screen = UnitBmp::ScreenSurface();
+  Host::TBitmap& page = UnitBmp::PageSurface();
+
+  // Seed 12345 draws (r, dy, dx) = (0, -1, -1), (1, 0, 0), (0, -1, -1) for the first three pixels.
+  Pixel screenOrigin = At(screen, 0, 0), screenTwoZero = At(screen, 2, 0), pageTwoOne = At(page, 2, 1);
+  Host::SetRandomSeed(12345);
+  UnitBmp::DissolveStep();
+  EXPECT_EQ(At(screen, 1, 1), screenOrigin);
+  EXPECT_EQ(At(screen, 2, 1), pageTwoOne);
+  EXPECT_EQ(At(screen, 3, 1), screenTwoZero);
+
+  // Seed 16 draws (1, -1, -1) then (0, 0, -1): the second pixel copies the first, already
+  // rewritten from the page in the same pass.
+  FillCoordinates(screen, 0);
+  Host::SetRandomSeed(16);
+  UnitBmp::DissolveStep();
+  EXPECT_EQ(At(screen, 1, 1), At(page, 0, 0));
+  EXPECT_EQ(At(screen, 2, 1), At(page, 0, 0));
+}
+
+TEST_F(Dissolve, StepEqualsThePlainWalkByteForByteForSeveralSeeds) {
+  for (std::uint32_t seed : {0u, 1u, 16u, 12345u, 0x80000000u, 0xFFFFFFFFu, 86399999u}) {
+    SCOPED_TRACE(seed);
+    FillNoise(UnitBmp::ScreenSurface(), seed ^ 0x1234u);
+    FillNoise(UnitBmp::PageSurface(), seed ^ 0xABCDu);
+    Host::TBitmap expected = UnitBmp::ScreenSurface();
+    MyCg::RowTable expectedRows;
+    MyCg::BuildRowTable(expected, expectedRows);
+
+    Host::SetRandomSeed(seed);
+    for (int step = 0; step < 3; ++step) ReferenceDissolveStep(expectedRows, UnitBmp::PageRows());
+    std::uint32_t expectedSeed = Host::RandomSeed();
+
+    Host::SetRandomSeed(seed);
+    for (int step = 0; step < 3; ++step) UnitBmp::DissolveStep();
+    EXPECT_EQ(Host::RandomSeed(), expectedSeed);
+    EXPECT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
+  }
+}
+
+TEST_F(Dissolve, FixedSeedGivesIdenticalFrames) {
+  UnitCommon::AddTextLine(Host::Cp932("同じ種なら同じ絵"));
+  UnitCommon::AddTextLine("Same seed, same frames");
+  auto run = [] {
+    UnitBmp::CreateStageSurfaces();
+    FillNoise(UnitBmp::CgSurface(), 99);
+    UnitBmp::ComposePage();
+    Host::SetRandomSeed(4242);
+    for (int frame = 0; frame < 5; ++frame) UnitBmp::RenderFrame();
+    return Bytes(Host::PaintBox().Canvas());
+  };
+  std::vector<std::uint8_t> first = run();
+  std::vector<std::uint8_t> second = run();
+  EXPECT_TRUE(first == second);
+  EXPECT_TRUE(first == Bytes(UnitBmp::ScreenSurface()));
+  EXPECT_EQ(backend_->PresentCount(), 10);
+}
+
+TEST_F(Dissolve, ScreenConvergesToAPlainPageWhileTheBorderStaysBlack) {
+  const Host::TColor colour = Host::RGB(30, 160, 220);
+  MyCg::FillSurface(UnitBmp::PageSurface(), UnitBmp::PageRows(), kWidth, colour, kHeight);
+  const Pixel target{Host::BlueOf(colour), Host::GreenOf(colour), Host::RedOf(colour)};
+  const Pixel black{0, 0, 0};
+  Host::SetRandomSeed(777);
+  for (int frame = 0; frame < 60; ++frame) UnitBmp::RenderFrame();
+
+  Host::TBitmap& screen = UnitBmp::ScreenSurface();
+  // Black keeps bleeding in from the border, so only pixels some way inside must have settled.
+  constexpr int kMargin = 12;
+  for (int y = kMargin; y < kHeight - kMargin; ++y) {
+    for (int x = kMargin; x < kWidth - kMargin; ++x) {
+      ASSERT_EQ(At(screen, x, y), target) << "at " << x << ", " << y;
+    }
+  }
+  for (int x = 0; x < kWidth; ++x) {
+    ASSERT_EQ(At(screen, x, 0), black);
+    ASSERT_EQ(At(screen, x, kHeight - 1), black);
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    ASSERT_EQ(At(screen, 0, y), black);
+    ASSERT_EQ(At(screen, kWidth - 1, y), black);
+  }
+  // The rim next to the border still flickers with black.
+  int blackNextToBorder = 0;
+  for (int x = 1; x < kWidth - 1; ++x) blackNextToBorder += At(screen, x, 1) == black;
+  EXPECT_GT(blackNextToBorder, 0);
+}
+
+TEST_F(Dissolve, FrameWithoutTextIsJustTheStep) {
+  UnitCommon::AddTextLine("stale line, cleared below");
+  UnitCommon::ClearTextLines();
+  FillNoise(UnitBmp::ScreenSurface(), 5);
+  FillNoise(UnitBmp::PageSurface(), 6);
+  Host::TBitmap expected = UnitBmp::ScreenSurface();
+  MyCg::RowTable expectedRows;
+  MyCg::BuildRowTable(expected, expectedRows);
+  Host::SetRandomSeed(31337);
+  ReferenceDissolveStep(expectedRows, UnitBmp::PageRows());
+
+  Host::SetRandomSeed(31337);
+  UnitBmp::RenderFrame();
+  EXPECT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
+  EXPECT_TRUE(Bytes(Host::PaintBox().Canvas()) == Bytes(expected));
+}
+
+TEST_F(Dissolve, FrameDrawsTheTextCrispOnTop) {
+  UnitCommon::AddTextLine("Crisp");
+  MyCg::FillSurface(UnitBmp::PageSurface(), UnitBmp::PageRows(), kWidth, Host::RGB(0, 0, 255), kHeight);
+  UnitBmp::RenderFrame();
+  // Whatever the dissolve did, the clear pass puts the glyphs back: some pixels in the line's cell
+  // are fully black ink.
+  Host::TBitmap& screen = UnitBmp::ScreenSurface();
+  int ink = 0;
+  for (int y = 300; y < 319; ++y) {
+    for (int x = 50; x < 100; ++x) ink += At(screen, x, y) == Pixel{0, 0, 0};
+  }
+  EXPECT_GT(ink, 10);
+}
+
+TEST_F(Dissolve, StepWithoutStageSurfacesDoesNothing) {
+  UnitBmp::FreeStageSurfaces();
+  Host::SetRandomSeed(1);
+  UnitBmp::DissolveStep();
+  UnitBmp::RenderFrame();
+  EXPECT_EQ(UnitBmp::ScreenSurface().Width(), 0);
+  EXPECT_EQ(Host::RandomSeed(), 1u);
+}
+
+}  // namespace
