@@ -17,7 +17,7 @@ void TBitmap::Resize(int width, int height) {
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
   std::size_t stride = BitmapStride(width);
-  std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(height), 0xFF);
+  PixelRows pixels(stride * static_cast<std::size_t>(height), 0xFF);
   int keepRows = std::min(height, height_);
   std::size_t keepBytes = static_cast<std::size_t>(std::min(width, width_)) * 3;
   // A bitmap 0 pixels wide holds no bytes at all, so there is nothing to copy from it.
@@ -43,7 +43,7 @@ void TBitmap::Assign(int width, int height, const std::vector<std::uint8_t>& bgr
   std::size_t stride = BitmapStride(width);
   std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   if (bgrRows.size() < rowBytes * static_cast<std::size_t>(height)) throw RangeError();
-  std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(height), 0);
+  PixelRows pixels(stride * static_cast<std::size_t>(height), 0);
   if (rowBytes > 0) {
     for (int row = 0; row < height; ++row) {
       std::memcpy(pixels.data() + stride * static_cast<std::size_t>(row),
@@ -56,7 +56,7 @@ void TBitmap::Assign(int width, int height, const std::vector<std::uint8_t>& bgr
   pixels_ = std::move(pixels);
 }
 
-void TBitmap::Adopt(int width, int height, std::vector<std::uint8_t>&& rows, TPixelFormat format) {
+void TBitmap::Adopt(int width, int height, PixelRows&& rows, TPixelFormat format) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   std::size_t stride = BitmapStride(width);

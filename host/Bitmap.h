@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Host {
@@ -31,6 +33,31 @@ struct TFont {
   TColor color = RGB(0, 0, 0);
 };
 
+// An allocator that leaves bytes uninitialised when a vector grows, for buffers that are written
+// in full right after (decoded pictures, file contents); explicit fill values still apply.
+template <typename T>
+class UninitializedAllocator : public std::allocator<T> {
+ public:
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Pixel storage of a bitmap: rows top-down, BitmapStride(width) bytes each.
+using PixelRows = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
 // Bytes in one stored row of a bitmap of this width: 3 per pixel, padded to a multiple of 4.
 std::size_t BitmapStride(int width);
 
@@ -56,7 +83,7 @@ class TBitmap {
   void Assign(int width, int height, const std::vector<std::uint8_t>& bgrRows);
   // Replaces size, pixels and format at once, taking over rows already laid out as this class
   // keeps them (top-down, BitmapStride(width) bytes each, so rows.size() is stride * height).
-  void Adopt(int width, int height, std::vector<std::uint8_t>&& rows, TPixelFormat format);
+  void Adopt(int width, int height, PixelRows&& rows, TPixelFormat format);
 
   // Drawing state. Setting the brush colour makes a clear brush solid again.
   const TBrush& Brush() const { return brush_; }
@@ -75,7 +102,7 @@ class TBitmap {
   int height_ = 0;
   std::size_t stride_ = 0;
   TPixelFormat format_ = TPixelFormat::pfDevice;
-  std::vector<std::uint8_t> pixels_;
+  PixelRows pixels_;
   TBrush brush_;
   TFont font_;
 };

@@ -53,6 +53,9 @@ constexpr int kMaxPaletteColors = 256;
 // Whatever lies beyond is never pixel data of a picture the reader accepts.
 constexpr std::size_t kMaxFileBytes = std::size_t{320} << 20;
 
+// File contents, read straight into a buffer that is not zeroed first.
+using FileBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
 // Reads little-endian fields and knows how many bytes remain. Every read through it is part of
 // the headers or the colour table, so running out means the file is shorter than its headers.
 class ByteReader {
@@ -130,7 +133,9 @@ struct Layout {
   std::array<std::uint32_t, 3> masks{};         // red, green, blue; alpha is never used
 };
 
-using Color = std::array<std::uint8_t, 3>;  // blue, green, red
+// Blue, green, red and a zero byte, so a pixel can be stored with one 4-byte write when the
+// next pixel overwrites the fourth byte.
+using Color = std::array<std::uint8_t, 4>;
 // Every index a pixel of up to 8 bits can hold; entries past the file's colour table stay black.
 using Palette = std::array<Color, kMaxPaletteColors>;
 
@@ -280,7 +285,7 @@ Palette ReadPalette(ByteReader& reader, const Layout& layout, std::uint32_t pixe
   ByteReader table(reader.Take(colors * layout.colorSize));
   for (std::size_t i = 0; i < colors; ++i) {
     std::span<const std::uint8_t> entry = table.Take(layout.colorSize);
-    palette[i] = {entry[0], entry[1], entry[2]};
+    palette[i] = {entry[0], entry[1], entry[2], 0};
   }
   return palette;
 }
@@ -327,19 +332,30 @@ struct BitFieldChannels {
   Channel red, green, blue;
 };
 
-// Decodes the pixels of one stored row that lie wholly in the bytes present; the rest of the
-// destination row stays black.
-void DecodeRow(std::span<const std::uint8_t> source, std::uint8_t* dest, const Layout& layout,
-               const Palette& palette, const BitFieldChannels* channels) {
+// Stores palette colours for `count` pixels, index(i) giving each index. All but the last pixel
+// are stored with 4-byte writes, whose fourth byte the next pixel overwrites.
+template <typename IndexOf>
+void PutColors(std::uint8_t* dest, std::size_t count, const Palette& palette, IndexOf index) {
+  if (count == 0) return;
+  for (std::size_t i = 0; i + 1 < count; ++i, dest += 3) std::memcpy(dest, palette[index(i)].data(), 4);
+  std::memcpy(dest, palette[index(count - 1)].data(), 3);
+}
+
+// Decodes the pixels of one stored row that lie wholly in the bytes present into a destination
+// row of `destBytes` bytes, and zeroes the rest of it (missing pixels are black, padding 0).
+void DecodeRow(std::span<const std::uint8_t> source, std::uint8_t* dest, std::size_t destBytes,
+               const Layout& layout, const Palette& palette, const BitFieldChannels* channels) {
   const std::size_t width = static_cast<std::size_t>(layout.width);
   const std::size_t present = std::min(width, source.size() * 8 / static_cast<std::size_t>(layout.bitCount));
   const std::uint8_t* in = source.data();
+  std::memset(dest + present * 3, 0, destBytes - present * 3);
+  if (present == 0) return;
   switch (layout.bitCount) {
     case 24:
       std::memcpy(dest, in, present * 3);
       return;
     case 8:
-      for (std::size_t x = 0; x < present; ++x, dest += 3) std::memcpy(dest, palette[in[x]].data(), 3);
+      PutColors(dest, present, palette, [in](std::size_t x) { return in[x]; });
       return;
     case 16:
       for (std::size_t x = 0; x < present; ++x, dest += 3) {
@@ -364,17 +380,17 @@ void DecodeRow(std::span<const std::uint8_t> source, std::uint8_t* dest, const L
       const unsigned bits = static_cast<unsigned>(layout.bitCount);
       const unsigned perByte = 8 / bits;
       const unsigned mask = (1u << bits) - 1;
-      for (std::size_t x = 0; x < present; ++x, dest += 3) {
+      PutColors(dest, present, palette, [=](std::size_t x) {
         unsigned shift = 8 - bits * (static_cast<unsigned>(x % perByte) + 1);
-        std::memcpy(dest, palette[(in[x / perByte] >> shift) & mask].data(), 3);
-      }
+        return (in[x / perByte] >> shift) & mask;
+      });
       return;
     }
   }
 }
 
 void DecodeUncompressed(std::span<const std::uint8_t> data, const Layout& layout, const Palette& palette,
-                        std::vector<std::uint8_t>& rows) {
+                        PixelRows& rows) {
   std::optional<BitFieldChannels> channels;
   if (layout.encoding == Encoding::BitFields) {
     channels.emplace(BitFieldChannels{Channel(layout.masks[0]), Channel(layout.masks[1]), Channel(layout.masks[2])});
@@ -383,11 +399,10 @@ void DecodeUncompressed(std::span<const std::uint8_t> data, const Layout& layout
   const std::size_t destStride = BitmapStride(static_cast<int>(layout.width));
   const std::size_t height = static_cast<std::size_t>(layout.height);
   for (std::size_t stored = 0; stored < height; ++stored) {
-    std::size_t start = stored * sourceStride;
-    if (start >= data.size()) break;  // cut short: the remaining rows stay black
+    std::size_t start = std::min(stored * sourceStride, data.size());  // past the end: a black row
     std::size_t row = layout.topDown ? stored : height - 1 - stored;
     DecodeRow(data.subspan(start, std::min(sourceStride, data.size() - start)), rows.data() + row * destStride,
-              layout, palette, channels ? &*channels : nullptr);
+              destStride, layout, palette, channels ? &*channels : nullptr);
   }
 }
 
@@ -397,7 +412,7 @@ void DecodeUncompressed(std::span<const std::uint8_t> data, const Layout& layout
 // whose palette index lies past the colour table. Runs and deltas that point outside the
 // picture are clipped; data cut short ends the picture where it stops.
 void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, const Palette& palette,
-                     std::vector<std::uint8_t>& rows) {
+                     PixelRows& rows) {
   const bool rle4 = layout.encoding == Encoding::Rle4;
   const std::int64_t width = layout.width;
   const std::int64_t height = layout.height;
@@ -411,13 +426,13 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
   };
   // Writes `count` pixels whose indices come from index(i), clipped at the right edge.
   auto put = [&](std::int64_t count, auto index) {
-    std::int64_t visible = std::min(count, width - x);
-    for (std::int64_t i = 0; i < visible; ++i) {
-      std::memcpy(row + static_cast<std::size_t>(x + i) * 3, palette[index(i)].data(), 3);
-    }
+    std::int64_t visible = std::max<std::int64_t>(0, std::min(count, width - x));
+    PutColors(row + static_cast<std::size_t>(x) * 3, static_cast<std::size_t>(visible), palette,
+              [&index](std::size_t i) { return index(static_cast<std::int64_t>(i)); });
     x = std::min(x + count, width);
   };
 
+  std::memset(rows.data(), 0, rows.size());
   selectRow();
   std::size_t pos = 0;
   while (data.size() - pos >= 2) {
@@ -465,7 +480,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
 
 // Reads a file for the reader: the whole file, up to kMaxFileBytes. Reading stops early once
 // the first bytes show it is not a BMP, so a device or a huge foreign file costs nothing.
-std::vector<std::uint8_t> ReadBitmapFile(const std::string& path) {
+FileBytes ReadBitmapFile(const std::string& path) {
   int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw BitmapOpenError(path);
   struct Closer {
@@ -475,22 +490,24 @@ std::vector<std::uint8_t> ReadBitmapFile(const std::string& path) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) throw BitmapOpenError(path);
 
-  std::vector<std::uint8_t> bytes;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), kMaxFileBytes));
-  }
-  std::array<std::uint8_t, 65536> buffer;
-  while (bytes.size() < kMaxFileBytes) {
-    std::size_t want = std::min(buffer.size(), kMaxFileBytes - bytes.size());
-    ssize_t got = read(fd, buffer.data(), want);
+  // Room for the whole of a regular file plus one byte, so its end is seen without regrowing.
+  constexpr std::size_t kFirstRead = 65536;
+  std::size_t room = kFirstRead;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) room = static_cast<std::size_t>(info.st_size) + 1;
+  FileBytes bytes(std::min(room, kMaxFileBytes));
+  std::size_t used = 0;
+  while (used < kMaxFileBytes) {
+    if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, kMaxFileBytes));
+    ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw StreamReadError();
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), buffer.data(), buffer.data() + got);
-    if (bytes.size() >= 2 && (bytes[0] != kSignature[0] || bytes[1] != kSignature[1])) break;
+    used += static_cast<std::size_t>(got);
+    if (used >= 2 && (bytes[0] != kSignature[0] || bytes[1] != kSignature[1])) break;
   }
+  bytes.resize(used);
   return bytes;
 }
 
@@ -517,7 +534,8 @@ DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
   picture.width = static_cast<int>(layout.width);
   picture.height = static_cast<int>(layout.height);
   picture.format = layout.bitCount >= 16 ? TPixelFormat::pf24bit : TPixelFormat::pfDevice;
-  picture.rows.assign(BitmapStride(picture.width) * static_cast<std::size_t>(picture.height), 0);
+  // Every byte is written by the decoders, black where the data gives no pixel.
+  picture.rows.resize(BitmapStride(picture.width) * static_cast<std::size_t>(picture.height));
   if (layout.encoding == Encoding::Rle8 || layout.encoding == Encoding::Rle4) {
     DecodeRunLength(data, layout, palette, picture.rows);
   } else {
@@ -527,7 +545,7 @@ DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
 }
 
 void LoadBitmapFile(TBitmap& bitmap, const std::string& path) {
-  std::vector<std::uint8_t> bytes = ReadBitmapFile(path);
+  FileBytes bytes = ReadBitmapFile(path);
   DecodedBitmap picture = DecodeBmp(bytes);
   bitmap.Adopt(picture.width, picture.height, std::move(picture.rows), picture.format);
 }

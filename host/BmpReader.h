@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "host/Bitmap.h"
 
@@ -19,7 +18,7 @@ struct DecodedBitmap {
   int width = 0;
   int height = 0;
   TPixelFormat format = TPixelFormat::pfDevice;  // pf24bit for 16 bits per pixel and more
-  std::vector<std::uint8_t> rows;
+  PixelRows rows;
 };
 
 // Decodes the bytes of a BMP file. No bytes give a 0 x 0 picture. Raises InvalidBitmapError for

@@ -1,0 +1,209 @@
+// bench/bmp_bench.cpp -- loading a 600 x 400 BMP (24-bit, 8-bit palette, RLE8) with our reader
+// beside SDL_LoadBMP of the same file; SDL keeps palette pictures at 8 bits, so it is also
+// measured followed by a conversion to 24 bits, which is what our reader delivers.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/Bitmap.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
+
+void Put16(Bytes& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(Bytes& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+Bytes Headers(int bitCount, std::uint32_t compression, std::uint32_t colors, std::size_t pixelBytes) {
+  const std::uint32_t offset = 14 + 40 + colors * 4;
+  Bytes out = {'B', 'M'};
+  Put32(out, static_cast<std::uint32_t>(offset + pixelBytes));
+  Put32(out, 0);
+  Put32(out, offset);
+  Put32(out, 40);
+  Put32(out, kWidth);
+  Put32(out, kHeight);
+  Put16(out, 1);
+  Put16(out, static_cast<std::uint32_t>(bitCount));
+  Put32(out, compression);
+  Put32(out, static_cast<std::uint32_t>(pixelBytes));
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, colors);
+  Put32(out, 0);
+  for (std::uint32_t i = 0; i < colors; ++i) Put32(out, (i * 0x9E3779B1u) & 0xFFFFFF);
+  return out;
+}
+
+// A picture with smooth areas and detail, like a story's backgrounds.
+std::uint8_t Index(int x, int y) {
+  int band = (x / 37 + y / 23) % 7;
+  return static_cast<std::uint8_t>(band == 0 ? (x * 7 + y * 13) % 256 : band * 31 + (y / 50));
+}
+
+Bytes Rgb24File() {
+  const std::size_t stride = kWidth * 3;  // 1800, already a multiple of 4
+  Bytes pixels;
+  pixels.reserve(stride * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      pixels.push_back(static_cast<std::uint8_t>(x + y));
+      pixels.push_back(static_cast<std::uint8_t>(x * 3));
+      pixels.push_back(Index(x, y));
+    }
+  }
+  Bytes out = Headers(24, 0, 0, pixels.size());
+  out.insert(out.end(), pixels.begin(), pixels.end());
+  return out;
+}
+
+Bytes Pal8File() {
+  Bytes pixels;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(Index(x, y));
+  }
+  Bytes out = Headers(8, 0, 256, pixels.size());
+  out.insert(out.end(), pixels.begin(), pixels.end());
+  return out;
+}
+
+// RLE8: runs of three or more equal pixels as runs, the rest as literal runs.
+Bytes Rle8File() {
+  Bytes data;
+  for (int y = 0; y < kHeight; ++y) {
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < kWidth; ++x) row.push_back(Index(x, y));
+    std::size_t x = 0;
+    while (x < row.size()) {
+      std::size_t run = 1;
+      while (x + run < row.size() && run < 255 && row[x + run] == row[x]) ++run;
+      if (run >= 3) {
+        data.push_back(static_cast<std::uint8_t>(run));
+        data.push_back(row[x]);
+        x += run;
+        continue;
+      }
+      std::size_t end = x;
+      while (end < row.size() && end - x < 255 &&
+             !(end + 2 < row.size() && row[end] == row[end + 1] && row[end] == row[end + 2])) {
+        ++end;
+      }
+      std::size_t count = end - x;
+      if (count < 3) {
+        for (std::size_t i = 0; i < count; ++i) {
+          data.push_back(1);
+          data.push_back(row[x + i]);
+        }
+      } else {
+        data.push_back(0);
+        data.push_back(static_cast<std::uint8_t>(count));
+        data.insert(data.end(), row.begin() + static_cast<std::ptrdiff_t>(x), row.begin() + static_cast<std::ptrdiff_t>(end));
+        if (count % 2 != 0) data.push_back(0);
+      }
+      x = end;
+    }
+    data.push_back(0);
+    data.push_back(static_cast<std::uint8_t>(y + 1 == kHeight ? 1 : 0));  // end of bitmap, or of line
+  }
+  Bytes out = Headers(8, 1, 256, data.size());
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+void Ours(benchmark::State& state, const std::string& path) {
+  Host::TBitmap bitmap;
+  for (auto _ : state) {
+    Host::LoadBitmapFile(bitmap, path);
+    benchmark::DoNotOptimize(bitmap.Pixels());
+  }
+}
+
+void Sdl(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    SDL_Surface* surface = SDL_LoadBMP(path.c_str());
+    if (surface == nullptr) {
+      state.SkipWithError(SDL_GetError());
+      return;
+    }
+    benchmark::DoNotOptimize(surface->pixels);
+    SDL_FreeSurface(surface);
+  }
+}
+
+void SdlTo24(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    SDL_Surface* surface = SDL_LoadBMP(path.c_str());
+    if (surface == nullptr) {
+      state.SkipWithError(SDL_GetError());
+      return;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_BGR24, 0);
+    benchmark::DoNotOptimize(converted->pixels);
+    SDL_FreeSurface(converted);
+    SDL_FreeSurface(surface);
+  }
+}
+
+// Both readers must see the same picture, or the comparison means nothing.
+bool SamePicture(const std::string& path) {
+  Host::TBitmap ours;
+  Host::LoadBitmapFile(ours, path);
+  SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
+  if (loaded == nullptr) return false;
+  SDL_Surface* sdl = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGR24, 0);
+  bool same = sdl != nullptr && sdl->w == ours.Width() && sdl->h == ours.Height();
+  for (int y = 0; same && y < ours.Height(); ++y) {
+    // SDL's pixels are read through its format, so no byte order of BGR24 is assumed.
+    const auto* theirs = static_cast<const std::uint8_t*>(sdl->pixels) + static_cast<std::size_t>(y) * sdl->pitch;
+    const std::uint8_t* mine = Host::RowAddress(ours, y);
+    for (int x = 0; x < ours.Width() && same; ++x) {
+      Uint8 r, g, b;
+      SDL_GetRGB(static_cast<Uint32>(theirs[3 * x] | theirs[3 * x + 1] << 8 | theirs[3 * x + 2] << 16), sdl->format, &r, &g, &b);
+      same = mine[3 * x] == b && mine[3 * x + 1] == g && mine[3 * x + 2] == r;
+    }
+  }
+  SDL_FreeSurface(sdl);
+  SDL_FreeSurface(loaded);
+  return same;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char pattern[] = "/tmp/vestrel-bmp-bench-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  struct File {
+    const char* name;
+    Bytes bytes;
+  };
+  const File files[] = {{"rgb24", Rgb24File()}, {"pal8", Pal8File()}, {"rle8", Rle8File()}};
+  for (const File& file : files) {
+    const std::string path = dir + "/" + file.name + ".bmp";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+    if (!SamePicture(path)) std::fprintf(stderr, "warning: %s decodes differently in the two readers\n", file.name);
+    benchmark::RegisterBenchmark((std::string("Ours/") + file.name).c_str(), Ours, path);
+    benchmark::RegisterBenchmark((std::string("SDL_LoadBMP/") + file.name).c_str(), Sdl, path);
+    benchmark::RegisterBenchmark((std::string("SDL_LoadBMP+To24/") + file.name).c_str(), SdlTo24, path);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
