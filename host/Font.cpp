@@ -51,9 +51,12 @@ FaceLocation Describe(const FcPattern* font) {
     location.family = reinterpret_cast<const char*>(family);
   }
   location.japanese = Japanese(font);
+  // A match that fontconfig means to embolden reports the requested weight, not the face's own.
   int weight = FC_WEIGHT_REGULAR;
+  FcBool embolden = FcFalse;
+  FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden);
   if (FcPatternGetInteger(font, FC_WEIGHT, 0, &weight) == FcResultMatch) {
-    location.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    location.bold = weight >= FC_WEIGHT_DEMIBOLD && embolden != FcTrue;
   }
   return location;
 }

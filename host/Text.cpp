@@ -123,19 +123,25 @@ TextState& State() {
   return state;
 }
 
-// Sets the face to a character height; false when the face cannot take it.
+// Sets the face to a character height; false when the face cannot take it. The em is a whole
+// number of pixels (hinted TrueType rounds it anyway), the largest whose ascent plus descent fits
+// the cell; the baseline goes where both fit, else where the face's proportions put it.
 bool SizeFace(Face& face, int height) {
   if (face.face == nullptr) return false;
   if (face.sizedFor == height) return true;
-  long cellUnits = face.ascentUnits + face.descentUnits;
-  FT_F26Dot6 em = (static_cast<FT_F26Dot6>(height) * 64 * face.face->units_per_EM + cellUnits / 2) / cellUnits;
-  if (em <= 0 || FT_Set_Char_Size(face.face, 0, em, 72, 72) != 0) {
+  const long units = face.face->units_per_EM;
+  const long cellUnits = face.ascentUnits + face.descentUnits;
+  const long em = std::max(1L, height * units / cellUnits);
+  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(em)) != 0) {
     face.sizedFor = 0;
     return false;
   }
+  const long ascentCeil = (em * face.ascentUnits + units - 1) / units;
+  const long descentCeil = (em * face.descentUnits + units - 1) / units;
+  const long ascentRound = (height * face.ascentUnits + cellUnits / 2) / cellUnits;
   face.sizedFor = height;
-  face.ascent = static_cast<int>((static_cast<long>(height) * face.ascentUnits + cellUnits / 2) / cellUnits);
-  face.strength = std::max<FT_Pos>(64, (em / 24 + 32) & ~FT_Pos{63});
+  face.ascent = static_cast<int>(ascentCeil + descentCeil <= height ? ascentCeil : ascentRound);
+  face.strength = std::max<FT_Pos>(64, (em * 64 / 24 + 32) & ~FT_Pos{63});
   return true;
 }
 
@@ -228,12 +234,17 @@ std::uint8_t Blend(std::uint8_t background, std::uint8_t ink, unsigned alpha) {
   return static_cast<std::uint8_t>((background * (255u - alpha) + ink * alpha + 127u) / 255u);
 }
 
+// The part of the bitmap a string may draw in: its text cell, cut to the bitmap.
+struct Clip {
+  long left, top, right, bottom;
+};
+
 // Blends a glyph's coverage in the ink colour over the bitmap, its top-left corner at x, y.
-void DrawGlyph(TBitmap& bitmap, const Glyph& glyph, long x, long y, TColor colour) {
-  long firstColumn = std::max(0L, -x);
-  long lastColumn = std::min(static_cast<long>(glyph.width), bitmap.Width() - x);
-  long firstRow = std::max(0L, -y);
-  long lastRow = std::min(static_cast<long>(glyph.rows), bitmap.Height() - y);
+void DrawGlyph(TBitmap& bitmap, const Glyph& glyph, long x, long y, const Clip& clip, TColor colour) {
+  long firstColumn = std::max(0L, clip.left - x);
+  long lastColumn = std::min(static_cast<long>(glyph.width), clip.right - x);
+  long firstRow = std::max(0L, clip.top - y);
+  long lastRow = std::min(static_cast<long>(glyph.rows), clip.bottom - y);
   if (firstColumn >= lastColumn || firstRow >= lastRow) return;
   const std::uint8_t ink[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
   for (long row = firstRow; row < lastRow; ++row) {
@@ -273,11 +284,17 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
     FillCell(bitmap, x, y, layout->width, height, bitmap.Brush().color);
   }
   if (layout == nullptr) return;
+  const Clip clip{std::max(0L, static_cast<long>(x)), std::max(0L, static_cast<long>(y)),
+                  std::min(static_cast<long>(bitmap.Width()), static_cast<long>(x) + layout->width),
+                  std::min(static_cast<long>(bitmap.Height()), static_cast<long>(y) + height)};
+  if (clip.left >= clip.right || clip.top >= clip.bottom) return;
   long pen = x;
   long baseline = static_cast<long>(y) + layout->ascent;
   for (const Glyph* glyph : layout->glyphs) {
-    if (pen >= bitmap.Width() + kMaxCharacterHeight) break;  // no glyph reaches back that far
-    if (glyph->rows > 0) DrawGlyph(bitmap, *glyph, pen + glyph->left, baseline - glyph->top, font.color);
+    if (pen >= clip.right) break;
+    if (glyph->rows > 0) {
+      DrawGlyph(bitmap, *glyph, pen + glyph->left, baseline - glyph->top, clip, font.color);
+    }
     pen += glyph->advance;
   }
 }

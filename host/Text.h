@@ -2,11 +2,13 @@
 //
 // PutText, TextWidth and TextHeight are declared in host/Bitmap.h. Size mapping: a font of
 // s points has the character height h = round(s * 96 / 72) pixels (19 for 14 points), and the
-// text cell is h pixels high. The face is scaled so that its ascent plus descent (the OS/2 table's
-// Windows metrics, else the horizontal header's) spans exactly h pixels; the baseline lies
-// round(h * ascent / (ascent + descent)) pixels below the top of the cell. The cell is as wide as
-// the sum of the glyphs' rounded advances. Bold is the face's own bold, or the regular outline
-// widened by about a twenty-fourth of the size (at least one pixel), advance widened to match.
+// text cell is h pixels high. The face's ascent plus descent (the OS/2 table's Windows metrics,
+// else the horizontal header's) must fit in h: the em is the largest whole number of pixels for
+// which it does (17 for IPAPGothic at 19), and the baseline is set so that both the ascent and the
+// descent, rounded up, fit in the cell (else at the face's own proportion). The cell is as wide as
+// the sum of the glyphs' rounded advances, and glyphs are clipped to it, so no antialiased fringe
+// of a descender or of a last letter's overhang leaks out of a white box. Bold is the face's own bold, or the regular outline
+// widened by about a twenty-fourth of the em (at least one pixel), advance widened to match.
 #pragma once
 
 #include <string>

@@ -1,0 +1,265 @@
+// The stage: surfaces at start, page composition with boxed text lines, pictures placed at the
+// top-left, and pictures that fail to load.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/MyCg.h"
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/Errors.h"
+#include "host/Text.h"
+#include "host/offscreen/Offscreen.h"
+#include "story/UnitCommon.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Host::Cp932;
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
+
+struct Pixel {
+  std::uint8_t blue, green, red;
+  bool operator==(const Pixel&) const = default;
+};
+constexpr Pixel kWhite{255, 255, 255};
+constexpr Pixel kBlack{0, 0, 0};
+
+Pixel At(Host::TBitmap& bitmap, int x, int y) {
+  const std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+std::vector<std::uint8_t> Bytes(const Host::TBitmap& bitmap) {
+  return {bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(bitmap.Height())};
+}
+
+// The colour of picture pixel (x, y) in the test pictures: a pattern no text colour matches.
+Pixel PicturePixel(int x, int y) {
+  return {static_cast<std::uint8_t>(x % 200 + 20), static_cast<std::uint8_t>(y % 200 + 30), 90};
+}
+
+// A bottom-up 24-bit BMP of the test pattern.
+std::string PatternBmp(int width, int height) {
+  auto le32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  auto le16 = [](std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+  std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+  std::uint32_t size = stride * static_cast<std::uint32_t>(height);
+  std::string bmp = "BM" + le32(54 + size) + le32(0) + le32(54);
+  bmp += le32(40) + le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) + le16(1) +
+         le16(24) + le32(0) + le32(size) + le32(2835) + le32(2835) + le32(0) + le32(0);
+  for (int y = height - 1; y >= 0; --y) {
+    std::string row;
+    for (int x = 0; x < width; ++x) {
+      Pixel p = PicturePixel(x, y);
+      row += {static_cast<char>(p.blue), static_cast<char>(p.green), static_cast<char>(p.red)};
+    }
+    row.resize(stride, '\0');
+    bmp += row;
+  }
+  return bmp;
+}
+
+class Stage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vestrel-stage-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::create_directory(folder_ / "dat");
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+    Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
+    UnitCommon::ClearTextLines();
+    UnitBmp::CreateStageSurfaces();
+  }
+  void TearDown() override {
+    UnitCommon::ClearTextLines();
+    UnitBmp::FreeStageSurfaces();
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+
+  void WritePicture(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ / "dat" / name, std::ios::binary) << bytes;
+  }
+
+  fs::path folder_;
+  fs::path previous_;
+};
+
+Host::TFont PageFont() {
+  Host::TFont font;
+  font.size = 14;
+  font.bold = true;
+  return font;
+}
+
+TEST_F(Stage, SurfacesStartBlackAndWhite) {
+  for (auto* surface : {&UnitBmp::ScreenSurface(), &UnitBmp::CgSurface(), &UnitBmp::PageSurface()}) {
+    EXPECT_EQ(surface->Width(), kWidth);
+    EXPECT_EQ(surface->Height(), kHeight);
+  }
+  EXPECT_EQ(UnitBmp::ScreenRows().size(), 400u);
+  EXPECT_EQ(UnitBmp::PageRows().size(), 400u);
+  std::vector<std::uint8_t> screen = Bytes(UnitBmp::ScreenSurface());
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), 0), static_cast<long>(screen.size()));
+  std::vector<std::uint8_t> page = Bytes(UnitBmp::PageSurface());
+  EXPECT_EQ(std::count(page.begin(), page.end(), 255), static_cast<long>(page.size()));
+  EXPECT_EQ(UnitBmp::CurrentPictureName(), "");
+}
+
+TEST_F(Stage, PageBeforeAnyPictureIsWhiteWithBlackText) {
+  UnitCommon::AddTextLine(Cp932("最初のページ"));
+  UnitBmp::ComposePage();
+  const int width = Host::TextWidth(PageFont(), Cp932("最初のページ"));
+  Host::TBitmap& page = UnitBmp::PageSurface();
+  int ink = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      Pixel p = At(page, x, y);
+      ASSERT_TRUE(p.red == p.green && p.green == p.blue) << "colour at " << x << ", " << y;
+      bool inCell = x >= 50 && x < 50 + width && y >= 300 && y < 319;
+      if (!inCell) {
+        ASSERT_EQ(p, kWhite) << "at " << x << ", " << y;
+      }
+      ink += p == kBlack;
+    }
+  }
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(UnitBmp::ComposeCount(), 1);
+}
+
+TEST_F(Stage, ThreeLinesAreBoxedAsWideAsTheirText) {
+  const std::vector<std::string> lines = {Cp932("一行目のテキスト"), "Second line, Latin only", Cp932("三行目 mixed 混在")};
+  for (const std::string& line : lines) UnitCommon::AddTextLine(line);
+  WritePicture("pattern.bmp", PatternBmp(kWidth, kHeight));
+  UnitBmp::ShowCg("pattern.bmp");
+
+  Host::TBitmap& page = UnitBmp::PageSurface();
+  const int height = Host::TextHeight(PageFont());
+  ASSERT_EQ(height, 19);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int top = 300 + 20 * static_cast<int>(i);
+    const int width = Host::TextWidth(PageFont(), lines[i]);
+    ASSERT_GT(width, 50);
+    // Inside the box nothing of the picture shows; the rows and columns just around it are picture.
+    for (int y = top; y < top + height; ++y) {
+      for (int x = 50; x < 50 + width; ++x) ASSERT_NE(At(page, x, y), PicturePixel(x, y)) << x << ", " << y;
+      EXPECT_EQ(At(page, 49, y), PicturePixel(49, y));
+      EXPECT_EQ(At(page, 50 + width, y), PicturePixel(50 + width, y));
+    }
+    for (int x = 50; x < 50 + width; ++x) {
+      EXPECT_EQ(At(page, x, top - 1), PicturePixel(x, top - 1));
+      EXPECT_EQ(At(page, x, top + height), PicturePixel(x, top + height));
+    }
+  }
+}
+
+TEST_F(Stage, PicturesSitAtTheTopLeftWithoutScaling) {
+  struct Case {
+    int width, height;
+  };
+  for (Case c : {Case{120, 80}, Case{600, 400}, Case{700, 520}, Case{1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    WritePicture("p.bmp", PatternBmp(c.width, c.height));
+    UnitBmp::ShowCg("p.bmp");
+    EXPECT_EQ(UnitBmp::CurrentPictureName(), "p.bmp");
+    Host::TBitmap& page = UnitBmp::PageSurface();
+    ASSERT_EQ(page.Width(), kWidth);
+    ASSERT_EQ(page.Height(), kHeight);
+    // No text on the page: the page is the picture, white beside and below a small one.
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        Pixel expected = x < c.width && y < c.height ? PicturePixel(x, y) : kWhite;
+        ASSERT_EQ(At(page, x, y), expected) << x << ", " << y;
+      }
+    }
+    EXPECT_TRUE(Bytes(page) == Bytes(UnitBmp::CgSurface()));
+  }
+}
+
+TEST_F(Stage, PictureThatFailsToLoadChangesNothing) {
+  UnitCommon::AddTextLine("kept");
+  WritePicture("good.bmp", PatternBmp(50, 40));
+  UnitBmp::ShowCg("good.bmp");
+  WritePicture("junk.bmp", "this is not a bitmap at all, only text");
+  WritePicture("short.bmp", "BM\x10");
+  fs::create_directory(folder_ / "dat" / "folder");
+
+  struct Case {
+    std::string name;
+    std::string message;  // cp932
+  };
+  const std::vector<Case> cases = {
+      {"missing.bmp", Cp932("ファイル dat\\missing.bmp は開けません")},
+      {"", Cp932("ファイル dat\\ は開けません")},
+      {"junk.bmp", Cp932("ビットマップイメージが不正です")},
+      {"short.bmp", Cp932("ストリームからの読み込みエラー")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> screen = Bytes(UnitBmp::ScreenSurface());
+    std::vector<std::uint8_t> cg = Bytes(UnitBmp::CgSurface());
+    std::vector<std::uint8_t> page = Bytes(UnitBmp::PageSurface());
+    int composed = UnitBmp::ComposeCount();
+    try {
+      UnitBmp::ShowCg(c.name);
+      ADD_FAILURE() << "no error";
+    } catch (const Host::HostError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_TRUE(Bytes(UnitBmp::ScreenSurface()) == screen);
+    EXPECT_TRUE(Bytes(UnitBmp::CgSurface()) == cg);
+    EXPECT_TRUE(Bytes(UnitBmp::PageSurface()) == page);
+    EXPECT_EQ(UnitBmp::ComposeCount(), composed);
+    EXPECT_EQ(UnitBmp::CurrentPictureName(), "good.bmp");
+  }
+}
+
+TEST_F(Stage, EmptyPictureFileGivesAWhitePage) {
+  WritePicture("empty.bmp", "");
+  WritePicture("small.bmp", PatternBmp(10, 10));
+  UnitBmp::ShowCg("small.bmp");
+  UnitBmp::ShowCg("empty.bmp");
+  std::vector<std::uint8_t> page = Bytes(UnitBmp::PageSurface());
+  EXPECT_EQ(std::count(page.begin(), page.end(), 255), static_cast<long>(page.size()));
+  EXPECT_EQ(UnitBmp::CurrentPictureName(), "empty.bmp");
+}
+
+TEST_F(Stage, ClearModeDrawsGlyphsOnly) {
+  UnitCommon::AddTextLine("Glyphs only");
+  Host::TBitmap surface;
+  MyCg::RowTable rows;
+  MyCg::FillSurface(surface, rows, kWidth, Host::RGB(0, 0, 200), kHeight);
+  UnitBmp::DrawTextLines(surface, UnitBmp::TextMode::clear);
+  int background = 0, ink = 0, white = 0;
+  for (int y = 300; y < 319; ++y) {
+    for (int x = 50; x < 50 + Host::TextWidth(PageFont(), "Glyphs only"); ++x) {
+      Pixel p = At(surface, x, y);
+      background += p == Pixel{200, 0, 0};
+      ink += p == kBlack;
+      white += p == kWhite;
+    }
+  }
+  EXPECT_GT(background, 0);
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(white, 0);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Text drawing: the face, the cell, solid and clear brushes, bold, colour, clipping and bad bytes.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/Bitmap.h"
+#include "host/CodePage.h"
+#include "host/Font.h"
+#include "host/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Host::Cp932;
+
+struct Pixel {
+  std::uint8_t blue, green, red;
+  bool operator==(const Pixel&) const = default;
+};
+
+Pixel At(Host::TBitmap& bitmap, int x, int y) {
+  const std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+Host::TBitmap Canvas(int width, int height, Host::TColor colour) {
+  Host::TBitmap bitmap;
+  bitmap.SetPixelFormat(Host::TPixelFormat::pf24bit);
+  bitmap.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
+      p[0] = Host::BlueOf(colour);
+      p[1] = Host::GreenOf(colour);
+      p[2] = Host::RedOf(colour);
+    }
+  }
+  bitmap.Font().size = 14;
+  bitmap.Font().bold = true;
+  bitmap.Font().color = Host::RGB(0, 0, 0);
+  return bitmap;
+}
+
+// Sum over the bitmap of how far each pixel's green channel is below the background's.
+long Ink(Host::TBitmap& bitmap, std::uint8_t backgroundGreen) {
+  long ink = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) ink += backgroundGreen - At(bitmap, x, y).green;
+  }
+  return ink;
+}
+
+const std::vector<std::string>& Samples() {
+  static const std::vector<std::string> samples = {"Hello, world", Cp932("日本語のテキスト"),
+                                                   Cp932("混在 mixed ＡＢＣ ｶﾀｶﾅ 123")};
+  return samples;
+}
+
+TEST(TextFace, IsTheJapaneseGothic) {
+  const Host::TextFaceInfo& face = Host::TextFace();
+  EXPECT_FALSE(face.file.empty());
+  EXPECT_TRUE(face.japanese) << face.family;
+}
+
+TEST(TextFace, FallsBackToALatinFaceWithoutJapaneseFonts) {
+  const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
+  if (!fs::exists(dejavu)) GTEST_SKIP() << "no DejaVu fonts here";
+  std::string folder = (fs::temp_directory_path() / "vestrel-fonts-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  auto writeConfig = [&](const std::string& name, const std::string& dirs) {
+    std::ofstream(fs::path(folder) / name) << "<?xml version=\"1.0\"?>\n<fontconfig>" << dirs << "<cachedir>"
+                                           << folder << "/cache</cachedir></fontconfig>\n";
+    return (fs::path(folder) / name).string();
+  };
+  // A machine whose only fonts are DejaVu and whose sans-serif is DejaVu Sans.
+  const std::string latinConfig = writeConfig(
+      "latin.conf", "<dir>" + dejavu.string() +
+                        "</dir><alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>");
+  Host::FaceLocation latin = Host::LocateTextFace(false, latinConfig);
+  EXPECT_EQ(latin.family, "DejaVu Sans");
+  EXPECT_FALSE(latin.japanese);
+  EXPECT_FALSE(latin.bold);
+  Host::FaceLocation bold = Host::LocateTextFace(true, latinConfig);
+  EXPECT_EQ(bold.family, "DejaVu Sans");
+  EXPECT_TRUE(bold.bold) << bold.file;  // a real bold face, not the regular one emboldened
+
+  Host::FaceLocation none = Host::LocateTextFace(false, writeConfig("empty.conf", ""));
+  EXPECT_TRUE(none.file.empty());
+  fs::remove_all(folder);
+}
+
+TEST(TextMetrics, CharacterHeightFollowsThePointSize) {
+  struct Case {
+    int points, pixels;
+  };
+  for (Case c : {Case{14, 19}, Case{9, 12}, Case{12, 16}, Case{1, 1}, Case{0, 0}, Case{-3, 0}, Case{INT_MAX, 512}}) {
+    SCOPED_TRACE(c.points);
+    Host::TFont font;
+    font.size = c.points;
+    EXPECT_EQ(Host::TextHeight(font), c.pixels);
+  }
+}
+
+TEST(TextMetrics, WidthIsTheSumOfTheParts) {
+  Host::TFont font;
+  font.size = 14;
+  font.bold = true;
+  EXPECT_EQ(Host::TextWidth(font, ""), 0);
+  const std::string left = Cp932("漢字"), right = "abc";
+  EXPECT_GT(Host::TextWidth(font, left), 20);
+  EXPECT_EQ(Host::TextWidth(font, left + right), Host::TextWidth(font, left) + Host::TextWidth(font, right));
+  font.bold = false;
+  EXPECT_LT(Host::TextWidth(font, left + right), Host::TextWidth(Host::TFont{14, true, 0}, left + right));
+}
+
+TEST(PutText, SolidBrushFillsExactlyTheCell) {
+  for (const std::string& text : Samples()) {
+    SCOPED_TRACE(Host::Utf8FromCp932(text));
+    Host::TBitmap bitmap = Canvas(320, 60, Host::RGB(0, 0, 255));
+    bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+    Host::PutText(bitmap, 12, 20, text);
+    const int width = Host::TextWidth(bitmap.Font(), text);
+    int black = 0, grey = 0;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        Pixel p = At(bitmap, x, y);
+        if (x >= 12 && x < 12 + width && y >= 20 && y < 39) {
+          // White cell, black ink, antialiased greys between: never the background.
+          ASSERT_TRUE(p.red == p.green && p.green == p.blue) << x << ", " << y;
+          black += p.green == 0;
+          grey += p.green > 0 && p.green < 255;
+        } else {
+          ASSERT_EQ(p, (Pixel{255, 0, 0})) << x << ", " << y;
+        }
+      }
+    }
+    EXPECT_GT(black, 20);
+    EXPECT_GT(grey, 20);  // antialiased edges, not jagged ones
+  }
+}
+
+TEST(PutText, ClearBrushDrawsGlyphsInTheFontColour) {
+  Host::TBitmap bitmap = Canvas(320, 40, Host::RGB(0, 200, 0));
+  bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+  bitmap.SetBrushStyle(Host::TBrushStyle::bsClear);
+  bitmap.Font().color = Host::RGB(255, 0, 0);
+  Host::PutText(bitmap, 5, 5, Cp932("赤い字 red"));
+  int background = 0, red = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      Pixel p = At(bitmap, x, y);
+      ASSERT_EQ(p.blue, 0);
+      ASSERT_FALSE(p == (Pixel{255, 255, 255}));
+      background += p == Pixel{0, 200, 0};
+      red += p == Pixel{0, 0, 255};
+    }
+  }
+  EXPECT_GT(red, 20);
+  EXPECT_GT(background, 320 * 30);
+  // Setting the brush colour makes it solid again.
+  bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+  EXPECT_EQ(bitmap.Brush().style, Host::TBrushStyle::bsSolid);
+}
+
+TEST(PutText, BoldCarriesMoreInk) {
+  for (const std::string& text : Samples()) {
+    SCOPED_TRACE(Host::Utf8FromCp932(text));
+    Host::TBitmap regular = Canvas(320, 30, Host::RGB(255, 255, 255));
+    Host::TBitmap bold = Canvas(320, 30, Host::RGB(255, 255, 255));
+    regular.Font().bold = false;
+    Host::PutText(regular, 0, 5, text);
+    Host::PutText(bold, 0, 5, text);
+    EXPECT_GT(Ink(bold, 255), Ink(regular, 255) * 6 / 5);
+  }
+}
+
+TEST(PutText, DrawingIsClippedToTheBitmap) {
+  const std::string text = Cp932("切り取り Clip");
+  Host::TBitmap whole = Canvas(200, 60, Host::RGB(255, 255, 255));
+  Host::PutText(whole, 20, 20, text);
+  // The same string drawn partly off the top-left corner shows the same pixels, shifted.
+  Host::TBitmap cut = Canvas(200, 60, Host::RGB(255, 255, 255));
+  Host::PutText(cut, -7, -5, text);
+  for (int y = 0; y + 25 < 60; ++y) {
+    for (int x = 0; x + 27 < 200; ++x) ASSERT_EQ(At(cut, x, y), At(whole, x + 27, y + 25)) << x << ", " << y;
+  }
+  // Far off, on the edges, huge coordinates, tiny and empty bitmaps: no write outside.
+  struct Case {
+    int width, height, x, y;
+  };
+  for (Case c : {Case{200, 60, 190, 50}, Case{200, 60, -1000, -1000}, Case{200, 60, INT_MAX, INT_MAX},
+                 Case{200, 60, INT_MIN, INT_MIN}, Case{200, 60, INT_MAX - 5, 0}, Case{200, 60, 0, INT_MIN + 3},
+                 Case{3, 2, -4, -8}, Case{1, 1, 0, 0}, Case{0, 0, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    Host::TBitmap bitmap = Canvas(c.width, c.height, Host::RGB(10, 20, 30));
+    Host::PutText(bitmap, c.x, c.y, text);
+    bitmap.SetBrushStyle(Host::TBrushStyle::bsClear);
+    Host::PutText(bitmap, c.x, c.y, text);
+  }
+}
+
+TEST(PutText, BadBytesDrawAReplacementGlyph) {
+  for (const std::string& text : {std::string("\x81"), std::string("\xFF"), std::string("\x81\x20"),
+                                  std::string("ab\xE0"), std::string("\xA0\xFD\xFE"), std::string("\0\t\r", 3)}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    Host::TBitmap bitmap = Canvas(120, 30, Host::RGB(255, 255, 255));
+    Host::PutText(bitmap, 2, 2, text);
+    EXPECT_GT(Host::TextWidth(bitmap.Font(), text), 0);
+    EXPECT_GT(Ink(bitmap, 255), 0);
+  }
+}
+
+TEST(PutText, SmallAndLargeSizesStayInTheirCell) {
+  for (int points : {1, 6, 14, 40, 300}) {
+    SCOPED_TRACE(points);
+    Host::TBitmap bitmap = Canvas(600, 500, Host::RGB(0, 0, 255));
+    bitmap.Font().size = points;
+    bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+    Host::PutText(bitmap, 0, 0, Cp932("字gj"));
+    const int width = Host::TextWidth(bitmap.Font(), Cp932("字gj"));
+    const int height = Host::TextHeight(bitmap.Font());
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        if (x >= width || y >= height) {
+          ASSERT_EQ(At(bitmap, x, y), (Pixel{255, 0, 0})) << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
