@@ -1,6 +1,7 @@
 // script/MyScript.cpp -- the story script: word splitting, markers, the script store and command tests.
 #include "script/MyScript.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/Application.h"
@@ -115,20 +116,22 @@ bool LoadScript(const std::string& path, bool scrambled) {
 
 void LoadScriptText(std::string_view text, bool scrambled) {
   std::vector<std::string> lines;
-  std::string line;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
+  std::string withoutCr;
   std::size_t position = 0;
   while (position < text.size() && text[position] != kEndOfFileMark) {
     std::size_t lineFeed = text.find('\n', position);
     std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+    std::string_view line = text.substr(position, end - position);
     // The line end is LF or CR LF; a CR anywhere else is dropped too.
-    line.clear();
-    for (std::size_t cut = position; cut < end;) {
-      std::size_t cr = text.find('\r', cut);
-      if (cr == std::string_view::npos || cr > end) cr = end;
-      line.append(text.substr(cut, cr - cut));
-      cut = cr + 1;
+    if (line.find('\r') != std::string_view::npos) {
+      withoutCr.clear();
+      for (char c : line) {
+        if (c != '\r') withoutCr += c;
+      }
+      line = withoutCr;
     }
-    lines.push_back(StoredLine(scrambled ? MyCrypt::ScrambleText(line) : line));
+    lines.push_back(scrambled ? StoredLine(MyCrypt::ScrambleText(line)) : StoredLine(line));
     position = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
   }
   lines.emplace_back(kEndSentinel);

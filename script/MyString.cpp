@@ -15,10 +15,13 @@ std::size_t CharLength(std::string_view s, std::size_t i) {
 }
 
 std::size_t FindText(std::string_view s, std::string_view pattern) {
-  if (pattern.empty() || pattern.size() > s.size()) return kNotFound;
-  const std::size_t last = s.size() - pattern.size();
-  for (std::size_t i = 0; i <= last; i += CharLength(s, i)) {
-    if (s.compare(i, pattern.size(), pattern) == 0) return i;
+  if (pattern.empty()) return kNotFound;
+  // A plain byte search proposes candidates; the character walk from the start accepts only
+  // those that begin on a character boundary.
+  std::size_t boundary = 0;
+  for (std::size_t candidate = s.find(pattern); candidate != kNotFound; candidate = s.find(pattern, candidate + 1)) {
+    while (boundary < candidate) boundary += CharLength(s, boundary);
+    if (boundary == candidate) return candidate;
   }
   return kNotFound;
 }

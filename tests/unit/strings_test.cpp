@@ -94,6 +94,8 @@ TEST(SplitFields, ClearsStaleSlotsAndCountsFieldsThatDoNotFit) {
 TEST(FindText, NeverMatchesOnATrailByte) {
   // "@" and "\" as trail bytes, and a trail byte followed by what would complete a match.
   EXPECT_EQ(MyString::FindText(kSmallA, "@"), MyString::kNotFound);
+  EXPECT_EQ(MyString::FindText(kSmallA + "@", "@"), 2u);
+  EXPECT_EQ(MyString::FindText(kSmallA + kSmallA + "x@", "@"), 5u);
   EXPECT_EQ(MyString::FindText(kHyou + "\\", "\\"), 2u);
   EXPECT_EQ(MyString::FindText(kMe + "@", kFullWidthSpace), MyString::kNotFound);
   EXPECT_EQ(MyString::FindText(kHalfWidth3 + "@", "@"), 3u);

@@ -1,0 +1,64 @@
+// fuzz/script_fuzz.cpp -- script bytes: read into the store, then the whole story played on the off-screen backend.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/offscreen/Offscreen.h"
+#include "script/MyScript.h"
+#include "story/UnitCommon.h"
+#include "story/UnitStory.h"
+
+namespace {
+
+// Pictures are looked up under dat/ in the current folder. Without a dat folder every "#cg" fails
+// to open its file, so a fuzzed name such as "../../dev/zero" never reaches the machine's files.
+bool RefuseFolderWithPictures() {
+  if (access("dat", F_OK) == 0) {
+    std::fputs("script_fuzz: run it from a folder without dat/\n", stderr);
+    std::abort();
+  }
+  return true;
+}
+
+void CheckStore() {
+  const MyScript::TScriptLines& store = MyScript::ScriptLines();
+  if (store.lines.empty() || store.lines.back() != MyScript::kEndSentinel || store.cursor != 0) std::abort();
+  for (const std::string& line : store.lines) {
+    if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = RefuseFolderWithPictures();
+  (void)ready;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
+  Host::SetTitle("Vestrel");
+  MyScript::LoadScriptText(text, true);
+  CheckStore();
+  MyScript::LoadScriptText(text, false);
+  CheckStore();
+
+  UnitStory::ResetStory();
+  UnitCommon::ClearTextLines();
+  UnitBmp::CreateStageSurfaces();
+  // Every step consumes at least one line, so the story must end within the store's length.
+  const std::size_t limit = MyScript::ScriptLines().lines.size() + 2;
+  for (std::size_t step = 0; !Host::QuitRequested(); ++step) {
+    if (step > limit) std::abort();
+    Host::CallHandler(UnitStory::AdvanceStory);
+    Host::PumpMessages();
+  }
+  UnitBmp::FreeStageSurfaces();
+  return 0;
+}
