@@ -19,11 +19,14 @@ namespace {
 
 // Pictures are looked up under dat/ in the current folder. Without a dat folder every "#cg" fails
 // to open its file, so a fuzzed name such as "../../dev/zero" never reaches the machine's files.
-bool RefuseFolderWithPictures() {
+// The stage is created once: no picture ever loads, so what one input leaves on it cannot
+// change how the next one is read or stepped.
+bool Prepare() {
   if (access("dat", F_OK) == 0) {
     std::fputs("script_fuzz: run it from a folder without dat/\n", stderr);
     std::abort();
   }
+  UnitBmp::CreateStageSurfaces();
   return true;
 }
 
@@ -38,7 +41,7 @@ void CheckStore() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = RefuseFolderWithPictures();
+  static const bool ready = Prepare();
   (void)ready;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
@@ -51,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   UnitStory::ResetStory();
   UnitCommon::ClearTextLines();
-  UnitBmp::CreateStageSurfaces();
   // Every step consumes at least one line, so the story must end within the store's length.
   const std::size_t limit = MyScript::ScriptLines().lines.size() + 2;
   for (std::size_t step = 0; !Host::QuitRequested(); ++step) {
@@ -59,6 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Host::CallHandler(UnitStory::AdvanceStory);
     Host::PumpMessages();
   }
-  UnitBmp::FreeStageSurfaces();
   return 0;
 }
