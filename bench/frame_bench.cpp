@@ -1,0 +1,102 @@
+// The dissolve step beside a plain pixel-by-pixel walk, and a whole frame with three lines of text.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "graphics/MyCg.h"
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/Random.h"
+#include "host/offscreen/Offscreen.h"
+#include "story/UnitCommon.h"
+
+namespace {
+
+// The dissolve as described: three draws per inner pixel, r then dy then dx, copied in place.
+void ReferenceDissolveStep(MyCg::RowTable& screen, MyCg::RowTable& page) {
+  for (int y = 1; y <= 398; ++y) {
+    for (int x = 1; x <= 598; ++x) {
+      std::uint32_t r = Host::RandomBelow(2);
+      int dy = static_cast<int>(Host::RandomBelow(3)) - 1;
+      int dx = static_cast<int>(Host::RandomBelow(3)) - 1;
+      MyCg::RowTable& source = r == 0 ? screen : page;
+      std::memcpy(screen[static_cast<std::size_t>(y)] + 3 * x, source[static_cast<std::size_t>(y + dy)] + 3 * (x + dx), 3);
+    }
+  }
+}
+
+void SetUpStage(bool withText) {
+  static bool initialised = false;
+  if (!initialised) {
+    Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
+    initialised = true;
+  }
+  UnitCommon::ClearTextLines();
+  UnitBmp::CreateStageSurfaces();
+  // A page with detail everywhere, so the copies are not all the same bytes.
+  Host::TBitmap& cg = UnitBmp::CgSurface();
+  for (int y = 0; y < cg.Height(); ++y) {
+    std::uint8_t* row = Host::RowAddress(cg, y);
+    for (int x = 0; x < cg.Width(); ++x) {
+      row[3 * x] = static_cast<std::uint8_t>(x);
+      row[3 * x + 1] = static_cast<std::uint8_t>(y);
+      row[3 * x + 2] = static_cast<std::uint8_t>(x ^ y);
+    }
+  }
+  if (withText) {
+    UnitCommon::AddTextLine(Host::Cp932("春の日差しが、静かな町並みを照らしていた。"));
+    UnitCommon::AddTextLine(Host::Cp932("「おはよう」と彼女は小さな声で言った。"));
+    UnitCommon::AddTextLine(Host::Cp932("今日は、何か良いことが起こりそうな気がする。"));
+  }
+  UnitBmp::ComposePage();
+  Host::SetRandomSeed(20240601);
+}
+
+void BM_DissolveReference(benchmark::State& state) {
+  SetUpStage(false);
+  for (auto _ : state) {
+    ReferenceDissolveStep(UnitBmp::ScreenRows(), UnitBmp::PageRows());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 598 * 398);
+}
+BENCHMARK(BM_DissolveReference)->Unit(benchmark::kMicrosecond);
+
+void BM_DissolveStep(benchmark::State& state) {
+  SetUpStage(false);
+  for (auto _ : state) {
+    UnitBmp::DissolveStep();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 598 * 398);
+}
+BENCHMARK(BM_DissolveStep)->Unit(benchmark::kMicrosecond);
+
+// RenderFrame: boxed text, the step, clear text and the copy into the paint box.
+void BM_RenderFrameThreeLines(benchmark::State& state) {
+  SetUpStage(true);
+  UnitBmp::RenderFrame();  // the glyphs are cached from the first frame on
+  for (auto _ : state) {
+    UnitBmp::RenderFrame();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RenderFrameThreeLines)->Unit(benchmark::kMicrosecond);
+
+// Drawing the three lines twice, as every frame does, on its own.
+void BM_TextLinesTwice(benchmark::State& state) {
+  SetUpStage(true);
+  for (auto _ : state) {
+    UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::boxed);
+    UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::clear);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TextLinesTwice)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
