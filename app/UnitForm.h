@@ -7,12 +7,22 @@ namespace UnitForm {
 
 class TFormMain : public Host::TForm {
  public:
+  // Seeds the generator, sizes and centres the window, starts the frame loop, prepares the sound
+  // hooks, registers the frame callback, shows the picture area and the first page.
   void FormCreate() override;
+  // Frees the stage surfaces, then the wave and MIDI hooks.
   void FormDestroy() override;
+  // WM_FRAMELOOP enters the frame loop; other messages are left alone.
   void WndProc(unsigned message) override;
+  // Drops Alt and F10, so the window never enters keyboard menu mode.
   void FormShortCut(int key, int shift, bool& handled) override;
+  // Every mouse button, anywhere in the picture, advances the story.
   void PntMainMouseDown(Host::MouseButton button, int shift, int x, int y) override;
+  // Caption := the frame count with "fps", or empty to blank it, as SampleFrameRate says.
   void showFPS();
 };
+
+// Puts the panel at 0, 0, 600 x 400, then shows or hides it.
+void ShowPage(Host::TPanel& panel, bool visible);
 
 }  // namespace UnitForm

@@ -24,6 +24,7 @@ struct ApplicationState {
   bool quitRequested = false;
   bool running = false;  // the host loop runs: posted messages may be dispatched
   TPaintBox* paintBox = nullptr;
+  TPanel panel;
 };
 
 ApplicationState& State() {
@@ -91,6 +92,15 @@ void InitializeApplication(std::unique_ptr<Backend> backend) {
   app.running = false;
   static TPaintBox paintBox;
   app.paintBox = &paintBox;
+  app.panel = TPanel();
+}
+
+void FinalizeApplication() {
+  ApplicationState& app = State();
+  app.form = nullptr;
+  app.posted.clear();
+  app.running = false;
+  app.backend.reset();
 }
 
 Backend& CurrentBackend() {
@@ -171,5 +181,30 @@ void SetCaption(const std::string& caption) {
 }
 
 const std::string& Caption() { return State().caption; }
+
+void SetClientSize(int width, int height) { CurrentBackend().SetClientSize(width, height); }
+Size ClientSize() { return CurrentBackend().ClientSize(); }
+Size WindowSize() { return CurrentBackend().OuterSize(); }
+Size ScreenSize() { return CurrentBackend().ScreenSize(); }
+void SetWindowPosition(int left, int top) { CurrentBackend().SetPosition(left, top); }
+
+TPanel& Panel() { return State().panel; }
+
+void TPanel::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  Apply();
+}
+
+void TPanel::SetVisible(bool visible) {
+  visible_ = visible;
+  Apply();
+}
+
+void TPanel::Apply() {
+  if (State().backend) State().backend->SetPanel(left_, top_, width_, height_, visible_);
+}
 
 }  // namespace Host

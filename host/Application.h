@@ -25,6 +25,25 @@ class TPaintBox {
   TBitmap canvas_;
 };
 
+// The panel of the main window that holds the paint box (a child of the client area).
+class TPanel {
+ public:
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Visible() const { return visible_; }
+  void SetBounds(int left, int top, int width, int height);
+  void SetVisible(bool visible);
+
+ private:
+  void Apply();
+
+  // The form resource's panel: hidden, at 32, 24, 600 x 400 (a new window has it so too).
+  int left_ = 32, top_ = 24, width_ = 600, height_ = 400;
+  bool visible_ = false;
+};
+
 // The main window as the host sees it. The host calls each handler inside the error box.
 class TForm {
  public:
@@ -41,8 +60,10 @@ class TForm {
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
-// posted messages, no form). Tests call it again to start afresh.
+// posted messages, no form, the panel hidden). Tests call it again to start afresh.
 void InitializeApplication(std::unique_ptr<Backend> backend);
+// The end: forgets the form and releases the backend (closing its window).
+void FinalizeApplication();
 Backend& CurrentBackend();
 
 void SetTitle(const std::string& title);  // cp932
@@ -83,5 +104,13 @@ void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const T
 // Window properties used by the form.
 void SetCaption(const std::string& caption);  // cp932
 const std::string& Caption();
+void SetClientSize(int width, int height);
+Size ClientSize();
+// The outer size including the frame the window manager adds (the client size where none does).
+Size WindowSize();
+Size ScreenSize();
+void SetWindowPosition(int left, int top);
+// The main window's panel (PageMain), initially hidden at 32, 24, 600 x 400.
+TPanel& Panel();
 
 }  // namespace Host

@@ -14,8 +14,20 @@ enum class MouseButton { mbLeft, mbRight, mbMiddle, mbOther };
 enum ShiftFlags : int { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 
 // Windows virtual-key codes of the keys the program cares about.
-constexpr int VK_F4 = 115;
+constexpr int VK_BACK = 8;
+constexpr int VK_TAB = 9;
+constexpr int VK_RETURN = 13;
+constexpr int VK_SHIFT = 16;
+constexpr int VK_CONTROL = 17;
 constexpr int VK_MENU = 18;
+constexpr int VK_ESCAPE = 27;
+constexpr int VK_SPACE = 32;
+constexpr int VK_LEFT = 37;
+constexpr int VK_UP = 38;
+constexpr int VK_RIGHT = 39;
+constexpr int VK_DOWN = 40;
+constexpr int VK_F1 = 112;
+constexpr int VK_F4 = 115;
 constexpr int VK_F10 = 121;
 
 // An input event from the window system.
@@ -63,6 +75,8 @@ class Backend {
   virtual void SetPanel(int left, int top, int width, int height, bool visible) = 0;
   // Shows the paint box's pixels in the window.
   virtual void Present(const TBitmap& paintBox) = 0;
+  // Stops any waveform sound the program plays, at once.
+  virtual void StopWaveSound() = 0;
 };
 
 }  // namespace Host

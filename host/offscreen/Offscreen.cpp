@@ -5,12 +5,35 @@
 
 namespace Host {
 
+InputEvent OffscreenBackend::Click(MouseButton button) {
+  InputEvent event;
+  event.type = InputEvent::Type::MouseDown;
+  event.button = button;
+  return event;
+}
+
+InputEvent OffscreenBackend::Key(int key, int shift) {
+  InputEvent event;
+  event.type = InputEvent::Type::KeyDown;
+  event.key = key;
+  event.shift = shift;
+  event.system = (shift & ssAlt) != 0 || key == VK_F10;
+  return event;
+}
+
 void OffscreenBackend::Feed(const InputEvent& event, std::uint32_t atMs) {
-  // Keep the queue ordered by time; equal times stay in feeding order.
+  // Keep the queue ordered by time (relative to now, so it also holds across the clock's wrap);
+  // equal times stay in feeding order.
   auto position = std::find_if(fed_.begin(), fed_.end(), [&](const Scheduled& s) {
     return static_cast<std::int32_t>(s.at - atMs) > 0;
   });
   fed_.insert(position, {event, atMs});
+}
+
+void OffscreenBackend::FeedCloseAt(std::uint32_t atMs) {
+  InputEvent close;
+  close.type = InputEvent::Type::Close;
+  Feed(close, atMs);
 }
 
 bool OffscreenBackend::PollEvent(InputEvent& event) {
@@ -28,12 +51,65 @@ void OffscreenBackend::WaitEvent(std::uint32_t timeoutMs) {
     return;
   }
   if (timeoutMs == kWaitForever) {
-    InputEvent close;
-    close.type = InputEvent::Type::Close;
-    fed_.push_back({close, now_});
+    FeedCloseAt(now_);
     return;
   }
   now_ += timeoutMs;
+}
+
+void OffscreenBackend::Record(std::string operation) {
+  operations_.push_back(std::move(operation));
+  if (observer_) observer_(operations_.back());
+}
+
+void OffscreenBackend::ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) {
+  boxes_.push_back({kind, text, caption});
+  Record("MessageBox " + caption);
+}
+
+void OffscreenBackend::CreateMainWindow(const std::string& caption) {
+  caption_ = caption;
+  Record("CreateMainWindow");
+}
+
+void OffscreenBackend::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  Record("SetCaption " + caption);
+}
+
+void OffscreenBackend::SetClientSize(int width, int height) {
+  client_ = {width, height};
+  Record("SetClientSize " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+void OffscreenBackend::SetPosition(int left, int top) {
+  left_ = left;
+  top_ = top;
+  Record("SetPosition " + std::to_string(left) + "," + std::to_string(top));
+}
+
+void OffscreenBackend::ShowMainWindow() {
+  shown_ = true;
+  Record("ShowMainWindow");
+}
+
+void OffscreenBackend::SetPanel(int left, int top, int width, int height, bool visible) {
+  panelLeft_ = left;
+  panelTop_ = top;
+  panel_ = {width, height};
+  panelVisible_ = visible;
+  Record("SetPanel " + std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x" +
+         std::to_string(height) + (visible ? " visible" : " hidden"));
+}
+
+void OffscreenBackend::Present(const TBitmap& paintBox) {
+  ++presents_;
+  lastPresented_ = paintBox;
+}
+
+void OffscreenBackend::StopWaveSound() {
+  ++waveStops_;
+  Record("StopWaveSound");
 }
 
 }  // namespace Host

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,12 @@ class OffscreenBackend : public Backend {
   // Fed input: pending at once, or when the clock reaches the given time.
   void Feed(const InputEvent& event) { Feed(event, now_); }
   void Feed(const InputEvent& event, std::uint32_t atMs);
-  void FeedClick(MouseButton button = MouseButton::mbLeft) {
-    InputEvent event;
-    event.type = InputEvent::Type::MouseDown;
-    event.button = button;
-    Feed(event);
-  }
+  void FeedClick(MouseButton button = MouseButton::mbLeft) { Feed(Click(button)); }
+  void FeedClickAt(std::uint32_t atMs, MouseButton button = MouseButton::mbLeft) { Feed(Click(button), atMs); }
+  void FeedKey(int key, int shift = 0) { Feed(Key(key, shift)); }
+  void FeedKeyAt(std::uint32_t atMs, int key, int shift = 0) { Feed(Key(key, shift), atMs); }
+  void FeedClose() { FeedCloseAt(now_); }
+  void FeedCloseAt(std::uint32_t atMs);
 
   // The clock: fixed until moved. WaitEvent moves it forward to the next fed event or the end of
   // the wait; waiting forever with nothing fed closes the window, so a run always ends.
@@ -37,34 +38,45 @@ class OffscreenBackend : public Backend {
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   void ClearBoxes() { boxes_.clear(); }
   int PresentCount() const { return presents_; }
+  // The last picture presented (empty before the first present).
+  const TBitmap& LastPresented() const { return lastPresented_; }
+  int WaveStopCount() const { return waveStops_; }
   bool WindowShown() const { return shown_; }
   const std::string& WindowCaption() const { return caption_; }
   Size PanelSize() const { return panel_; }
+  int PanelLeft() const { return panelLeft_; }
+  int PanelTop() const { return panelTop_; }
   bool PanelVisible() const { return panelVisible_; }
   int Left() const { return left_; }
   int Top() const { return top_; }
+  // Frame sizes a window manager would add around the client area (left + right, top + bottom).
+  void SetFrame(int horizontal, int vertical) { frame_ = {horizontal, vertical}; }
+  void SetScreenSize(int width, int height) { screen_ = {width, height}; }
+
+  // The window-side operations in the order the program asked for them, one line each:
+  // "CreateMainWindow", "SetCaption <text>", "SetClientSize 600x400", "SetPosition 204,165",
+  // "ShowMainWindow", "SetPanel 0,0 600x400 visible|hidden", "StopWaveSound", "MessageBox <caption>".
+  // Presents are only counted (a long run presents ten times a second); waiting, polling and clock
+  // reads are not recorded.
+  const std::vector<std::string>& Operations() const { return operations_; }
+  // Called after each recorded operation, so a caller can look at the program's state there.
+  void OnOperation(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
 
   std::uint32_t Milliseconds() override { return now_; }
   bool PollEvent(InputEvent& event) override;
   void WaitEvent(std::uint32_t timeoutMs) override;
-  void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
-    boxes_.push_back({kind, text, caption});
-  }
-  void CreateMainWindow(const std::string& caption) override { caption_ = caption; }
-  void SetCaption(const std::string& caption) override { caption_ = caption; }
-  void SetClientSize(int width, int height) override { client_ = {width, height}; }
+  void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override;
+  void CreateMainWindow(const std::string& caption) override;
+  void SetCaption(const std::string& caption) override;
+  void SetClientSize(int width, int height) override;
   Size ClientSize() override { return client_; }
-  // A frame of 8 pixels around the client area and a 30-pixel title bar, as a window manager adds.
-  Size OuterSize() override { return {client_.width + 16, client_.height + 38}; }
-  Size ScreenSize() override { return {1024, 768}; }
-  void SetPosition(int left, int top) override { left_ = left; top_ = top; }
-  void ShowMainWindow() override { shown_ = true; }
-  void SetPanel(int left, int top, int width, int height, bool visible) override {
-    (void)left; (void)top;
-    panel_ = {width, height};
-    panelVisible_ = visible;
-  }
-  void Present(const TBitmap&) override { ++presents_; }
+  Size OuterSize() override { return {client_.width + frame_.width, client_.height + frame_.height}; }
+  Size ScreenSize() override { return screen_; }
+  void SetPosition(int left, int top) override;
+  void ShowMainWindow() override;
+  void SetPanel(int left, int top, int width, int height, bool visible) override;
+  void Present(const TBitmap& paintBox) override;
+  void StopWaveSound() override;
 
  private:
   struct Scheduled {
@@ -72,14 +84,26 @@ class OffscreenBackend : public Backend {
     std::uint32_t at;
   };
 
+  static InputEvent Click(MouseButton button);
+  static InputEvent Key(int key, int shift);
+  void Record(std::string operation);
+
   std::uint32_t now_ = 0;
   std::deque<Scheduled> fed_;
   std::vector<ShownBox> boxes_;
+  std::vector<std::string> operations_;
+  std::function<void(const std::string&)> observer_;
+  TBitmap lastPresented_;
   int presents_ = 0;
+  int waveStops_ = 0;
   bool shown_ = false;
   std::string caption_;
   Size client_{0, 0};
+  // A frame of 8 pixels around the client area and a 30-pixel title bar, as a window manager adds.
+  Size frame_{16, 38};
+  Size screen_{1024, 768};
   Size panel_{0, 0};
+  int panelLeft_ = 0, panelTop_ = 0;
   bool panelVisible_ = false;
   int left_ = 0, top_ = 0;
 };

@@ -1,1 +1,355 @@
 // host/sdl/SdlBackend.cpp -- the SDL2 window backend.
+#include "host/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "host/CodePage.h"
+
+namespace Host {
+namespace {
+
+// The form resource's client size; FormCreate replaces it with 600 x 400.
+constexpr int kResourceClientWidth = 664;
+constexpr int kResourceClientHeight = 448;
+constexpr int kPaintBoxWidth = 600;
+constexpr int kPaintBoxHeight = 400;
+constexpr int kIconSize = 32;
+
+// clBtnFace behind the panel, clGray for the panel until the first frame is shown.
+constexpr Uint8 kFaceGrey = 240;
+constexpr Uint8 kPanelGrey = 128;
+
+int ShiftStateOf(Uint16 mod) {
+  int shift = 0;
+  if ((mod & KMOD_SHIFT) != 0) shift |= ssShift;
+  if ((mod & KMOD_ALT) != 0) shift |= ssAlt;
+  if ((mod & KMOD_CTRL) != 0) shift |= ssCtrl;
+  return shift;
+}
+
+// The Windows virtual-key code of a key, or 0 for keys the program has no code for.
+int VirtualKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+  if (key >= SDLK_F13 && key <= SDLK_F24) return VK_F1 + 12 + (key - SDLK_F13);
+  switch (key) {
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_END: return 35;
+    case SDLK_HOME: return 36;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    default: return 0;
+  }
+}
+
+MouseButton MouseButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return MouseButton::mbLeft;
+    case SDL_BUTTON_RIGHT: return MouseButton::mbRight;
+    case SDL_BUTTON_MIDDLE: return MouseButton::mbMiddle;
+    default: return MouseButton::mbOther;
+  }
+}
+
+// The program icon, drawn here: a framed picture with a white text box near its bottom.
+SDL_Surface* CreateIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return nullptr;
+  for (int y = 0; y < kIconSize; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < kIconSize; ++x) {
+      Uint32 colour;
+      bool frame = x < 2 || y < 2 || x >= kIconSize - 2 || y >= kIconSize - 2;
+      bool textBox = y >= 21 && y < 27 && x >= 5 && x < 27;
+      if (frame) {
+        colour = 0xFF303848u;
+      } else if (textBox) {
+        colour = (y == 23 || y == 24) && x >= 8 && x < 22 && x % 3 != 0 ? 0xFF202020u : 0xFFFFFFFFu;
+      } else {
+        // A dusk sky fading into a scattered, dissolving lower half.
+        Uint32 red = static_cast<Uint32>(60 + y * 5);
+        Uint32 green = static_cast<Uint32>(70 + y * 3);
+        Uint32 blue = static_cast<Uint32>(200 - y * 3);
+        if (y > 12 && ((x * 7 + y * 13) % 5) == 0) red = green = blue = 235;
+        colour = 0xFF000000u | red << 16 | green << 8 | blue;
+      }
+      row[x] = colour;
+    }
+  }
+  return icon;
+}
+
+// Drops the mouse and key events that arrived after a given time (while a modal box was up).
+int DropInputAfter(void* userdata, SDL_Event* event) {
+  Uint32 since = *static_cast<Uint32*>(userdata);
+  switch (event->type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEWHEEL:
+      return SDL_TICKS_PASSED(event->common.timestamp, since + 1) ? 0 : 1;
+    default:
+      return 1;
+  }
+}
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend() {
+    // A click that activates the window also counts, as on the desktops the player comes from.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window surface is the native framebuffer. An accelerated one would make SDL recreate
+    // the window (losing its position) for a renderer that ten small frames a second do not need.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    }
+  }
+
+  ~SdlBackend() override {
+    if (frame_ != nullptr) SDL_FreeSurface(frame_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  std::uint32_t Milliseconds() override { return SDL_GetTicks(); }
+
+  bool PollEvent(InputEvent& event) override {
+    SDL_Event sdl;
+    while (SDL_PollEvent(&sdl) != 0) {
+      if (Translate(sdl, event)) return true;
+    }
+    return false;
+  }
+
+  void WaitEvent(std::uint32_t timeoutMs) override {
+    if (timeoutMs == kWaitForever) {
+      SDL_WaitEvent(nullptr);
+    } else if (timeoutMs > 0) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(timeoutMs, INT_MAX)));
+    }
+  }
+
+  void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
+    const std::string utf8Text = Utf8FromCp932(text);
+    const std::string utf8Caption = Utf8FromCp932(caption);
+    SDL_MessageBoxButtonData ok{};
+    ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    ok.buttonid = 0;
+    ok.text = "OK";
+    SDL_MessageBoxData box{};
+    box.flags = kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    box.window = shown_ ? window_ : nullptr;
+    box.title = utf8Caption.c_str();
+    box.message = utf8Text.c_str();
+    box.numbuttons = 1;
+    box.buttons = &ok;
+    // The box is modal: the main window takes no input while it is up.
+    SDL_PumpEvents();
+    Uint32 opened = SDL_GetTicks();
+    int button = 0;
+    if (SDL_ShowMessageBox(&box, &button) != 0) {
+      std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+      return;
+    }
+    SDL_PumpEvents();
+    SDL_FilterEvents(DropInputAfter, &opened);
+    if (shown_) Redraw();
+  }
+
+  void CreateMainWindow(const std::string& caption) override {
+    window_ = SDL_CreateWindow(Utf8FromCp932(caption).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               kResourceClientWidth, kResourceClientHeight, SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
+    clientSize_ = {kResourceClientWidth, kResourceClientHeight};
+    if (SDL_Surface* icon = CreateIcon()) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, kPaintBoxWidth, kPaintBoxHeight, 24, SDL_PIXELFORMAT_BGR24);
+    if (frame_ == nullptr) throw std::runtime_error(std::string("cannot create the frame: ") + SDL_GetError());
+  }
+
+  void SetCaption(const std::string& caption) override {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, Utf8FromCp932(caption).c_str());
+  }
+
+  void SetClientSize(int width, int height) override {
+    if (window_ == nullptr) return;
+    SDL_SetWindowSize(window_, width, height);
+    clientSize_ = {width, height};
+  }
+
+  // The size asked for: on X11 SDL reports a new size only once the server has confirmed it.
+  Size ClientSize() override { return clientSize_; }
+
+  Size OuterSize() override {
+    Size size = ClientSize();
+    Borders borders = WindowBorders();
+    return {size.width + borders.left + borders.right, size.height + borders.top + borders.bottom};
+  }
+
+  Size ScreenSize() override {
+    SDL_Rect bounds{0, 0, 0, 0};
+    int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return {0, 0};
+    return {bounds.w, bounds.h};
+  }
+
+  // left, top: the outer window's corner; SDL places the client area, inside the frame.
+  void SetPosition(int left, int top) override {
+    if (window_ == nullptr) return;
+    Borders borders = WindowBorders();
+    SDL_SetWindowPosition(window_, left + borders.left, top + borders.top);
+  }
+
+  void ShowMainWindow() override {
+    if (window_ == nullptr) return;
+    SDL_ShowWindow(window_);
+    shown_ = true;
+    Redraw();
+  }
+
+  void SetPanel(int left, int top, int width, int height, bool visible) override {
+    panel_ = {left, top, width, height};
+    panelVisible_ = visible;
+    if (shown_) Redraw();
+  }
+
+  void Present(const TBitmap& paintBox) override {
+    if (frame_ == nullptr || paintBox.Width() <= 0 || paintBox.Height() <= 0) return;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(paintBox.Pixels()), paintBox.Width(), paintBox.Height(), 24,
+        static_cast<int>(paintBox.Stride()), SDL_PIXELFORMAT_BGR24);
+    if (view == nullptr) return;
+    SDL_Rect area{0, 0, kPaintBoxWidth, kPaintBoxHeight};
+    SDL_BlitSurface(view, &area, frame_, nullptr);
+    SDL_FreeSurface(view);
+    presented_ = true;
+    Redraw();
+  }
+
+  // The program starts no waveform sound and opens no audio device, so nothing plays to stop.
+  void StopWaveSound() override {}
+
+ private:
+  struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+  };
+
+  // The window manager's frame; none (zeros) where there is no window manager or it is not known.
+  Borders WindowBorders() {
+    Borders borders;
+    if (window_ == nullptr ||
+        SDL_GetWindowBordersSize(window_, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0) {
+      return Borders();
+    }
+    return borders;
+  }
+
+  // Client area: the form's face, the panel in grey, and over it the paint box's last frame.
+  void Redraw() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kFaceGrey, kFaceGrey, kFaceGrey));
+    if (panelVisible_) {
+      SDL_FillRect(surface, &panel_, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
+      if (presented_) {
+        // The paint box sits at the panel's top-left and is clipped to the panel.
+        SDL_Rect source{0, 0, std::min(kPaintBoxWidth, panel_.w), std::min(kPaintBoxHeight, panel_.h)};
+        SDL_Rect target{panel_.x, panel_.y, source.w, source.h};
+        SDL_BlitSurface(frame_, &source, surface, &target);
+      }
+    }
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  bool InPaintBox(int x, int y) const {
+    return panelVisible_ && x >= 0 && y >= 0 && x < std::min(kPaintBoxWidth, panel_.w) &&
+           y < std::min(kPaintBoxHeight, panel_.h);
+  }
+
+  bool Translate(const SDL_Event& sdl, InputEvent& event) {
+    switch (sdl.type) {
+      case SDL_QUIT:
+        event = InputEvent();
+        event.type = InputEvent::Type::Close;
+        return true;
+      case SDL_WINDOWEVENT:
+        switch (sdl.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            event = InputEvent();
+            event.type = InputEvent::Type::Close;
+            return true;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+            if (shown_) Redraw();
+            return false;
+          default:
+            return false;
+        }
+      case SDL_MOUSEBUTTONDOWN: {
+        int x = sdl.button.x - panel_.x;
+        int y = sdl.button.y - panel_.y;
+        if (!InPaintBox(x, y)) return false;
+        event = InputEvent();
+        event.type = InputEvent::Type::MouseDown;
+        event.button = MouseButtonOf(sdl.button.button);
+        event.shift = ShiftStateOf(static_cast<Uint16>(SDL_GetModState()));
+        event.x = x;
+        event.y = y;
+        return true;
+      }
+      case SDL_KEYDOWN: {
+        int key = VirtualKeyOf(sdl.key.keysym.sym);
+        if (key == 0) return false;
+        event = InputEvent();
+        event.type = InputEvent::Type::KeyDown;
+        event.key = key;
+        event.shift = ShiftStateOf(sdl.key.keysym.mod);
+        // Alt alone, keys with Alt held and F10 are what Windows calls system keys.
+        event.system = (event.shift & ssAlt) != 0 || key == VK_MENU || key == VK_F10;
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  Size clientSize_;
+  SDL_Surface* frame_ = nullptr;  // the last presented picture, shown again on expose
+  SDL_Rect panel_{32, 24, kPaintBoxWidth, kPaintBoxHeight};
+  bool panelVisible_ = false;
+  bool presented_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace Host

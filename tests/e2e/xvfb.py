@@ -136,6 +136,12 @@ class Xvfb:
                                                   result.stderr.decode(errors="replace").strip()))
         return result.stdout.decode(errors="replace")
 
+    def top_level_windows(self, name):
+        """Returns the ids of the top-level windows (children of the root) named exactly name."""
+        listing = self.run("xwininfo", "-root", "-children", check=False)
+        pattern = re.compile(r'^\s*(0x[0-9a-fA-F]+) "%s":' % re.escape(name))
+        return [int(match.group(1), 16) for match in map(pattern.match, listing.splitlines()) if match]
+
     def stop(self):
         """Stops the server; safe to call twice."""
         if self.process is not None and self.process.poll() is None:
@@ -284,19 +290,27 @@ class Player:
         return self._read(self._out)
 
     def find_window(self, name=WINDOW_NAME, timeout=15):
-        """Waits for a visible window whose name is exactly name; returns its X window id (int)."""
+        """Waits for a viewable top-level window whose name is exactly name; returns its X window id.
+
+        Top-level windows are listed with xwininfo, which reads the UTF-8 name (_NET_WM_NAME) as
+        well as WM_NAME: SDL's message boxes set only the former, which xdotool of this vintage misses.
+        """
         def search():
             if not self.running():
                 raise E2EError("the player ended (code %s) before its window appeared; stderr: %s"
                                % (self.process.returncode, self.stderr().strip()))
-            found = self.server.run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(name),
-                                    check=False).split()
-            return int(found[0]) if found else None
+            for window in self.server.top_level_windows(name):
+                state = self.server.run("xwininfo", "-id", str(window), check=False)
+                if "IsViewable" in state:
+                    return window
+            return None
         return wait_until(search, timeout, interval=0.1, what="a window named %r" % name)
 
     def window_name(self, window):
-        """Returns the window's current name (caption)."""
-        return self.server.run("xdotool", "getwindowname", str(window)).rstrip("\n")
+        """Returns the window's current name (caption), as xwininfo reads it."""
+        info = self.server.run("xwininfo", "-id", str(window))
+        match = re.search(r'^xwininfo: Window id: 0x[0-9a-fA-F]+ "(.*)"$', info, re.MULTILINE)
+        return match.group(1) if match else ""
 
     def geometry(self, window):
         """Returns the window's client area as a dict: x, y (absolute, on the screen), width, height."""

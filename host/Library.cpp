@@ -1,0 +1,40 @@
+// host/Library.cpp -- dynamic libraries through the system loader.
+#include "host/Library.h"
+
+#include <dlfcn.h>
+
+namespace Host {
+
+bool DynamicLibrary::Open(const std::string& nativePath) {
+  Close();
+  error_.clear();
+  // RTLD_NOW: a library missing one of its own dependencies fails here, not at the first call.
+  handle_ = dlopen(nativePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* reason = dlerror();
+    error_ = reason != nullptr ? reason : "unknown loader error";
+    return false;
+  }
+  return true;
+}
+
+void* DynamicLibrary::Symbol(const char* name) {
+  if (handle_ == nullptr) {
+    error_ = "library not loaded";
+    return nullptr;
+  }
+  dlerror();
+  void* address = dlsym(handle_, name);
+  if (address == nullptr) {
+    const char* reason = dlerror();
+    error_ = reason != nullptr ? reason : std::string("no symbol ") + name;
+  }
+  return address;
+}
+
+void DynamicLibrary::Close() {
+  if (handle_ != nullptr) dlclose(handle_);
+  handle_ = nullptr;
+}
+
+}  // namespace Host

@@ -1,0 +1,30 @@
+// host/Library.h -- dynamic libraries: loading a shared object and looking up its functions.
+#pragma once
+
+#include <string>
+
+namespace Host {
+
+// A loaded shared library; unloaded by Close or when the object goes.
+class DynamicLibrary {
+ public:
+  DynamicLibrary() = default;
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+  ~DynamicLibrary() { Close(); }
+
+  // Loads the library at a file-system path (UTF-8). On failure returns false, leaves nothing
+  // loaded and keeps the loader's reason in Error().
+  bool Open(const std::string& nativePath);
+  bool IsOpen() const { return handle_ != nullptr; }
+  // The address of an exported symbol, or nullptr (reason in Error()).
+  void* Symbol(const char* name);
+  void Close();
+  const std::string& Error() const { return error_; }
+
+ private:
+  void* handle_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace Host
