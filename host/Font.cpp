@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace Host {
@@ -116,6 +117,10 @@ FaceLocation Locate(FcConfig* config, bool bold) {
 FaceLocation LocateTextFace(bool bold, const std::string& configFile) {
   if (configFile.empty()) {
     if (FcInit() != FcTrue) return {};
+    // Fontconfig keeps its default configuration until FcFini; release it at exit so that leak
+    // checkers see a clean end.
+    static const bool releasedAtExit = std::atexit([] { FcFini(); }) == 0;
+    (void)releasedAtExit;
     return Locate(nullptr, bold);
   }
   Config config(FcConfigCreate());
