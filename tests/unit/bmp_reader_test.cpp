@@ -356,6 +356,8 @@ TEST(LoadBitmapFile, FailuresRaiseTheirMessageAndKeepThePicture) {
       {kSuiteDir + "/x/ba-bm.bmp", kInvalid},
       {missing, "ファイル " + Host::Utf8FromCp932(missing) + " は開けません"},
       {folder, "ファイル " + folder + " は開けません"},
+      // An endless stream: reading stops at the first bytes, which are not a BMP.
+      {"/dev/zero", kInvalid},
   };
   // Root reads everything, so an unreadable file can only be made for other users.
   if (geteuid() != 0) {
