@@ -182,7 +182,7 @@ std::vector<std::uint32_t> AllPixels(const Host::DecodedBitmap& picture) {
 
 // ---- a tiny BMP writer: each case changes one field ----
 
-struct BmpSpec {
+struct BmpFields {
   std::uint32_t headerSize = 40;
   std::int32_t width = 1;
   std::int32_t height = 1;
@@ -206,52 +206,52 @@ void Put32(Bytes& out, std::uint32_t v) {
   Put16(out, v >> 16);
 }
 
-Bytes WriteBmp(const BmpSpec& spec) {
+Bytes WriteBmp(const BmpFields& bmp) {
   Bytes header;
-  if (spec.headerSize == 12) {
-    Put16(header, static_cast<std::uint32_t>(spec.width));
-    Put16(header, static_cast<std::uint32_t>(spec.height));
-    Put16(header, spec.planes);
-    Put16(header, spec.bitCount);
+  if (bmp.headerSize == 12) {
+    Put16(header, static_cast<std::uint32_t>(bmp.width));
+    Put16(header, static_cast<std::uint32_t>(bmp.height));
+    Put16(header, bmp.planes);
+    Put16(header, bmp.bitCount);
   } else {
-    Put32(header, static_cast<std::uint32_t>(spec.width));
-    Put32(header, static_cast<std::uint32_t>(spec.height));
-    Put16(header, spec.planes);
-    Put16(header, spec.bitCount);
-    Put32(header, spec.compression);
-    Put32(header, static_cast<std::uint32_t>(spec.pixels.size()));
+    Put32(header, static_cast<std::uint32_t>(bmp.width));
+    Put32(header, static_cast<std::uint32_t>(bmp.height));
+    Put16(header, bmp.planes);
+    Put16(header, bmp.bitCount);
+    Put32(header, bmp.compression);
+    Put32(header, static_cast<std::uint32_t>(bmp.pixels.size()));
     Put32(header, 2835);
     Put32(header, 2835);
-    Put32(header, spec.colorsUsed);
+    Put32(header, bmp.colorsUsed);
     Put32(header, 0);
-    if (spec.headerSize >= 52) {
-      for (std::uint32_t mask : spec.masks) Put32(header, mask);
+    if (bmp.headerSize >= 52) {
+      for (std::uint32_t mask : bmp.masks) Put32(header, mask);
     }
   }
-  header.resize(spec.headerSize - 4, 0);
+  header.resize(bmp.headerSize - 4, 0);
   Bytes tail;
-  if (spec.headerSize < 52) {
-    for (std::uint32_t mask : spec.masks) Put32(tail, mask);
+  if (bmp.headerSize < 52) {
+    for (std::uint32_t mask : bmp.masks) Put32(tail, mask);
   }
-  for (std::uint32_t colour : spec.palette) {
+  for (std::uint32_t colour : bmp.palette) {
     tail.push_back(static_cast<std::uint8_t>(colour));
     tail.push_back(static_cast<std::uint8_t>(colour >> 8));
     tail.push_back(static_cast<std::uint8_t>(colour >> 16));
-    if (spec.headerSize != 12) tail.push_back(0);
+    if (bmp.headerSize != 12) tail.push_back(0);
   }
   std::uint32_t natural = static_cast<std::uint32_t>(14 + 4 + header.size() + tail.size());
-  std::uint32_t offset = spec.pixelOffset.value_or(natural);
+  std::uint32_t offset = bmp.pixelOffset.value_or(natural);
   Bytes out;
-  out.push_back(static_cast<std::uint8_t>(spec.signature[0]));
-  out.push_back(static_cast<std::uint8_t>(spec.signature[1]));
-  Put32(out, static_cast<std::uint32_t>(offset + spec.pixels.size()));
+  out.push_back(static_cast<std::uint8_t>(bmp.signature[0]));
+  out.push_back(static_cast<std::uint8_t>(bmp.signature[1]));
+  Put32(out, static_cast<std::uint32_t>(offset + bmp.pixels.size()));
   Put32(out, 0);
   Put32(out, offset);
-  Put32(out, spec.headerSize);
+  Put32(out, bmp.headerSize);
   out.insert(out.end(), header.begin(), header.end());
   out.insert(out.end(), tail.begin(), tail.end());
   if (offset > out.size()) out.resize(offset, 0);
-  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  out.insert(out.end(), bmp.pixels.begin(), bmp.pixels.end());
   return out;
 }
 
@@ -398,23 +398,23 @@ TEST(LoadBitmapFile, ExtensionIsNotConsulted) {
 
 // ---- headers: what is rejected, and how ----
 
-BmpSpec Rgb24(std::int32_t width, std::int32_t height) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  return spec;
+BmpFields Rgb24(std::int32_t width, std::int32_t height) {
+  BmpFields bmp;
+  bmp.width = width;
+  bmp.height = height;
+  return bmp;
 }
 
 TEST(DecodeBmp, RejectsHeadersThatCannotBeReal) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpFields bmp;
   };
   auto with = [](auto change) {
-    BmpSpec spec = Rgb24(2, 2);
-    spec.pixels.assign(16, 0);
-    change(spec);
-    return spec;
+    BmpFields bmp = Rgb24(2, 2);
+    bmp.pixels.assign(16, 0);
+    change(bmp);
+    return bmp;
   };
   const Case cases[] = {
       {"width 0", Rgb24(0, 1)},
@@ -425,26 +425,26 @@ TEST(DecodeBmp, RejectsHeadersThatCannotBeReal) {
       {"top-down height over 16384", Rgb24(1, -16385)},
       {"most negative height", Rgb24(1, INT32_MIN)},
       {"more than 2^26 pixels", Rgb24(8193, 8192)},
-      {"header size 13", with([](BmpSpec& s) { s.headerSize = 13; })},
-      {"header size 66", with([](BmpSpec& s) { s.headerSize = 66; })},
-      {"header size 200", with([](BmpSpec& s) { s.headerSize = 200; })},
-      {"bit count 0", with([](BmpSpec& s) { s.bitCount = 0; })},
-      {"bit count 3", with([](BmpSpec& s) { s.bitCount = 3; })},
-      {"bit count 64", with([](BmpSpec& s) { s.bitCount = 64; })},
-      {"RLE8 at 4 bits", with([](BmpSpec& s) { s.bitCount = 4; s.compression = 1; })},
-      {"RLE4 at 8 bits", with([](BmpSpec& s) { s.bitCount = 8; s.compression = 2; })},
-      {"bit fields at 24 bits", with([](BmpSpec& s) { s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; })},
-      {"bit fields on OS/2 2.x (Huffman)", with([](BmpSpec& s) { s.headerSize = 64; s.bitCount = 16; s.compression = 3; })},
-      {"JPEG data", with([](BmpSpec& s) { s.compression = 4; })},
-      {"PNG data", with([](BmpSpec& s) { s.compression = 5; })},
-      {"pixel data inside the headers", with([](BmpSpec& s) { s.pixelOffset = 20; })},
-      {"OS/2 1.x width 0", with([](BmpSpec& s) { s.headerSize = 12; s.width = 0; })},
-      {"signature BA", with([](BmpSpec& s) { s.signature[1] = 'A'; })},
+      {"header size 13", with([](BmpFields& s) { s.headerSize = 13; })},
+      {"header size 66", with([](BmpFields& s) { s.headerSize = 66; })},
+      {"header size 200", with([](BmpFields& s) { s.headerSize = 200; })},
+      {"bit count 0", with([](BmpFields& s) { s.bitCount = 0; })},
+      {"bit count 3", with([](BmpFields& s) { s.bitCount = 3; })},
+      {"bit count 64", with([](BmpFields& s) { s.bitCount = 64; })},
+      {"RLE8 at 4 bits", with([](BmpFields& s) { s.bitCount = 4; s.compression = 1; })},
+      {"RLE4 at 8 bits", with([](BmpFields& s) { s.bitCount = 8; s.compression = 2; })},
+      {"bit fields at 24 bits", with([](BmpFields& s) { s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; })},
+      {"bit fields on OS/2 2.x (Huffman)", with([](BmpFields& s) { s.headerSize = 64; s.bitCount = 16; s.compression = 3; })},
+      {"JPEG data", with([](BmpFields& s) { s.compression = 4; })},
+      {"PNG data", with([](BmpFields& s) { s.compression = 5; })},
+      {"pixel data inside the headers", with([](BmpFields& s) { s.pixelOffset = 20; })},
+      {"OS/2 1.x width 0", with([](BmpFields& s) { s.headerSize = 12; s.width = 0; })},
+      {"signature BA", with([](BmpFields& s) { s.signature[1] = 'A'; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      Host::DecodeBmp(WriteBmp(c.spec));
+      Host::DecodeBmp(WriteBmp(c.bmp));
       ADD_FAILURE() << "decoded";
     } catch (const Host::HostError& e) {
       EXPECT_EQ(Message(e), kInvalid);
@@ -453,14 +453,14 @@ TEST(DecodeBmp, RejectsHeadersThatCannotBeReal) {
 }
 
 TEST(DecodeBmp, BytesEndingInsideTheHeadersAreAReadError) {
-  BmpSpec paletted = Rgb24(2, 1);
+  BmpFields paletted = Rgb24(2, 1);
   paletted.bitCount = 8;
   paletted.palette = {0x112233, 0x445566};
   paletted.colorsUsed = 2;
   paletted.pixels = {0, 1, 0, 0};
   const Bytes full = WriteBmp(paletted);  // 14 + 40 + 8 + 4 bytes
 
-  BmpSpec bitFields = Rgb24(1, 1);
+  BmpFields bitFields = Rgb24(1, 1);
   bitFields.bitCount = 16;
   bitFields.compression = 3;
   bitFields.masks = {0xF800, 0x07E0, 0x001F};
@@ -526,17 +526,17 @@ TEST(DecodeBmp, RowOrderAndCutShortRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec = Rgb24(2, c.height);
-    spec.pixels.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(c.bytes));
-    Host::DecodedBitmap picture = Host::DecodeBmp(WriteBmp(spec));
+    BmpFields bmp = Rgb24(2, c.height);
+    bmp.pixels.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(c.bytes));
+    Host::DecodedBitmap picture = Host::DecodeBmp(WriteBmp(bmp));
     EXPECT_EQ(AllPixels(picture), c.expected);
   }
 }
 
 TEST(DecodeBmp, PixelDataOffsetBeyondTheFileGivesBlack) {
-  BmpSpec spec = Rgb24(1, 1);
-  spec.pixels = {0xFF, 0xFF, 0xFF, 0};
-  Bytes bytes = WriteBmp(spec);
+  BmpFields bmp = Rgb24(1, 1);
+  bmp.pixels = {0xFF, 0xFF, 0xFF, 0};
+  Bytes bytes = WriteBmp(bmp);
   bytes[10] = 0xFF;  // pixel data offset 0x7F0000FF
   bytes[13] = 0x7F;
   EXPECT_EQ(AllPixels(Host::DecodeBmp(bytes)), (std::vector<std::uint32_t>{0}));
@@ -545,25 +545,25 @@ TEST(DecodeBmp, PixelDataOffsetBeyondTheFileGivesBlack) {
 TEST(DecodeBmp, ColourTables) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpFields bmp;
     std::vector<std::uint32_t> expected;
   };
   auto paletted = [](std::uint16_t bitCount, std::vector<std::uint32_t> palette, Bytes pixels, std::int32_t width) {
-    BmpSpec spec = Rgb24(width, 1);
-    spec.bitCount = bitCount;
-    spec.palette = std::move(palette);
-    spec.colorsUsed = static_cast<std::uint32_t>(spec.palette.size());
-    spec.pixels = std::move(pixels);
-    return spec;
+    BmpFields bmp = Rgb24(width, 1);
+    bmp.bitCount = bitCount;
+    bmp.palette = std::move(palette);
+    bmp.colorsUsed = static_cast<std::uint32_t>(bmp.palette.size());
+    bmp.pixels = std::move(pixels);
+    return bmp;
   };
-  BmpSpec os2 = paletted(8, {0x0000FF, 0x00FF00}, {1, 0, 0, 0}, 2);
+  BmpFields os2 = paletted(8, {0x0000FF, 0x00FF00}, {1, 0, 0, 0}, 2);
   os2.headerSize = 12;
-  BmpSpec undeclared = paletted(1, {0xAAAAAA, 0xBBBBBB}, {0x40, 0, 0, 0}, 2);
+  BmpFields undeclared = paletted(1, {0xAAAAAA, 0xBBBBBB}, {0x40, 0, 0, 0}, 2);
   undeclared.colorsUsed = 0;  // as many as the bit count allows
-  BmpSpec overdeclared = paletted(1, {0xAAAAAA, 0xBBBBBB}, {0x40, 0, 0, 0}, 2);
+  BmpFields overdeclared = paletted(1, {0xAAAAAA, 0xBBBBBB}, {0x40, 0, 0, 0}, 2);
   overdeclared.colorsUsed = 0x12341234;
   // Three colours declared, two before the pixel data: the pixels are not taken for a colour.
-  BmpSpec clippedByOffset = paletted(8, {0x111111, 0x222222}, {2, 1, 0, 0}, 2);
+  BmpFields clippedByOffset = paletted(8, {0x111111, 0x222222}, {2, 1, 0, 0}, 2);
   clippedByOffset.colorsUsed = 3;
   const Case cases[] = {
       {"1 bit", paletted(1, {0x000000, 0xFFFFFF}, {0xA0, 0, 0, 0}, 3), {0xFFFFFF, 0, 0xFFFFFF}},
@@ -578,7 +578,7 @@ TEST(DecodeBmp, ColourTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(c.spec))), c.expected);
+    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(c.bmp))), c.expected);
   }
 }
 
@@ -607,36 +607,36 @@ TEST(DecodeBmp, BitFieldChannelsWidenByExactRounding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec = Rgb24(1, 1);
-    spec.bitCount = c.bitCount;
-    spec.compression = c.compression;
-    spec.masks = c.masks;
-    Put32(spec.pixels, c.pixel);
-    if (c.bitCount == 16) spec.pixels[2] = spec.pixels[3] = 0;
-    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(spec))), (std::vector<std::uint32_t>{c.expected}));
+    BmpFields bmp = Rgb24(1, 1);
+    bmp.bitCount = c.bitCount;
+    bmp.compression = c.compression;
+    bmp.masks = c.masks;
+    Put32(bmp.pixels, c.pixel);
+    if (c.bitCount == 16) bmp.pixels[2] = bmp.pixels[3] = 0;
+    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(bmp))), (std::vector<std::uint32_t>{c.expected}));
   }
   // Masks inside the 52- and 56-byte and v4 headers are read there.
   for (std::uint32_t headerSize : {52u, 56u, 108u, 124u}) {
     SCOPED_TRACE(headerSize);
-    BmpSpec spec = Rgb24(1, 1);
-    spec.headerSize = headerSize;
-    spec.bitCount = 32;
-    spec.compression = 3;
-    spec.masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};  // red lowest
-    spec.pixels = {0x11, 0x22, 0x33, 0x44};
-    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(spec))), (std::vector<std::uint32_t>{0x112233}));
+    BmpFields bmp = Rgb24(1, 1);
+    bmp.headerSize = headerSize;
+    bmp.bitCount = 32;
+    bmp.compression = 3;
+    bmp.masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};  // red lowest
+    bmp.pixels = {0x11, 0x22, 0x33, 0x44};
+    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(bmp))), (std::vector<std::uint32_t>{0x112233}));
   }
 }
 
 // Palette of the run-length cases: index i is 0x0i0i0i; 8 colours.
-BmpSpec RunLength(std::uint16_t bitCount, std::int32_t width, std::int32_t height, Bytes data) {
-  BmpSpec spec = Rgb24(width, height);
-  spec.bitCount = bitCount;
-  spec.compression = bitCount == 8 ? 1 : 2;
-  for (std::uint32_t i = 0; i < 8; ++i) spec.palette.push_back(i * 0x010101);
-  spec.colorsUsed = 8;
-  spec.pixels = std::move(data);
-  return spec;
+BmpFields RunLength(std::uint16_t bitCount, std::int32_t width, std::int32_t height, Bytes data) {
+  BmpFields bmp = Rgb24(width, height);
+  bmp.bitCount = bitCount;
+  bmp.compression = bitCount == 8 ? 1 : 2;
+  for (std::uint32_t i = 0; i < 8; ++i) bmp.palette.push_back(i * 0x010101);
+  bmp.colorsUsed = 8;
+  bmp.pixels = std::move(data);
+  return bmp;
 }
 
 TEST(DecodeBmp, RunLengthData) {
@@ -644,7 +644,7 @@ TEST(DecodeBmp, RunLengthData) {
                           c7 = 0x070707;
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpFields bmp;
     std::vector<std::uint32_t> expected;  // top-down
   };
   const Case cases[] = {
@@ -665,7 +665,7 @@ TEST(DecodeBmp, RunLengthData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Host::DecodedBitmap picture = Host::DecodeBmp(WriteBmp(c.spec));
+    Host::DecodedBitmap picture = Host::DecodeBmp(WriteBmp(c.bmp));
     EXPECT_EQ(picture.format, Host::TPixelFormat::pfDevice);
     EXPECT_EQ(AllPixels(picture), c.expected);
   }
@@ -677,13 +677,13 @@ TEST(DecodeBmp, ShortOs2HeaderReadsMissingFieldsAsZero) {
   // OS/2 2.x headers may stop after any field; 16 bytes hold sizes, planes and bit count only.
   for (std::uint32_t headerSize : {16u, 20u, 24u, 36u, 64u}) {
     SCOPED_TRACE(headerSize);
-    BmpSpec spec = Rgb24(2, 1);
-    spec.headerSize = headerSize;
-    spec.bitCount = 1;
-    spec.colorsUsed = 0;
-    spec.palette = {0x102030, 0x405060};
-    spec.pixels = {0x40, 0, 0, 0};
-    Bytes bytes = WriteBmp(spec);
+    BmpFields bmp = Rgb24(2, 1);
+    bmp.headerSize = headerSize;
+    bmp.bitCount = 1;
+    bmp.colorsUsed = 0;
+    bmp.palette = {0x102030, 0x405060};
+    bmp.pixels = {0x40, 0, 0, 0};
+    Bytes bytes = WriteBmp(bmp);
     EXPECT_EQ(AllPixels(Host::DecodeBmp(bytes)), (std::vector<std::uint32_t>{0x102030, 0x405060}));
   }
 }
