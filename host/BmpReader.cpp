@@ -294,7 +294,8 @@ Palette ReadPalette(ByteReader& reader, const Layout& layout, std::uint32_t pixe
 // rounding, round(v * 255 / (2^n - 1)), for every n: full scale becomes 255, every level lands
 // on the nearest 8-bit level (for 5 bits (v * 255 + 15) / 31, which differs from bit
 // replication at v = 3, 7, 24, 28), and fields wider than 8 bits round instead of truncating.
-// There are no ties: 2^n - 1 is odd. A zero mask gives 0.
+// The reference pictures of the public BMP test suite are made the same way. There are no ties,
+// as 2^n - 1 is odd. A zero mask gives 0.
 class Channel {
  public:
   explicit Channel(std::uint32_t mask) : mask_(mask) {
