@@ -1,0 +1,318 @@
+// TFormMain on the off-screen backend: start-up order, centring, keys, clicks, the quit path.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/UnitForm.h"
+#include "clock/MyTime.h"
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/Library.h"
+#include "host/Random.h"
+#include "host/offscreen/Offscreen.h"
+#include "script/MyScript.h"
+#include "sound/MyMidi.h"
+#include "story/UnitCommon.h"
+#include "story/UnitStory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kStandInLibrary = VESTREL_BINARY_DIR "/midi/GuruGuruSMF.so";
+constexpr std::uint32_t kStandInDeviceOpen = 1;
+constexpr std::uint32_t kStandInReleased = 4;
+
+// The main window with its FormDestroy counted.
+class CountedFormMain : public UnitForm::TFormMain {
+ public:
+  void FormDestroy() override {
+    ++destroyed;
+    TFormMain::FormDestroy();
+  }
+  int destroyed = 0;
+};
+
+// Each test plays in its own story folder, with the stand-in MIDI library bound.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    folder_ = fs::temp_directory_path() / ("vestrel-form-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "dat");
+    fs::current_path(folder_);
+
+    auto backend = std::make_unique<Host::OffscreenBackend>();
+    backend_ = backend.get();
+    Host::InitializeApplication(std::move(backend));
+    Host::SetTitle("Vestrel");
+    MyTime::ResetMyTime();
+    UnitStory::ResetStory();
+    MyScript::LoadScriptText("", false);
+    // Outside what SeedRandom can give (milliseconds of a day), so seeding always shows.
+    Host::SetRandomSeed(0xFFFFFFFFu);
+    ASSERT_TRUE(MyMidi::MidiLoad(kStandInLibrary)) << MyMidi::LoadError();
+    ASSERT_TRUE(standIn_.Open(kStandInLibrary)) << standIn_.Error();
+    stateOfStandIn_ = reinterpret_cast<std::uint32_t (*)()>(standIn_.Symbol("GGSStandInState"));
+    ASSERT_NE(stateOfStandIn_, nullptr);
+    // Start from a released device and no stage, whatever an earlier test in this process left.
+    auto release = reinterpret_cast<std::int32_t (*)()>(standIn_.Symbol("GGSFree"));
+    ASSERT_NE(release, nullptr);
+    release();
+    UnitBmp::FreeStageSurfaces();
+  }
+
+  void TearDown() override {
+    MyMidi::MidiUnload();
+    standIn_.Close();
+    MyTime::ResetMyTime();
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+
+  void WriteStory(const std::string& utf8) {
+    std::ofstream(folder_ / "dat" / "story.txt", std::ios::binary) << Host::Cp932(utf8);
+  }
+
+  std::string FirstTextLine() const {
+    const UnitCommon::TTextLines& text = UnitCommon::TextLines();
+    return text.count > 0 ? text.lines[0] : std::string();
+  }
+
+  std::uint32_t StandInState() const { return stateOfStandIn_(); }
+
+  Host::OffscreenBackend* backend_ = nullptr;
+  fs::path previous_;
+  fs::path folder_;
+  Host::DynamicLibrary standIn_;
+  std::uint32_t (*stateOfStandIn_)() = nullptr;
+};
+
+TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {
+  // No story: LoadStory reports it, which shows where step 10 falls among the others.
+  struct Snapshot {
+    std::string operation;
+    bool seeded;
+    bool loopStarted;
+    bool midiOpen;
+    int slots;
+    int screenWidth;
+  };
+  std::vector<Snapshot> seen;
+  backend_->OnOperation([&](const std::string& operation) {
+    seen.push_back({operation, Host::RandomSeed() != 0xFFFFFFFFu, MyTime::FrameLoopStarted(),
+                    (StandInState() & kStandInDeviceOpen) != 0, MyTime::TimerSlotCount(),
+                    UnitBmp::ScreenSurface().Width()});
+  });
+  CountedFormMain form;
+  Host::CreateForm(form);
+
+  std::vector<std::string> operations;
+  for (const Snapshot& s : seen) operations.push_back(s.operation);
+  const std::vector<std::string> expected = {
+      "CreateMainWindow",
+      "SetClientSize 600x400",             // 2
+      "SetPosition 204,165",               // 3: (1024 - 616) / 2, (768 - 438) / 2
+      "StopWaveSound",                     // 6
+      "SetPanel 0,0 600x400 hidden",       // 8: bounds first,
+      "SetPanel 0,0 600x400 visible",      //    then visibility
+      "MessageBox MyScript",               // 10
+  };
+  ASSERT_EQ(operations, expected);
+  // 1 SeedRandom before the window is sized.
+  EXPECT_FALSE(seen[0].seeded);
+  EXPECT_TRUE(seen[1].seeded);
+  // 4 StartFrameLoop after centring, before the sound hooks; 5 MidiInit before 6 WaveInit.
+  EXPECT_FALSE(seen[2].loopStarted);
+  EXPECT_FALSE(seen[2].midiOpen);
+  EXPECT_TRUE(seen[3].loopStarted);
+  EXPECT_TRUE(seen[3].midiOpen);
+  // 7 SetTimerSlot(0, ...) after WaveInit, before ShowPage.
+  EXPECT_EQ(seen[3].slots, 0);
+  EXPECT_EQ(seen[4].slots, 1);
+  // 9 CreateStageSurfaces after ShowPage, before LoadStory.
+  EXPECT_EQ(seen[5].screenWidth, 0);
+  EXPECT_EQ(seen[6].screenWidth, 600);
+  // The window is shown only by the host loop, and the frame loop has not been entered.
+  EXPECT_FALSE(backend_->WindowShown());
+  EXPECT_EQ(backend_->PresentCount(), 0);
+}
+
+TEST_F(FormTest, FirstPageIsPreparedFromTheLoadedStory) {
+  WriteStory("first page\n@\nsecond page\n");
+  CountedFormMain form;
+  Host::CreateForm(form);
+  EXPECT_TRUE(backend_->Boxes().empty());
+  EXPECT_EQ(FirstTextLine(), "first page");
+}
+
+TEST_F(FormTest, WindowIsCentredWithItsFrame) {
+  struct Case {
+    int screenWidth, screenHeight, frameWidth, frameHeight;
+    int left, top;
+  };
+  const Case cases[] = {
+      {1024, 768, 16, 38, 204, 165},
+      {1024, 768, 0, 0, 212, 184},
+      {1025, 769, 0, 0, 212, 184},
+      {599, 399, 0, 0, 0, 0},        // -1 div 2 is 0: truncation toward zero
+      {499, 300, 16, 38, -58, -69},  // a screen smaller than the window
+  };
+  WriteStory("text\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screenWidth << "x" << c.screenHeight);
+    backend_->SetScreenSize(c.screenWidth, c.screenHeight);
+    backend_->SetFrame(c.frameWidth, c.frameHeight);
+    MyTime::ResetMyTime();
+    UnitStory::ResetStory();
+    CountedFormMain form;
+    Host::CreateForm(form);
+    EXPECT_EQ(backend_->ClientSize().width, 600);
+    EXPECT_EQ(backend_->ClientSize().height, 400);
+    EXPECT_EQ(backend_->Left(), c.left);
+    EXPECT_EQ(backend_->Top(), c.top);
+  }
+}
+
+TEST_F(FormTest, ShortCutDropsOnlyAltAndF10) {
+  struct Case {
+    int key;
+    int shift;
+    bool handled;
+  };
+  const Case cases[] = {
+      {Host::VK_MENU, Host::ssAlt, true},
+      {Host::VK_MENU, 0, true},
+      {Host::VK_F10, 0, true},
+      {Host::VK_F10, Host::ssShift, true},
+      {Host::VK_F4, Host::ssAlt, false},
+      {Host::VK_SPACE, Host::ssAlt, false},
+      {'A', 0, false},
+      {Host::VK_RETURN, 0, false},
+  };
+  CountedFormMain form;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    bool handled = false;
+    form.FormShortCut(c.key, c.shift, handled);
+    EXPECT_EQ(handled, c.handled);
+  }
+}
+
+TEST_F(FormTest, AltAndF10KeepTheProgramRunningAltF4EndsIt) {
+  WriteStory("text\n");
+  CountedFormMain form;
+  Host::CreateForm(form);
+  backend_->FeedKeyAt(150, Host::VK_MENU, Host::ssAlt);
+  backend_->FeedKeyAt(250, Host::VK_F10);
+  backend_->FeedKeyAt(1000, Host::VK_F4, Host::ssAlt);
+  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(Host::timeGetTime(), 1000u);
+  // Frames went on between the keys: one every 101 ms from the start.
+  EXPECT_EQ(backend_->PresentCount(), 9);
+  EXPECT_EQ(form.destroyed, 1);
+}
+
+TEST_F(FormTest, EveryMouseButtonAdvances) {
+  WriteStory("one\n@\ntwo\n@\nthree\n@\nfour\n@\nfive\n");
+  CountedFormMain form;
+  Host::CreateForm(form);
+  ASSERT_EQ(FirstTextLine(), "one");
+  const struct {
+    Host::MouseButton button;
+    const char* page;
+  } clicks[] = {
+      {Host::MouseButton::mbLeft, "two"},
+      {Host::MouseButton::mbRight, "three"},
+      {Host::MouseButton::mbMiddle, "four"},
+      {Host::MouseButton::mbOther, "five"},
+  };
+  for (const auto& click : clicks) {
+    backend_->FeedClick(click.button);
+    Host::PumpMessages();
+    EXPECT_EQ(FirstTextLine(), click.page);
+  }
+}
+
+TEST_F(FormTest, ClickAfterTheEndQuitsAndDestroysTheFormOnce) {
+  WriteStory("only page\n#end\n");
+  CountedFormMain form;
+  Host::CreateForm(form);
+  backend_->FeedClickAt(500);
+  backend_->FeedCloseAt(5000);
+  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(Host::timeGetTime(), 500u);
+  EXPECT_EQ(form.destroyed, 1);
+  // FormDestroy stopped the wave service again and released the MIDI library.
+  EXPECT_EQ(backend_->WaveStopCount(), 2);
+  EXPECT_EQ(StandInState(), kStandInReleased);
+}
+
+TEST_F(FormTest, ClosingWhileAnimatingDestroysTheFormOnce) {
+  WriteStory("text\n");
+  CountedFormMain form;
+  Host::CreateForm(form);
+  backend_->FeedCloseAt(350);
+  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(backend_->PresentCount(), 3);
+  EXPECT_EQ(form.destroyed, 1);
+  EXPECT_TRUE(backend_->Boxes().empty());
+}
+
+TEST_F(FormTest, FailureInFormCreateStillOpensAndAnimatesTheWindow) {
+  WriteStory("#cg missing.bmp\nhello\n@\n");
+  CountedFormMain form;
+  Host::CreateForm(form);
+  ASSERT_EQ(backend_->Boxes().size(), 1u);
+  EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Error);
+  EXPECT_EQ(backend_->Boxes()[0].caption, "Vestrel");
+  EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932("ファイル dat\\missing.bmp は開けません."));
+  // The next click goes on with the story.
+  backend_->FeedClickAt(250);
+  backend_->FeedCloseAt(450);
+  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_TRUE(backend_->WindowShown());
+  EXPECT_EQ(backend_->PresentCount(), 4);
+  EXPECT_EQ(FirstTextLine(), "hello");
+}
+
+TEST_F(FormTest, ShowFpsFollowsTheFrameRateMeter) {
+  CountedFormMain form;
+  Host::CreateForm(form);
+  const struct {
+    std::uint32_t at;
+    const char* caption;
+  } steps[] = {
+      {5000, "1fps"}, {5200, "1fps"}, {5600, ""}, {5700, ""}, {6000, "4fps"}, {6100, "4fps"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.at);
+    backend_->SetMilliseconds(step.at);
+    form.showFPS();
+    EXPECT_EQ(backend_->WindowCaption(), step.caption);
+  }
+}
+
+TEST_F(FormTest, ShowPagePlacesThePanel) {
+  Host::TPanel& panel = Host::Panel();
+  EXPECT_FALSE(panel.Visible());
+  EXPECT_EQ(panel.Left(), 32);
+  UnitForm::ShowPage(panel, true);
+  EXPECT_EQ(backend_->PanelLeft(), 0);
+  EXPECT_EQ(backend_->PanelTop(), 0);
+  EXPECT_EQ(backend_->PanelSize().width, 600);
+  EXPECT_EQ(backend_->PanelSize().height, 400);
+  EXPECT_TRUE(backend_->PanelVisible());
+  UnitForm::ShowPage(panel, false);
+  EXPECT_FALSE(backend_->PanelVisible());
+}
+
+}  // namespace
