@@ -1,0 +1,213 @@
+// The application object on the off-screen backend: pump, quit, posted messages, error box, random.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/Application.h"
+#include "host/CodePage.h"
+#include "host/Errors.h"
+#include "host/Random.h"
+#include "host/offscreen/Offscreen.h"
+
+namespace {
+
+// A window that records what reaches it.
+class RecordingForm : public Host::TForm {
+ public:
+  std::function<void()> onCreate;
+  std::function<void()> onClick;
+  std::vector<std::string> events;
+  bool handleShortCuts = false;
+
+  void FormCreate() override {
+    events.push_back("create");
+    if (onCreate) onCreate();
+  }
+  void FormDestroy() override { events.push_back("destroy"); }
+  void WndProc(unsigned message) override {
+    events.push_back("message " + std::to_string(message) + (shownAt() ? " shown" : " hidden"));
+  }
+  void FormShortCut(int key, int, bool& handled) override {
+    events.push_back("key " + std::to_string(key));
+    handled = handleShortCuts;
+  }
+  void PntMainMouseDown(Host::MouseButton button, int, int, int) override {
+    events.push_back("click " + std::to_string(static_cast<int>(button)));
+    if (onClick) onClick();
+  }
+
+  std::function<bool()> shownAt;
+};
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<Host::OffscreenBackend>();
+    backend_ = backend.get();
+    Host::InitializeApplication(std::move(backend));
+    Host::SetTitle("Vestrel");
+    form_.shownAt = [this] { return backend_->WindowShown(); };
+  }
+
+  Host::OffscreenBackend* backend_ = nullptr;
+  RecordingForm form_;
+};
+
+TEST_F(ApplicationTest, PumpNeverWaits) {
+  Host::CreateForm(form_);
+  backend_->FeedClickAt(500);
+  Host::PumpMessages();
+  EXPECT_EQ(Host::timeGetTime(), 0u);
+  EXPECT_EQ(form_.events, (std::vector<std::string>{"create"}));
+}
+
+TEST_F(ApplicationTest, QuitIsReadByThePumpAndDrainingGoesOn) {
+  Host::CreateForm(form_);
+  Host::RequestQuit();
+  EXPECT_FALSE(Host::QuitRequested());  // code after the call keeps running
+  backend_->FeedClick(Host::MouseButton::mbRight);
+  Host::PumpMessages();
+  EXPECT_TRUE(Host::QuitRequested());
+  EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "click 1"}));
+}
+
+TEST_F(ApplicationTest, PostedMessageWaitsForTheHostLoop) {
+  // A box and a pump inside FormCreate must not dispatch the posted message.
+  form_.onCreate = [this] {
+    Host::PostMessageA(form_, Host::WM_FRAMELOOP, 0, 0);
+    Host::ShowMessageBox("note", "caption");
+    Host::PumpMessages();
+  };
+  Host::CreateForm(form_);
+  EXPECT_EQ(form_.events, (std::vector<std::string>{"create"}));
+  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "message 1034 shown", "destroy"}));
+}
+
+TEST_F(ApplicationTest, CloseEndsTheLoopAndDestroysTheFormOnce) {
+  Host::CreateForm(form_);
+  backend_->FeedClickAt(100);
+  backend_->FeedCloseAt(200);
+  backend_->FeedClickAt(300);
+  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "click 0", "destroy"}));
+  EXPECT_EQ(Host::timeGetTime(), 200u);
+}
+
+TEST_F(ApplicationTest, AltF4ClosesUnlessTheFormHandlesIt) {
+  struct Case {
+    int key;
+    int shift;
+    bool handledByForm;
+    bool quits;
+  };
+  const Case cases[] = {
+      {Host::VK_F4, Host::ssAlt, false, true},
+      {Host::VK_F4, Host::ssAlt | Host::ssShift, false, true},
+      {Host::VK_F4, Host::ssAlt, true, false},
+      {Host::VK_F4, 0, false, false},
+      {Host::VK_F4, Host::ssCtrl, false, false},
+      {Host::VK_MENU, Host::ssAlt, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " shift " << c.shift << " handled " << c.handledByForm);
+    SetUp();
+    form_.handleShortCuts = c.handledByForm;
+    Host::CreateForm(form_);
+    backend_->FeedKey(c.key, c.shift);
+    Host::PumpMessages();
+    EXPECT_EQ(Host::QuitRequested(), c.quits);
+  }
+}
+
+// A host failure carrying any message, to drive the error box.
+class AnyHostError : public Host::HostError {
+ public:
+  using HostError::HostError;
+};
+
+TEST_F(ApplicationTest, ErrorBoxAroundHandlers) {
+  struct Case {
+    std::string message;  // UTF-8
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"範囲チェックエラー", "範囲チェックエラー."},  // double-byte last character
+      {"I/O エラー (32)", "I/O エラー (32)"},          // ")" is not greater than "."
+      {"value 7", "value 7."},
+      {"done.", "done."},
+      {"", ""},
+  };
+  Host::CreateForm(form_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    form_.onClick = [&] { throw AnyHostError(Host::Cp932(c.message)); };
+    backend_->ClearBoxes();
+    backend_->FeedClick();
+    Host::PumpMessages();
+    ASSERT_EQ(backend_->Boxes().size(), 1u);
+    EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Error);
+    EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932(c.shown));
+    EXPECT_EQ(backend_->Boxes()[0].caption, "Vestrel");
+  }
+}
+
+TEST_F(ApplicationTest, FailureInFormCreateSkipsItsRestButTheWindowRuns) {
+  form_.onCreate = [] {
+    throw Host::RangeError();
+  };
+  Host::CreateForm(form_);
+  ASSERT_EQ(backend_->Boxes().size(), 1u);
+  EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932("範囲チェックエラー."));
+  backend_->FeedClickAt(50);
+  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_TRUE(backend_->WindowShown());
+  EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "click 0", "destroy"}));
+}
+
+TEST_F(ApplicationTest, OtherExceptionsAreNotHandlerErrors) {
+  // Left to the program's entry, which shows the application error box and exits with code 1.
+  form_.onClick = [] { throw std::logic_error("bug"); };
+  Host::CreateForm(form_);
+  backend_->FeedClick();
+  EXPECT_THROW(Host::PumpMessages(), std::logic_error);
+}
+
+TEST(RandomBelow, MatchesValuesWorkedOutByHand) {
+  // seed := seed * 134775813 + 1 (mod 2^32); result := (seed * n) >> 32.
+  struct Step {
+    std::uint32_t n;
+    std::uint32_t seedAfter;
+    std::uint32_t result;
+  };
+  struct Case {
+    std::uint32_t seed;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      // 0 -> 1: 600 / 2^32 is 0.
+      // 1 -> 134775814 (0x08088406): 134775814 * 400 = 53910325600 = 12.55 * 2^32.
+      // 0x08088406 -> 0xDC6DAC1F: the largest n gives the seed less one.
+      // 0xDC6DAC1F -> 0x33DC589C: 0x33DC589C * 7 = 1.62 * 2^32.
+      {0, {{600, 1u, 0}, {400, 0x08088406u, 12}, {0xFFFFFFFFu, 0xDC6DAC1Fu, 0xDC6DAC1Eu}, {7, 0x33DC589Cu, 1}}},
+      // 0x12345678 * 134775813 + 1 = 0xCB5B9059 (mod 2^32): 0.794 * 600 = 476.
+      {0x12345678u, {{600, 0xCB5B9059u, 476}, {400, 0x79FFB5BEu, 190}, {7, 0xD9A484B7u, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    Host::SetRandomSeed(c.seed);
+    for (const Step& step : c.steps) {
+      EXPECT_EQ(Host::RandomBelow(step.n), step.result);
+      EXPECT_EQ(Host::RandomSeed(), step.seedAfter);
+    }
+  }
+}
+
+TEST(SeedRandom, IsTheMillisecondOfTheDay) {
+  Host::SeedRandom();
+  EXPECT_LT(Host::RandomSeed(), 24u * 60 * 60 * 1000);
+}
+
+}  // namespace

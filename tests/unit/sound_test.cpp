@@ -1,0 +1,92 @@
+// Sound hooks: the wave stop through the host, and binding the MIDI library from a file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/Application.h"
+#include "host/Library.h"
+#include "host/offscreen/Offscreen.h"
+#include "sound/MyMidi.h"
+#include "sound/MyWave.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kStandInLibrary = VESTREL_BINARY_DIR "/midi/GuruGuruSMF.so";
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto backend = std::make_unique<Host::OffscreenBackend>();
+    backend_ = backend.get();
+    Host::InitializeApplication(std::move(backend));
+    folder_ = fs::temp_directory_path() / ("vestrel-sound-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    MyMidi::MidiUnload();
+    fs::remove_all(folder_);
+  }
+
+  Host::OffscreenBackend* backend_ = nullptr;
+  fs::path folder_;
+};
+
+TEST_F(SoundTest, WaveHooksStopThroughTheHost) {
+  MyWave::WaveInit();
+  EXPECT_EQ(backend_->WaveStopCount(), 1);
+  MyWave::WaveStop();
+  MyWave::WaveFree();
+  EXPECT_EQ(backend_->WaveStopCount(), 3);
+  EXPECT_FALSE(MyWave::WavePlaying());
+  EXPECT_EQ(MyWave::CurrentWave(), "");
+}
+
+TEST_F(SoundTest, MidiLoadFailuresNameTheFile) {
+  const std::string missing = (folder_ / "dat" / "GuruGuruSMF.so").string();
+  const std::string notALibrary = (folder_ / "text.so").string();
+  std::ofstream(notALibrary) << "not a shared object\n";
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {missing, "was not found"},
+      {notALibrary, "cannot load"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_FALSE(MyMidi::MidiLoad(c.path));
+    EXPECT_FALSE(MyMidi::MidiLoaded());
+    EXPECT_NE(MyMidi::LoadError().find(c.path), std::string::npos) << MyMidi::LoadError();
+    EXPECT_NE(MyMidi::LoadError().find(c.reason), std::string::npos) << MyMidi::LoadError();
+  }
+  // The hooks do nothing while no library is bound.
+  MyMidi::MidiInit();
+  MyMidi::MidiFree();
+}
+
+TEST_F(SoundTest, MidiHooksDriveTheLibrary) {
+  ASSERT_TRUE(MyMidi::MidiLoad(kStandInLibrary)) << MyMidi::LoadError();
+  Host::DynamicLibrary library;
+  ASSERT_TRUE(library.Open(kStandInLibrary));
+  auto state = reinterpret_cast<std::uint32_t (*)()>(library.Symbol("GGSStandInState"));
+  ASSERT_NE(state, nullptr);
+  MyMidi::MidiInit();
+  EXPECT_EQ(state(), 1u);  // device open
+  MyMidi::MidiStop();
+  EXPECT_EQ(state(), 1u);
+  EXPECT_FALSE(MyMidi::MidiPlaying());
+  MyMidi::MidiFree();
+  EXPECT_EQ(state(), 4u);  // released
+  MyMidi::MidiUnload();
+  EXPECT_FALSE(MyMidi::MidiLoaded());
+}
+
+}  // namespace
