@@ -50,26 +50,27 @@ def expected_pages(script):
 
 
 def text_band(pixels, line):
-    """Counts near-white and dark pixels in the cell of a text line."""
-    white = dark = 0
+    """Counts the near-white box pixels in the cell of a text line, and the dark glyph pixels that
+    lie between the first and the last box pixel of their row (dark picture around the box does
+    not count)."""
+    white = glyphs = 0
     top = LINE_TOP + LINE_STEP * line
     for y in range(top + 2, top + LINE_HEIGHT - 2):
-        for x in range(TEXT_LEFT, TEXT_RIGHT):
-            r, g, b = pixels.rgb(x, y)
-            if min(r, g, b) >= 225:
-                white += 1
-            elif max(r, g, b) <= 90:
-                dark += 1
-    return white, dark
+        row = [pixels.rgb(x, y) for x in range(TEXT_LEFT, TEXT_RIGHT)]
+        boxed = [i for i, (r, g, b) in enumerate(row) if min(r, g, b) >= 225]
+        white += len(boxed)
+        if boxed:
+            glyphs += sum(1 for r, g, b in row[boxed[0]:boxed[-1]] if max(r, g, b) <= 90)
+    return white, glyphs
 
 
 def shows_lines(pixels, count):
     """True when the first count text cells hold boxes with glyphs and the cells below hold no box."""
     for line in range(MAX_LINES):
-        white, dark = text_band(pixels, line)
-        if line < count and (white < 400 or dark < 40):
+        white, glyphs = text_band(pixels, line)
+        if line < count and (white < 200 or glyphs < 30):
             return False
-        if line >= count and white > 300:
+        if line >= count and white > 100:
             return False
     return True
 
