@@ -39,8 +39,8 @@ constexpr int kDrawsPerRow = 3 * kInnerWidth;
 constexpr std::uint32_t kThirdBound = 0x55555555u;     // largest s with 3 s < 2^32
 constexpr std::uint32_t kTwoThirdsBound = 0xAAAAAAAAu;  // largest s with 3 s < 2^33
 
-// Seed j of a row (j = 1 .. 3 x 598) is multiplier[j] * s0 + increment[j], as three arrays by
-// draw: index k holds the pixel k's first (r), second (dy) and third (dx) draw.
+// Draw d (0 r, 1 dy, 2 dx) of inner pixel k of a row uses seed 3 k + d + 1 of the row, which is
+// multiplier[d][k] * s0 + increment[d][k].
 struct JumpTable {
   std::array<std::uint32_t, kInnerWidth> multiplier[3]{};
   std::array<std::uint32_t, kInnerWidth> increment[3]{};
@@ -85,11 +85,15 @@ void DrawRowNeighbours(std::uint32_t seed, std::uint8_t* neighbour) {
   }
 }
 
-bool StageReady() {
-  return stage.screen.Width() == kStageWidth && stage.screen.Height() == kStageHeight &&
-         stage.page.Width() == kStageWidth && stage.page.Height() == kStageHeight &&
-         stage.screenRows.size() == kStageHeight && stage.pageRows.size() == kStageHeight;
+// True when a surface is 600 x 400 and its row table is its own, so the dissolve stays inside it.
+bool SurfaceReady(Host::TBitmap& bitmap, const MyCg::RowTable& rows) {
+  return bitmap.Width() == kStageWidth && bitmap.Height() == kStageHeight && rows.size() == kStageHeight &&
+         rows.front() == Host::RowAddress(bitmap, 0) && rows.back() == Host::RowAddress(bitmap, kStageHeight - 1);
 }
+
+// The dissolve needs both surfaces: before CreateStageSurfaces and after FreeStageSurfaces a frame
+// changes nothing.
+bool StageReady() { return SurfaceReady(stage.screen, stage.screenRows) && SurfaceReady(stage.page, stage.pageRows); }
 
 }  // namespace
 

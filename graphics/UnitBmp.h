@@ -10,8 +10,11 @@ namespace UnitBmp {
 
 enum class TextMode { boxed, clear };
 
-// Creates the three 600 x 400 surfaces: screen black, picture and page white.
+// Creates the three 600 x 400 surfaces: screen black, picture and page white; the compose count
+// and the picture name start again from 0 and empty.
 void CreateStageSurfaces();
+// Frees the three surfaces and their row tables; until they are created again a frame or a
+// dissolve step changes nothing.
 void FreeStageSurfaces();
 // Loads "dat\" + name into the picture surface, cuts or extends it to 600 x 400, composes the page.
 // A load error propagates and leaves every surface unchanged.
@@ -22,7 +25,9 @@ void ComposePage();
 void DrawTextLines(Host::TBitmap& surface, TextMode mode);
 // One frame: boxed text into the screen, dissolve, clear text, copy to the window's paint box.
 void RenderFrame();
-// One dissolve pass over the inner pixels of the screen towards the page.
+// One dissolve pass over the inner pixels of the screen towards the page, in place, rows 1 to 398
+// and columns 1 to 598 in order, each pixel drawing r, dy and dx from the one generator: byte for
+// byte what the plain pixel-by-pixel walk gives, leaving the generator where that walk leaves it.
 void DissolveStep();
 
 // The surfaces, for tests and the preview tool.
