@@ -32,6 +32,7 @@ SCREEN_WIDTH = 1024
 SCREEN_HEIGHT = 768
 WINDOW_NAME = "Vestrel"
 MIDI_LIBRARY = "GuruGuruSMF.so"
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
 
 
 class E2EError(AssertionError):
@@ -263,7 +264,10 @@ class Player:
             raise E2EError("the player %s was not built" % self.binary)
         self._out = open(os.path.join(self.folder, "player.stdout"), "wb")
         self._err = open(os.path.join(self.folder, "player.stderr"), "wb")
-        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=self.server.env(self.extra_env),
+        env = self.server.env(self.extra_env)
+        # A sanitizer build reports leaks of system libraries at exit; those are not the player's.
+        env.setdefault("LSAN_OPTIONS", "suppressions=" + LSAN_SUPPRESSIONS)
+        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=env,
                                         stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err)
         return self
 
