@@ -183,6 +183,8 @@ class SdlBackend : public Backend {
                                kResourceClientWidth, kResourceClientHeight, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
     clientSize_ = {kResourceClientWidth, kResourceClientHeight};
+    // Clicks and keys are all the window takes: no text input, no input method.
+    SDL_StopTextInput();
     if (SDL_Surface* icon = CreateIcon()) {
       SDL_SetWindowIcon(window_, icon);
       SDL_FreeSurface(icon);

@@ -6,6 +6,7 @@ client area centred on the 1024 x 768 screen sits at 212, 184.
 """
 
 import os
+import subprocess
 import sys
 import time
 
@@ -105,6 +106,18 @@ def test_missing_midi_library_is_reported():
             xvfb.check(code != 0, "exit code 0 although the MIDI library is missing")
 
 
+def test_no_display_ends_with_code_1():
+    # Nothing to show a window on: an error no handler catches, reported on standard error.
+    env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["SDL_VIDEODRIVER"] = "x11"
+    with xvfb.StoryFolder(ARGS.build_dir, story=LONG_STORY) as folder:
+        result = subprocess.run([xvfb.player_binary(ARGS.build_dir)], cwd=folder.path, env=env,
+                                capture_output=True, timeout=30)
+    message = result.stderr.decode(errors="replace")
+    xvfb.check(result.returncode == 1, "exit code %s; stderr: %s" % (result.returncode, message))
+    xvfb.check("display" in message, "unclear message: %r" % message)
+
+
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_window_caption_size_and_position,
@@ -113,4 +126,5 @@ if __name__ == "__main__":
         test_alt_f4_ends_with_code_0,
         test_idle_processor_use_is_small,
         test_missing_midi_library_is_reported,
+        test_no_display_ends_with_code_1,
     ]))
