@@ -13,15 +13,30 @@
 namespace Host {
 namespace {
 
-// Maps a C library error to the text-file error codes the messages are keyed by.
+// Largest text file read; a story is far smaller, and a device or a runaway file must not
+// make the reader allocate without bound.
+constexpr std::size_t kMaxTextFileBytes = 256u << 20;
+
+// Text-file error codes the messages are keyed by (the platform's numbering).
+constexpr int kFileNotFound = 2;
+constexpr int kBadFileName = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kNotEnoughMemory = 8;
+constexpr int kReadFault = 30;
+constexpr int kDiskFull = 101;
+
+// Maps a C library error to a text-file error code. Errors with no closer match are read
+// faults, so an errno value is never mistaken for one of the codes above.
 int TextFileCode(int error) {
   switch (error) {
-    case ENOENT: case ENOTDIR: return 2;
-    case ENAMETOOLONG: case EILSEQ: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EISDIR: return 5;
-    case ENOSPC: return 101;
-    default: return error;
+    case ENOENT: case ENOTDIR: return kFileNotFound;
+    case ENAMETOOLONG: case EILSEQ: return kBadFileName;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case EACCES: case EPERM: case EISDIR: return kAccessDenied;
+    case ENOMEM: case EFBIG: return kNotEnoughMemory;
+    case ENOSPC: return kDiskFull;
+    default: return kReadFault;
   }
 }
 
@@ -48,40 +63,29 @@ bool FileExists(const std::string& path) {
   return stat(NativePath(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool ReadFileBytes(const std::string& nativePath, std::vector<std::uint8_t>& bytes, int& error) {
-  error = 0;
-  bytes.clear();
-  int fd = open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
+std::string ReadTextFile(const std::string& path) {
+  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw TextFileError(TextFileCode(errno));
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);
-    error = EISDIR;
-    return false;
+    throw TextFileError(TextFileCode(EISDIR));
   }
-  std::uint8_t buffer[65536];
+  std::string text;
+  char buffer[65536];
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
+    if (got < 0 && errno == EINTR) continue;
+    int error = got < 0 ? errno : text.size() + static_cast<std::size_t>(got) > kMaxTextFileBytes ? EFBIG : 0;
+    if (error != 0) {
+      close(fd);
+      throw TextFileError(TextFileCode(error));
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
+    text.append(buffer, static_cast<std::size_t>(got));
   }
   close(fd);
-  return true;
-}
-
-std::string ReadTextFile(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  int error = 0;
-  if (!ReadFileBytes(NativePath(path), bytes, error) || error != 0) throw TextFileError(TextFileCode(error));
-  return std::string(bytes.begin(), bytes.end());
+  return text;
 }
 
 }  // namespace Host
