@@ -12,21 +12,9 @@
 #include "host/Random.h"
 #include "host/offscreen/Offscreen.h"
 #include "story/UnitCommon.h"
+#include "tests/support/ReferenceDissolve.h"
 
 namespace {
-
-// The dissolve as described: three draws per inner pixel, r then dy then dx, copied in place.
-void ReferenceDissolveStep(MyCg::RowTable& screen, MyCg::RowTable& page) {
-  for (int y = 1; y <= 398; ++y) {
-    for (int x = 1; x <= 598; ++x) {
-      std::uint32_t r = Host::RandomBelow(2);
-      int dy = static_cast<int>(Host::RandomBelow(3)) - 1;
-      int dx = static_cast<int>(Host::RandomBelow(3)) - 1;
-      MyCg::RowTable& source = r == 0 ? screen : page;
-      std::memcpy(screen[static_cast<std::size_t>(y)] + 3 * x, source[static_cast<std::size_t>(y + dy)] + 3 * (x + dx), 3);
-    }
-  }
-}
 
 void SetUpStage(bool withText) {
   static bool initialised = false;
@@ -58,7 +46,7 @@ void SetUpStage(bool withText) {
 void BM_DissolveReference(benchmark::State& state) {
   SetUpStage(false);
   for (auto _ : state) {
-    ReferenceDissolveStep(UnitBmp::ScreenRows(), UnitBmp::PageRows());
+    Reference::DissolveStep(UnitBmp::ScreenRows(), UnitBmp::PageRows());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 598 * 398);

@@ -14,25 +14,12 @@
 #include "host/Random.h"
 #include "host/offscreen/Offscreen.h"
 #include "story/UnitCommon.h"
+#include "tests/support/ReferenceDissolve.h"
 
 namespace {
 
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
-
-// The dissolve exactly as described: for each inner pixel, top to bottom and left to right, draw
-// r, dy and dx in that order and copy the chosen neighbour, in place, through the row tables.
-void ReferenceDissolveStep(MyCg::RowTable& screen, MyCg::RowTable& page) {
-  for (int y = 1; y <= 398; ++y) {
-    for (int x = 1; x <= 598; ++x) {
-      std::uint32_t r = Host::RandomBelow(2);
-      int dy = static_cast<int>(Host::RandomBelow(3)) - 1;
-      int dx = static_cast<int>(Host::RandomBelow(3)) - 1;
-      MyCg::RowTable& source = r == 0 ? screen : page;
-      std::memcpy(screen[static_cast<std::size_t>(y)] + 3 * x, source[static_cast<std::size_t>(y + dy)] + 3 * (x + dx), 3);
-    }
-  }
-}
 
 struct Pixel {
   std::uint8_t blue, green, red;
@@ -121,7 +108,7 @@ TEST_F(Dissolve, StepEqualsThePlainWalkByteForByteForSeveralSeeds) {
     MyCg::BuildRowTable(expected, expectedRows);
 
     Host::SetRandomSeed(seed);
-    for (int step = 0; step < 3; ++step) ReferenceDissolveStep(expectedRows, UnitBmp::PageRows());
+    for (int step = 0; step < 3; ++step) Reference::DissolveStep(expectedRows, UnitBmp::PageRows());
     std::uint32_t expectedSeed = Host::RandomSeed();
 
     Host::SetRandomSeed(seed);
@@ -188,7 +175,7 @@ TEST_F(Dissolve, FrameWithoutTextIsJustTheStep) {
   MyCg::RowTable expectedRows;
   MyCg::BuildRowTable(expected, expectedRows);
   Host::SetRandomSeed(31337);
-  ReferenceDissolveStep(expectedRows, UnitBmp::PageRows());
+  Reference::DissolveStep(expectedRows, UnitBmp::PageRows());
 
   Host::SetRandomSeed(31337);
   UnitBmp::RenderFrame();
