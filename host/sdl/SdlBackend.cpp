@@ -117,7 +117,7 @@ int DropInputAfter(void* userdata, SDL_Event* event) {
 class SdlBackend : public Backend {
  public:
   SdlBackend() {
-    // A click that activates the window also counts, as on the desktops the player comes from.
+    // A click that activates the window also advances the story: every click counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The window surface is the native framebuffer. An accelerated one would make SDL recreate
     // the window (losing its position) for a renderer that ten small frames a second do not need.
