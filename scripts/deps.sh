@@ -1,14 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, playing and testing Vestrel need, when missing.
+# Installs the Debian 12 packages of the named sets that are missing; says nothing when all are there.
+#   bash scripts/deps.sh play        what building and playing needs
+#   bash scripts/deps.sh play test   that, plus the tests, fuzzing, the X server tools and packaging
 set -euo pipefail
 
-packages=(
+# Building the player and vestrel-preview, and what the player needs at run time: the Japanese
+# gothic face of the page text and the X core fonts that message boxes draw with.
+play=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core
-  googletest libgtest-dev libbenchmark-dev
+  libsdl2-dev libfreetype-dev libfontconfig-dev
+  fonts-ipafont-gothic xfonts-base
+)
+# Unit tests, benchmarks and fuzzing; the end-to-end tests' X server and tools; the package build
+# and its checks.
+test=(
+  googletest libgtest-dev libbenchmark-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3
+  dpkg-dev lintian desktop-file-utils appstream
 )
+
+if [ $# -eq 0 ]; then
+  echo "usage: bash scripts/deps.sh SET... (sets: play, test)" >&2
+  exit 2
+fi
+packages=()
+for set in "$@"; do
+  case "$set" in
+    play) packages+=("${play[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *) echo "deps.sh: unknown set '$set' (sets: play, test)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,5 +44,15 @@ done
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Wait for another package manager run (an automatic update, a second set-up) instead of failing.
+apt=("${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600)
+# The package manager's progress goes to a log that is shown only when the installation fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { "${apt[@]}" update -qq &&
+       DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } \
+     >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "deps.sh: installing ${missing[*]} failed" >&2
+  exit 1
+fi

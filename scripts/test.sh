@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 fuzz_seconds=${VESTREL_FUZZ_SECONDS:-60}
-bash "$root/scripts/deps.sh"
+bash "$root/scripts/deps.sh" play test
 
 echo "== Build (warnings are errors)"
 cmake -S "$root" -B "$root/build/ci" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_WERROR=ON >/dev/null
