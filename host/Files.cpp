@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-#include "host/CodePage.h"
 #include "host/Errors.h"
 
 namespace Host {
@@ -42,26 +41,7 @@ int TextFileCode(int error) {
 
 }  // namespace
 
-std::string NativePath(const std::string& path) {
-  std::string slashed;
-  slashed.reserve(path.size());
-  // Walk by characters so a cp932 trail byte 0x5C is never taken for a backslash.
-  for (size_t i = 0; i < path.size(); ++i) {
-    auto byte = static_cast<unsigned char>(path[i]);
-    if (IsLeadByte(byte) && i + 1 < path.size()) {
-      slashed += path[i];
-      slashed += path[++i];
-    } else {
-      slashed += byte == '\\' ? '/' : path[i];
-    }
-  }
-  return Utf8FromCp932(slashed);
-}
-
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return stat(NativePath(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
+bool FileExists(const std::string& path) { return NativeFileExists(NativePath(path)); }
 
 std::string ReadTextFile(const std::string& path) {
   int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);

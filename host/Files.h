@@ -1,14 +1,13 @@
-// host/Files.h -- the file boundary: program paths (cp932, "dat\" style) to real files.
+// host/Files.h -- the file boundary: reading files named by program paths (cp932, "dat\" style).
 #pragma once
 
 #include <string>
 
+#include "host/Paths.h"
+
 namespace Host {
 
-// Turns a program path (code page 932, backslashes) into a file-system path (UTF-8, slashes).
-std::string NativePath(const std::string& path);
-
-// True when something that is not a folder exists at the program path.
+// True when something that is not a folder exists at what the program path names (NativePath).
 bool FileExists(const std::string& path);
 
 // Reads a whole text file as bytes (at most 256 MiB). A file that cannot be opened or read

@@ -1,0 +1,141 @@
+// host/Paths.cpp -- program paths to file-system paths on POSIX systems, where a name is a
+// case-sensitive string of bytes.
+#include "host/Paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "host/CodePage.h"
+
+namespace Host {
+namespace {
+
+// A program path cut into its names.
+struct ProgramNames {
+  bool absolute = false;           // it began with a separator
+  bool folder = false;             // it ended with one: "dat\" names the folder itself
+  std::vector<std::string> names;  // doubled separators give no empty names
+};
+
+ProgramNames SplitProgramPath(const std::string& path) {
+  ProgramNames split;
+  std::string name;
+  bool separatorLast = false;
+  // Walk by characters so a trail byte 0x5C of a double-byte character is never a separator.
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    separatorLast = false;
+    if (IsLeadByte(byte) && i + 1 < path.size()) {
+      name += path[i];
+      name += path[++i];
+    } else if (byte == '\\' || byte == '/') {
+      if (i == 0) split.absolute = true;
+      if (!name.empty()) split.names.push_back(name);
+      name.clear();
+      separatorLast = true;
+    } else {
+      name += path[i];
+    }
+  }
+  if (!name.empty()) split.names.push_back(name);
+  split.folder = separatorLast && !split.names.empty();
+  return split;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool EntryExists(const std::string& nativePath) {
+  struct stat info {};
+  return lstat(nativePath.c_str(), &info) == 0;
+}
+
+char LowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte; }
+
+// Compares two names ignoring the case of ASCII letters. In code page 932 the second byte of a
+// double-byte character can be the byte of a letter; with cp932 set it is compared exactly.
+bool SameIgnoringCase(std::string_view entry, std::string_view name, bool cp932) {
+  if (entry.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (cp932 && IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
+      if (entry.substr(i, 2) != name.substr(i, 2)) return false;
+      ++i;
+    } else if (LowerAscii(entry[i]) != LowerAscii(name[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The entry of a folder ("" is the current one) that a code page 932 name stands for, or ""
+// when there is none or several entries match it ignoring case.
+std::string FindEntry(const std::string& folder, const std::string& name) {
+  const std::string utf8 = Utf8FromCp932(name);
+  // Exact spellings first: UTF-8, then the raw bytes that archives from Windows leave behind.
+  if (EntryExists(Join(folder, utf8))) return utf8;
+  if (name != utf8 && EntryExists(Join(folder, name))) return name;
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return {};
+  std::string found;
+  int matches = 0;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view entryName = entry->d_name;
+    if (SameIgnoringCase(entryName, utf8, false) || SameIgnoringCase(entryName, name, true)) {
+      ++matches;
+      found = entryName;
+    }
+  }
+  closedir(listing);
+  return matches == 1 ? found : std::string();
+}
+
+}  // namespace
+
+std::string NativePath(const std::string& path) {
+  const ProgramNames split = SplitProgramPath(path);
+  const std::string root = split.absolute ? "/" : "";
+  std::string resolved = root;
+  bool found = true;
+  for (const std::string& name : split.names) {
+    const std::string entry = FindEntry(resolved, name);
+    if (entry.empty()) {
+      found = false;
+      break;
+    }
+    resolved = Join(resolved, entry);
+  }
+  if (!found) {
+    resolved = root;
+    for (const std::string& name : split.names) resolved = Join(resolved, Utf8FromCp932(name));
+  }
+  if (split.folder) resolved += '/';
+  return resolved;
+}
+
+bool NativeFileExists(const std::string& nativePath) {
+  struct stat info {};
+  return stat(nativePath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : program.parent_path().string();
+}
+
+std::string AbsolutePath(const std::string& nativePath) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(nativePath, error);
+  if (error) absolute = nativePath;
+  return absolute.lexically_normal().string();
+}
+
+}  // namespace Host

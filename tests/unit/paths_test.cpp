@@ -1,0 +1,108 @@
+// Program paths to file-system paths: exact names, other letter case, code page 932 names.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Code page 932 and UTF-8 bytes of a few names. The trail byte of 海 is "C", that of 表 is "\",
+// and ア and ヂ differ only in a trail byte that is "A" in one and "a" in the other.
+const std::string kSeaCp932 = "\x8A\x43";
+const std::string kSeaUtf8 = "\xE6\xB5\xB7";
+const std::string kTableCp932 = "\x95\x5C";
+const std::string kACp932 = "\x83\x41";
+const std::string kDiCp932 = "\x83\x61";
+
+// Each case runs in a fresh current folder holding the files listed (native names).
+class NativePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vestrel-paths-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+  void Fill(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+      fs::create_directories(fs::path(file).parent_path());
+      std::ofstream(file, std::ios::binary) << file;
+    }
+  }
+  void Empty() {
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+  }
+
+  fs::path folder_;
+  fs::path previous_;
+};
+
+TEST_F(NativePathTest, NamesAreMatchedLikeOnWindows) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // native names, relative to the current folder
+    std::string path;                // program path, code page 932
+    std::string expected;            // native path; "" when nothing may be found
+  };
+  const Case cases[] = {
+      {"exact names", {"dat/story.txt", "dat/Story.txt"}, "dat\\story.txt", "dat/story.txt"},
+      {"picture in other letter case", {"dat/sea.bmp"}, "dat\\Sea.BMP", "dat/sea.bmp"},
+      {"story file in other letter case", {"dat/Story.TXT"}, "dat\\story.txt", "dat/Story.TXT"},
+      {"dat folder in other letter case", {"DAT/story.txt"}, "dat\\story.txt", "DAT/story.txt"},
+      {"every name in other letter case", {"Dat/Sub/SEA.bmp"}, "dat\\sub/sea.BMP", "Dat/Sub/SEA.bmp"},
+      {"two names match ignoring case", {"dat/Sea.bmp", "dat/SEA.BMP"}, "dat\\sea.bmp", ""},
+      {"two folders match ignoring case", {"dat/story.txt", "DAT/story.txt"}, "Dat\\story.txt", ""},
+      {"no such name", {"dat/sea.bmp"}, "dat\\hills.bmp", ""},
+      {"code page 932 name stored as UTF-8", {"dat/" + kSeaUtf8 + ".bmp"}, "dat\\" + kSeaCp932 + ".bmp",
+       "dat/" + kSeaUtf8 + ".bmp"},
+      {"code page 932 name stored as raw bytes", {"dat/" + kSeaCp932 + ".bmp"}, "dat\\" + kSeaCp932 + ".bmp",
+       "dat/" + kSeaCp932 + ".bmp"},
+      {"UTF-8 taken before raw bytes", {"dat/" + kSeaCp932 + ".bmp", "dat/" + kSeaUtf8 + ".bmp"},
+       "dat\\" + kSeaCp932 + ".bmp", "dat/" + kSeaUtf8 + ".bmp"},
+      {"raw bytes in other letter case", {"dat/" + kSeaCp932 + ".BMP"}, "dat\\" + kSeaCp932 + ".bmp",
+       "dat/" + kSeaCp932 + ".BMP"},
+      {"a trail byte 0x5C is no separator", {"dat/" + kTableCp932 + ".bmp"}, "dat\\" + kTableCp932 + ".bmp",
+       "dat/" + kTableCp932 + ".bmp"},
+      {"a trail byte is never folded", {"dat/" + kDiCp932 + ".bmp"}, "dat\\" + kACp932 + ".bmp", ""},
+      {"a folder path keeps its separator", {"DAT/story.txt"}, "dat\\", "DAT/"},
+      {"doubled separators", {"dat/story.txt"}, "dat\\\\story.txt", "dat/story.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Empty();
+    Fill(c.files);
+    const std::string native = Host::NativePath(c.path);
+    if (c.expected.empty()) {
+      EXPECT_FALSE(fs::exists(native)) << native;
+    } else {
+      EXPECT_EQ(native, c.expected);
+      EXPECT_TRUE(fs::exists(native)) << native;
+    }
+  }
+}
+
+TEST_F(NativePathTest, AbsolutePathsAndTheProgramFolder) {
+  Fill({"Dat/sea.bmp"});
+  EXPECT_EQ(Host::NativePath(folder_.string() + "\\dat\\SEA.bmp"), (folder_ / "Dat" / "sea.bmp").string());
+  EXPECT_EQ(Host::AbsolutePath("dat/../Dat/./sea.bmp"), (folder_ / "Dat" / "sea.bmp").string());
+  EXPECT_TRUE(Host::NativeFileExists("Dat/sea.bmp"));
+  EXPECT_FALSE(Host::NativeFileExists("Dat"));
+  // This test program lives in the build folder's tests/.
+  EXPECT_EQ(Host::ProgramFolder(), fs::path(VESTREL_BINARY_DIR "/tests").lexically_normal().string());
+}
+
+}  // namespace
