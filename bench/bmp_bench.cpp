@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Bitmap.h"
+#include "host/BmpWriter.h"
 
 namespace {
 
@@ -20,34 +22,19 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 
-void Put16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-Bytes Headers(int bitCount, std::uint32_t compression, std::uint32_t colors, std::size_t pixelBytes) {
-  const std::uint32_t offset = 14 + 40 + colors * 4;
-  Bytes out = {'B', 'M'};
-  Put32(out, static_cast<std::uint32_t>(offset + pixelBytes));
-  Put32(out, 0);
-  Put32(out, offset);
-  Put32(out, 40);
-  Put32(out, kWidth);
-  Put32(out, kHeight);
-  Put16(out, 1);
-  Put16(out, static_cast<std::uint32_t>(bitCount));
-  Put32(out, compression);
-  Put32(out, static_cast<std::uint32_t>(pixelBytes));
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, colors);
-  Put32(out, 0);
-  for (std::uint32_t i = 0; i < colors; ++i) Put32(out, (i * 0x9E3779B1u) & 0xFFFFFF);
-  return out;
+// A 600 x 400 file of the given kind; paletted files have 256 scattered colours.
+Bytes File(std::uint16_t bitCount, std::uint32_t compression, Bytes pixels) {
+  Host::BmpFields bmp;
+  bmp.width = kWidth;
+  bmp.height = kHeight;
+  bmp.bitCount = bitCount;
+  bmp.compression = compression;
+  if (bitCount <= 8) {
+    for (std::uint32_t i = 0; i < 256; ++i) bmp.palette.push_back((i * 0x9E3779B1u) & 0xFFFFFF);
+    bmp.colorsUsed = 256;
+  }
+  bmp.pixels = std::move(pixels);
+  return Host::EncodeBmp(bmp);
 }
 
 // A picture with smooth areas and detail, like a story's backgrounds.
@@ -67,9 +54,7 @@ Bytes Rgb24File() {
       pixels.push_back(Index(x, y));
     }
   }
-  Bytes out = Headers(24, 0, 0, pixels.size());
-  out.insert(out.end(), pixels.begin(), pixels.end());
-  return out;
+  return File(24, 0, std::move(pixels));
 }
 
 Bytes Pal8File() {
@@ -77,9 +62,7 @@ Bytes Pal8File() {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) pixels.push_back(Index(x, y));
   }
-  Bytes out = Headers(8, 0, 256, pixels.size());
-  out.insert(out.end(), pixels.begin(), pixels.end());
-  return out;
+  return File(8, 0, std::move(pixels));
 }
 
 // RLE8: runs of three or more equal pixels as runs, the rest as literal runs.
@@ -120,9 +103,7 @@ Bytes Rle8File() {
     data.push_back(0);
     data.push_back(static_cast<std::uint8_t>(y + 1 == kHeight ? 1 : 0));  // end of bitmap, or of line
   }
-  Bytes out = Headers(8, 1, 256, data.size());
-  out.insert(out.end(), data.begin(), data.end());
-  return out;
+  return File(8, 1, std::move(data));
 }
 
 void Ours(benchmark::State& state, const std::string& path) {

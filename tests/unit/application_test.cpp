@@ -9,7 +9,7 @@
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Random.h"
-#include "host/offscreen/Offscreen.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
@@ -41,17 +41,13 @@ class RecordingForm : public Host::TForm {
   std::function<bool()> shownAt;
 };
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public Testing::OffscreenTest {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<Host::OffscreenBackend>();
-    backend_ = backend.get();
-    Host::InitializeApplication(std::move(backend));
-    Host::SetTitle("Vestrel");
+    OffscreenTest::SetUp();
     form_.shownAt = [this] { return backend_->WindowShown(); };
   }
 
-  Host::OffscreenBackend* backend_ = nullptr;
   RecordingForm form_;
 };
 

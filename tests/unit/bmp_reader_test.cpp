@@ -18,8 +18,10 @@
 
 #include "host/Bitmap.h"
 #include "host/BmpReader.h"
+#include "host/BmpWriter.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
@@ -145,26 +147,6 @@ Bytes ReadBytes(const std::string& path) {
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A scratch folder removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/vestrel-bmp-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string Write(const std::string& name, const Bytes& bytes) const {
-    std::string path = path_ + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The colour of a decoded pixel as 0xRRGGBB.
 std::uint32_t PixelAt(const Host::DecodedBitmap& picture, int x, int y) {
   const std::uint8_t* p = picture.rows.data() + Host::BitmapStride(picture.width) * static_cast<std::size_t>(y) +
@@ -180,80 +162,9 @@ std::vector<std::uint32_t> AllPixels(const Host::DecodedBitmap& picture) {
   return pixels;
 }
 
-// ---- a tiny BMP writer: each case changes one field ----
-
-struct BmpFields {
-  std::uint32_t headerSize = 40;
-  std::int32_t width = 1;
-  std::int32_t height = 1;
-  std::uint16_t planes = 1;
-  std::uint16_t bitCount = 24;
-  std::uint32_t compression = 0;
-  std::uint32_t colorsUsed = 0;
-  std::vector<std::uint32_t> masks;    // after a 40-byte header, or inside a longer one
-  std::vector<std::uint32_t> palette;  // 0xRRGGBB
-  Bytes pixels;                        // stored rows, as in the file
-  std::optional<std::uint32_t> pixelOffset;  // default: right after the colour table
-  char signature[2] = {'B', 'M'};
-};
-
-void Put16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-Bytes WriteBmp(const BmpFields& bmp) {
-  Bytes header;
-  if (bmp.headerSize == 12) {
-    Put16(header, static_cast<std::uint32_t>(bmp.width));
-    Put16(header, static_cast<std::uint32_t>(bmp.height));
-    Put16(header, bmp.planes);
-    Put16(header, bmp.bitCount);
-  } else {
-    Put32(header, static_cast<std::uint32_t>(bmp.width));
-    Put32(header, static_cast<std::uint32_t>(bmp.height));
-    Put16(header, bmp.planes);
-    Put16(header, bmp.bitCount);
-    Put32(header, bmp.compression);
-    Put32(header, static_cast<std::uint32_t>(bmp.pixels.size()));
-    Put32(header, 2835);
-    Put32(header, 2835);
-    Put32(header, bmp.colorsUsed);
-    Put32(header, 0);
-    if (bmp.headerSize >= 52) {
-      for (std::uint32_t mask : bmp.masks) Put32(header, mask);
-    }
-  }
-  header.resize(bmp.headerSize - 4, 0);
-  Bytes tail;
-  if (bmp.headerSize < 52) {
-    for (std::uint32_t mask : bmp.masks) Put32(tail, mask);
-  }
-  for (std::uint32_t colour : bmp.palette) {
-    tail.push_back(static_cast<std::uint8_t>(colour));
-    tail.push_back(static_cast<std::uint8_t>(colour >> 8));
-    tail.push_back(static_cast<std::uint8_t>(colour >> 16));
-    if (bmp.headerSize != 12) tail.push_back(0);
-  }
-  std::uint32_t natural = static_cast<std::uint32_t>(14 + 4 + header.size() + tail.size());
-  std::uint32_t offset = bmp.pixelOffset.value_or(natural);
-  Bytes out;
-  out.push_back(static_cast<std::uint8_t>(bmp.signature[0]));
-  out.push_back(static_cast<std::uint8_t>(bmp.signature[1]));
-  Put32(out, static_cast<std::uint32_t>(offset + bmp.pixels.size()));
-  Put32(out, 0);
-  Put32(out, offset);
-  Put32(out, bmp.headerSize);
-  out.insert(out.end(), header.begin(), header.end());
-  out.insert(out.end(), tail.begin(), tail.end());
-  if (offset > out.size()) out.resize(offset, 0);
-  out.insert(out.end(), bmp.pixels.begin(), bmp.pixels.end());
-  return out;
-}
+// Each case changes one field of the project's BMP writer.
+using Host::BmpFields;
+Bytes WriteBmp(const BmpFields& bmp) { return Host::EncodeBmp(bmp); }
 
 // ---- the decoder suite ----
 
@@ -327,24 +238,24 @@ TEST(BmpSuite, PixelFormatFollowsTheBitCount) {
 // ---- the file level: empty, cut, cannot open, wrong kind, extension ----
 
 TEST(LoadBitmapFile, EmptyFileIsAnEmptyPicture) {
-  TempDir dir;
+  Testing::ScratchFolder dir;
   Host::TBitmap bitmap;
   bitmap.SetSize(5, 5);
-  Host::LoadBitmapFile(bitmap, dir.Write("empty.bmp", {}));
+  Host::LoadBitmapFile(bitmap, dir.Write("empty.bmp", "").string());
   EXPECT_EQ(bitmap.Width(), 0);
   EXPECT_EQ(bitmap.Height(), 0);
 }
 
 TEST(LoadBitmapFile, FailuresRaiseTheirMessageAndKeepThePicture) {
-  TempDir dir;
+  Testing::ScratchFolder dir;
   Bytes pal8 = ReadBytes(kSuiteDir + "/g/pal8.bmp");
   ASSERT_GT(pal8.size(), 30u);
-  std::string cut = dir.Write("cut.bmp", Bytes(pal8.begin(), pal8.begin() + 30));
-  std::string text = dir.Write("text.bmp", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-  fs::create_directory(dir.Path() + "/folder.bmp");
+  std::string cut = dir.Write("cut.bmp", Bytes(pal8.begin(), pal8.begin() + 30)).string();
+  std::string text = dir.Write("text.bmp", "hello\n").string();
+  fs::create_directory(dir.Path() / "folder.bmp");
   // A program path as the story builds it: code page 932, backslashes.
-  std::string missing = dir.Path() + Host::Cp932("\\dat\\無い.bmp");
-  std::string folder = dir.Path() + "\\folder.bmp";
+  std::string missing = dir.Path().string() + Host::Cp932("\\dat\\無い.bmp");
+  std::string folder = dir.Path().string() + "\\folder.bmp";
 
   struct Case {
     std::string path;
@@ -361,7 +272,7 @@ TEST(LoadBitmapFile, FailuresRaiseTheirMessageAndKeepThePicture) {
   };
   // Root reads everything, so an unreadable file can only be made for other users.
   if (geteuid() != 0) {
-    std::string locked = dir.Write("locked.bmp", pal8);
+    std::string locked = dir.Write("locked.bmp", pal8).string();
     chmod(locked.c_str(), 0);
     cases.push_back({locked, "ファイル " + locked + " は開けません"});
   }
@@ -384,14 +295,14 @@ TEST(LoadBitmapFile, FailuresRaiseTheirMessageAndKeepThePicture) {
 }
 
 TEST(LoadBitmapFile, ExtensionIsNotConsulted) {
-  TempDir dir;
+  Testing::ScratchFolder dir;
   Bytes rgb24 = ReadBytes(kSuiteDir + "/g/rgb24.bmp");
   Host::TBitmap reference;
   Host::LoadBitmapFile(reference, kSuiteDir + "/g/rgb24.bmp");
   for (const char* name : {"picture.txt", "picture", "picture.png"}) {
     SCOPED_TRACE(name);
     Host::TBitmap bitmap;
-    Host::LoadBitmapFile(bitmap, dir.Write(name, rgb24));
+    Host::LoadBitmapFile(bitmap, dir.Write(name, rgb24).string());
     EXPECT_EQ(PictureHash(bitmap), PictureHash(reference));
   }
 }
@@ -611,8 +522,10 @@ TEST(DecodeBmp, BitFieldChannelsWidenByExactRounding) {
     bmp.bitCount = c.bitCount;
     bmp.compression = c.compression;
     bmp.masks = c.masks;
-    Put32(bmp.pixels, c.pixel);
-    if (c.bitCount == 16) bmp.pixels[2] = bmp.pixels[3] = 0;
+    // One pixel, little-endian, in a row padded to four bytes.
+    bmp.pixels = {static_cast<std::uint8_t>(c.pixel), static_cast<std::uint8_t>(c.pixel >> 8),
+                  static_cast<std::uint8_t>(c.bitCount == 16 ? 0 : c.pixel >> 16),
+                  static_cast<std::uint8_t>(c.bitCount == 16 ? 0 : c.pixel >> 24)};
     EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(bmp))), (std::vector<std::uint32_t>{c.expected}));
   }
   // Masks inside the 52- and 56-byte and v4 headers are read there.

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "graphics/MyCg.h"
@@ -12,24 +11,18 @@
 #include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Random.h"
-#include "host/offscreen/Offscreen.h"
 #include "story/UnitCommon.h"
+#include "tests/support/OffscreenTest.h"
 #include "tests/support/ReferenceDissolve.h"
 
 namespace {
 
+using Testing::At;
+using Testing::Bytes;
+using Testing::Pixel;
+
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
-
-struct Pixel {
-  std::uint8_t blue, green, red;
-  bool operator==(const Pixel&) const = default;
-};
-
-Pixel At(Host::TBitmap& bitmap, int x, int y) {
-  const std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
-  return {p[0], p[1], p[2]};
-}
 
 // Fills a surface with noise from a private generator, so the pixels are all different-ish.
 void FillNoise(Host::TBitmap& bitmap, std::uint32_t seed) {
@@ -54,26 +47,7 @@ void FillCoordinates(Host::TBitmap& bitmap, std::uint8_t tag) {
   }
 }
 
-std::vector<std::uint8_t> Bytes(const Host::TBitmap& bitmap) {
-  return {bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(bitmap.Height())};
-}
-
-class Dissolve : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto backend = std::make_unique<Host::OffscreenBackend>();
-    backend_ = backend.get();
-    Host::InitializeApplication(std::move(backend));
-    UnitCommon::ClearTextLines();
-    UnitBmp::CreateStageSurfaces();
-  }
-  void TearDown() override {
-    UnitCommon::ClearTextLines();
-    UnitBmp::FreeStageSurfaces();
-  }
-
-  Host::OffscreenBackend* backend_ = nullptr;
-};
+class Dissolve : public Testing::StageTest {};
 
 TEST_F(Dissolve, OneStepFollowsTheDrawsOfAKnownSeed) {
   FillCoordinates(UnitBmp::ScreenSurface(), 0);

@@ -1,10 +1,7 @@
 // TFormMain on the off-screen backend: start-up order, centring, keys, clicks, the quit path.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,15 +12,13 @@
 #include "host/CodePage.h"
 #include "host/Library.h"
 #include "host/Random.h"
-#include "host/offscreen/Offscreen.h"
 #include "script/MyScript.h"
 #include "sound/MyMidi.h"
 #include "story/UnitCommon.h"
 #include "story/UnitStory.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kStandInLibrary = VESTREL_BINARY_DIR "/midi/GuruGuruSMF.so";
 constexpr std::uint32_t kStandInDeviceOpen = 1;
@@ -40,22 +35,11 @@ class CountedFormMain : public UnitForm::TFormMain {
 };
 
 // Each test plays in its own story folder, with the stand-in MIDI library bound.
-class FormTest : public ::testing::Test {
+class FormTest : public Testing::OffscreenTest {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    folder_ = fs::temp_directory_path() / ("vestrel-form-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "dat");
-    fs::current_path(folder_);
-
-    auto backend = std::make_unique<Host::OffscreenBackend>();
-    backend_ = backend.get();
-    Host::InitializeApplication(std::move(backend));
-    Host::SetTitle("Vestrel");
-    MyTime::ResetMyTime();
-    UnitStory::ResetStory();
+    OffscreenTest::SetUp();
+    EnterStoryFolder();
     MyScript::LoadScriptText("", false);
     // Outside what SeedRandom can give (milliseconds of a day), so seeding always shows.
     Host::SetRandomSeed(0xFFFFFFFFu);
@@ -63,23 +47,16 @@ class FormTest : public ::testing::Test {
     ASSERT_TRUE(standIn_.Open(kStandInLibrary)) << standIn_.Error();
     stateOfStandIn_ = reinterpret_cast<std::uint32_t (*)()>(standIn_.Symbol("GGSStandInState"));
     ASSERT_NE(stateOfStandIn_, nullptr);
-    // Start from a released device and no stage, whatever an earlier test in this process left.
+    // Start from a released device, whatever an earlier test in this process left.
     auto release = reinterpret_cast<std::int32_t (*)()>(standIn_.Symbol("GGSFree"));
     ASSERT_NE(release, nullptr);
     release();
-    UnitBmp::FreeStageSurfaces();
   }
 
   void TearDown() override {
     MyMidi::MidiUnload();
     standIn_.Close();
-    MyTime::ResetMyTime();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
-
-  void WriteStory(const std::string& utf8) {
-    std::ofstream(folder_ / "dat" / "story.txt", std::ios::binary) << Host::Cp932(utf8);
+    OffscreenTest::TearDown();
   }
 
   std::string FirstTextLine() const {
@@ -89,9 +66,6 @@ class FormTest : public ::testing::Test {
 
   std::uint32_t StandInState() const { return stateOfStandIn_(); }
 
-  Host::OffscreenBackend* backend_ = nullptr;
-  fs::path previous_;
-  fs::path folder_;
   Host::DynamicLibrary standIn_;
   std::uint32_t (*stateOfStandIn_)() = nullptr;
 };

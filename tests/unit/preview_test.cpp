@@ -7,17 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
+#include "host/BmpWriter.h"
 #include "host/CodePage.h"
 #include "host/Random.h"
-#include "host/offscreen/Offscreen.h"
 #include "script/MyScript.h"
 #include "story/UnitStory.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
@@ -30,72 +30,20 @@ std::string ReadBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// A picture with a pattern that gives the dissolve edges to work on.
+Testing::Pixel PatternPixel(int x, int y) {
+  const bool stripe = ((x / 16) + (y / 16)) % 2 == 0;
+  return {static_cast<std::uint8_t>(stripe ? 200 : 30), static_cast<std::uint8_t>(x * 255 / 420),
+          static_cast<std::uint8_t>(stripe ? 40 : y % 256)};
 }
 
-void PutU32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-// A 24-bit bottom-up BMP with a pattern that gives the dissolve edges to work on.
-std::string PatternBmp(int width, int height) {
-  const int stride = (width * 3 + 3) / 4 * 4;
-  std::string out = "BM";
-  PutU32(out, static_cast<std::uint32_t>(54 + stride * height));
-  PutU32(out, 0);
-  PutU32(out, 54);
-  PutU32(out, 40);
-  PutU32(out, static_cast<std::uint32_t>(width));
-  PutU32(out, static_cast<std::uint32_t>(height));
-  out += std::string("\x01\x00\x18\x00", 4);
-  for (int i = 0; i < 6; ++i) PutU32(out, 0);
-  for (int row = height - 1; row >= 0; --row) {
-    std::string line;
-    for (int x = 0; x < width; ++x) {
-      const bool stripe = ((x / 16) + (row / 16)) % 2 == 0;
-      line += static_cast<char>(stripe ? 200 : 30);        // blue
-      line += static_cast<char>(x * 255 / width);           // green
-      line += static_cast<char>(stripe ? 40 : row % 256);   // red
-    }
-    line.resize(static_cast<std::size_t>(stride), '\0');
-    out += line;
-  }
-  return out;
-}
-
-std::uint32_t U32At(const std::string& bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
-  return value;
-}
-
-// Compares a BMP file the tool wrote with a bitmap, pixel for pixel.
+// The tool's BMP file holds exactly the bitmap, as a 24-bit file.
 void ExpectBmpEquals(const fs::path& path, const Host::TBitmap& expected) {
   SCOPED_TRACE(path.string());
-  const std::string bytes = ReadBytes(path);
-  ASSERT_GE(bytes.size(), 54u);
-  ASSERT_EQ(bytes.substr(0, 2), "BM");
-  const std::uint32_t offset = U32At(bytes, 10);
-  const auto width = static_cast<int>(U32At(bytes, 18));
-  const auto height = static_cast<int>(U32At(bytes, 22));
-  ASSERT_EQ(width, 600);
-  ASSERT_EQ(height, 400);
-  ASSERT_EQ(static_cast<unsigned char>(bytes[28]), 24);
-  ASSERT_EQ(U32At(bytes, 30), 0u);  // uncompressed
-  ASSERT_EQ(width, expected.Width());
-  ASSERT_EQ(height, expected.Height());
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  const std::size_t stride = (rowBytes + 3) / 4 * 4;
-  ASSERT_EQ(bytes.size(), offset + stride * static_cast<std::size_t>(height));
-  int differentRows = 0;
-  for (int row = 0; row < height; ++row) {
-    const std::size_t fileRow = offset + stride * static_cast<std::size_t>(height - 1 - row);
-    const auto* mine = expected.Pixels() + expected.Stride() * static_cast<std::size_t>(row);
-    if (bytes.compare(fileRow, rowBytes, reinterpret_cast<const char*>(mine), rowBytes) != 0) ++differentRows;
-  }
-  EXPECT_EQ(differentRows, 0);
+  ASSERT_EQ(expected.Width(), 600);
+  ASSERT_EQ(expected.Height(), 400);
+  const std::vector<std::uint8_t> bytes = Host::EncodeBmp(Host::Bmp24Fields(expected));
+  EXPECT_TRUE(ReadBytes(path) == std::string(bytes.begin(), bytes.end()));
 }
 
 std::string Quote(const std::string& text) {
@@ -110,36 +58,21 @@ int RunPreview(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A story folder with a picture and three lines of text, and an output folder beside it.
-class PreviewTool : public ::testing::Test {
+// A story folder with a picture and three lines of text, and an output folder.
+class PreviewTool : public Testing::OffscreenTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kPreview)) << "build vestrel-preview first: " << kPreview;
-    char pattern[] = "/tmp/vestrel-preview-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    story_ = root_ / "story";
-    out_ = root_ / "out";
-    fs::create_directories(story_ / "dat");
-    WriteBytes(story_ / "dat" / "scene.bmp", PatternBmp(420, 330));
-    WriteBytes(story_ / "dat" / "story.txt",
-               Host::Cp932("#cg scene.bmp\n夕暮れの駅に着いた。\nThe last train had gone.\n表示\n\n次のページ\n"));
-    saved_ = fs::current_path();
-  }
-
-  void TearDown() override {
-    fs::current_path(saved_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    OffscreenTest::SetUp();
+    WriteDat("scene.bmp", Testing::PictureBmp(420, 330, PatternPixel));
+    WriteStory("#cg scene.bmp\n夕暮れの駅に着いた。\nThe last train had gone.\n表示\n\n次のページ\n");
+    story_ = StoryFolder();
+    out_ = output_.Path();
   }
 
   // Start-up as the tool performs it, in this process: seed, stage, story, first page.
   void StartInProcess(std::uint32_t seed) {
-    fs::current_path(story_);
-    Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
-    Host::SetTitle("Vestrel");
-    MyScript::ResetScript();
-    UnitStory::ResetStory();
+    OffscreenTest::SetUp();
     Host::SetRandomSeed(seed);
     Host::CallHandler([] {
       UnitBmp::CreateStageSurfaces();
@@ -148,7 +81,8 @@ class PreviewTool : public ::testing::Test {
     });
   }
 
-  fs::path root_, story_, out_, saved_;
+  Testing::ScratchFolder output_;
+  fs::path story_, out_;
 };
 
 TEST_F(PreviewTool, FramesMatchTheFramesRenderedInProcess) {

@@ -1,21 +1,16 @@
 // The script reader and store: line ends, comments, markers, the sentinel, command tests, file errors.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
-#include "host/offscreen/Offscreen.h"
 #include "script/MyCrypt.h"
 #include "script/MyScript.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
@@ -23,23 +18,10 @@ using Host::Cp932;
 namespace fs = std::filesystem;
 
 // A fresh off-screen application and an empty store; script files go to a temporary folder.
-class ScriptReader : public ::testing::Test {
+class ScriptReader : public Testing::OffscreenTest {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<Host::OffscreenBackend>();
-    backend_ = backend.get();
-    Host::InitializeApplication(std::move(backend));
-    MyScript::ResetScript();
-    std::string pattern = (fs::temp_directory_path() / "vestrel-script-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string WriteScript(const std::string& bytes, const std::string& name = "story.txt") {
-    fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
+    return folder_.Write(name, bytes).string();
   }
 
   // The store's lines with the sentinel, after loading bytes from a file.
@@ -49,8 +31,7 @@ class ScriptReader : public ::testing::Test {
     return MyScript::ScriptLines().lines;
   }
 
-  Host::OffscreenBackend* backend_ = nullptr;
-  fs::path folder_;
+  Testing::ScratchFolder folder_;
 };
 
 TEST_F(ScriptReader, ReadsLinesByTheLineEndRules) {
@@ -165,8 +146,8 @@ TEST_F(ScriptReader, MissingFileIsReportedAndEndsTheProgram) {
 }
 
 TEST_F(ScriptReader, FolderIsAMissingFile) {
-  fs::create_directory(folder_ / "story.txt");
-  EXPECT_FALSE(MyScript::LoadScript((folder_ / "story.txt").string(), false));
+  fs::create_directory(folder_.Path() / "story.txt");
+  EXPECT_FALSE(MyScript::LoadScript((folder_.Path() / "story.txt").string(), false));
   EXPECT_EQ(backend_->Boxes().size(), 1u);
 }
 

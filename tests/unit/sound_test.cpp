@@ -1,18 +1,15 @@
 // Sound hooks: the wave stop through the host, and binding the MIDI library from a file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "host/Application.h"
 #include "host/Library.h"
-#include "host/offscreen/Offscreen.h"
 #include "sound/MyMidi.h"
 #include "sound/MyWave.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
@@ -20,22 +17,14 @@ namespace fs = std::filesystem;
 
 const char* const kStandInLibrary = VESTREL_BINARY_DIR "/midi/GuruGuruSMF.so";
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public Testing::OffscreenTest {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<Host::OffscreenBackend>();
-    backend_ = backend.get();
-    Host::InitializeApplication(std::move(backend));
-    folder_ = fs::temp_directory_path() / ("vestrel-sound-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
   void TearDown() override {
     MyMidi::MidiUnload();
-    fs::remove_all(folder_);
+    OffscreenTest::TearDown();
   }
 
-  Host::OffscreenBackend* backend_ = nullptr;
-  fs::path folder_;
+  Testing::ScratchFolder folder_;
 };
 
 TEST_F(SoundTest, WaveHooksStopThroughTheHost) {
@@ -49,9 +38,8 @@ TEST_F(SoundTest, WaveHooksStopThroughTheHost) {
 }
 
 TEST_F(SoundTest, MidiLoadFailuresNameTheFile) {
-  const std::string missing = (folder_ / "dat" / "GuruGuruSMF.so").string();
-  const std::string notALibrary = (folder_ / "text.so").string();
-  std::ofstream(notALibrary) << "not a shared object\n";
+  const std::string missing = (folder_.Path() / "dat" / "GuruGuruSMF.so").string();
+  const std::string notALibrary = folder_.Write("text.so", "not a shared object\n").string();
   struct Case {
     std::string path;
     const char* reason;

@@ -2,13 +2,9 @@
 // top-left, and pictures that fail to load.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,89 +14,29 @@
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Text.h"
-#include "host/offscreen/Offscreen.h"
 #include "story/UnitCommon.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Host::Cp932;
+using Testing::At;
+using Testing::Bytes;
+using Testing::kBlack;
+using Testing::kWhite;
+using Testing::Pixel;
 
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
-
-struct Pixel {
-  std::uint8_t blue, green, red;
-  bool operator==(const Pixel&) const = default;
-};
-constexpr Pixel kWhite{255, 255, 255};
-constexpr Pixel kBlack{0, 0, 0};
-
-Pixel At(Host::TBitmap& bitmap, int x, int y) {
-  const std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
-  return {p[0], p[1], p[2]};
-}
-
-std::vector<std::uint8_t> Bytes(const Host::TBitmap& bitmap) {
-  return {bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(bitmap.Height())};
-}
 
 // The colour of picture pixel (x, y) in the test pictures: a pattern no text colour matches.
 Pixel PicturePixel(int x, int y) {
   return {static_cast<std::uint8_t>(x % 200 + 20), static_cast<std::uint8_t>(y % 200 + 30), 90};
 }
 
-// A bottom-up 24-bit BMP of the test pattern.
-std::string PatternBmp(int width, int height) {
-  auto le32 = [](std::uint32_t v) {
-    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 24)};
-  };
-  auto le16 = [](std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
-  std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-  std::uint32_t size = stride * static_cast<std::uint32_t>(height);
-  std::string bmp = "BM" + le32(54 + size) + le32(0) + le32(54);
-  bmp += le32(40) + le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) + le16(1) +
-         le16(24) + le32(0) + le32(size) + le32(2835) + le32(2835) + le32(0) + le32(0);
-  for (int y = height - 1; y >= 0; --y) {
-    std::string row;
-    for (int x = 0; x < width; ++x) {
-      Pixel p = PicturePixel(x, y);
-      row += {static_cast<char>(p.blue), static_cast<char>(p.green), static_cast<char>(p.red)};
-    }
-    row.resize(stride, '\0');
-    bmp += row;
-  }
-  return bmp;
-}
+std::vector<std::uint8_t> PatternBmp(int width, int height) { return Testing::PictureBmp(width, height, PicturePixel); }
 
-class Stage : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vestrel-stage-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::create_directory(folder_ / "dat");
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-    Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
-    UnitCommon::ClearTextLines();
-    UnitBmp::CreateStageSurfaces();
-  }
-  void TearDown() override {
-    UnitCommon::ClearTextLines();
-    UnitBmp::FreeStageSurfaces();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
-
-  void WritePicture(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ / "dat" / name, std::ios::binary) << bytes;
-  }
-
-  fs::path folder_;
-  fs::path previous_;
-};
+class Stage : public Testing::StageTest {};
 
 Host::TFont PageFont() {
   Host::TFont font;
@@ -147,7 +83,7 @@ TEST_F(Stage, PageBeforeAnyPictureIsWhiteWithBlackText) {
 TEST_F(Stage, ThreeLinesAreBoxedAsWideAsTheirText) {
   const std::vector<std::string> lines = {Cp932("一行目のテキスト"), "Second line, Latin only", Cp932("三行目 mixed 混在")};
   for (const std::string& line : lines) UnitCommon::AddTextLine(line);
-  WritePicture("pattern.bmp", PatternBmp(kWidth, kHeight));
+  WriteDat("pattern.bmp", PatternBmp(kWidth, kHeight));
   UnitBmp::ShowCg("pattern.bmp");
 
   Host::TBitmap& page = UnitBmp::PageSurface();
@@ -177,7 +113,7 @@ TEST_F(Stage, PicturesSitAtTheTopLeftWithoutScaling) {
   };
   for (Case c : {Case{120, 80}, Case{600, 400}, Case{700, 520}, Case{1, 1}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    WritePicture("p.bmp", PatternBmp(c.width, c.height));
+    WriteDat("p.bmp", PatternBmp(c.width, c.height));
     UnitBmp::ShowCg("p.bmp");
     EXPECT_EQ(UnitBmp::CurrentPictureName(), "p.bmp");
     Host::TBitmap& page = UnitBmp::PageSurface();
@@ -196,11 +132,11 @@ TEST_F(Stage, PicturesSitAtTheTopLeftWithoutScaling) {
 
 TEST_F(Stage, PictureThatFailsToLoadChangesNothing) {
   UnitCommon::AddTextLine("kept");
-  WritePicture("good.bmp", PatternBmp(50, 40));
+  WriteDat("good.bmp", PatternBmp(50, 40));
   UnitBmp::ShowCg("good.bmp");
-  WritePicture("junk.bmp", "this is not a bitmap at all, only text");
-  WritePicture("short.bmp", "BM\x10");
-  fs::create_directory(folder_ / "dat" / "folder");
+  WriteDat("junk.bmp", "this is not a bitmap at all, only text");
+  WriteDat("short.bmp", "BM\x10");
+  std::filesystem::create_directory(StoryFolder() / "dat" / "folder");
 
   struct Case {
     std::string name;
@@ -233,8 +169,8 @@ TEST_F(Stage, PictureThatFailsToLoadChangesNothing) {
 }
 
 TEST_F(Stage, EmptyPictureFileGivesAWhitePage) {
-  WritePicture("empty.bmp", "");
-  WritePicture("small.bmp", PatternBmp(10, 10));
+  WriteDat("empty.bmp", "");
+  WriteDat("small.bmp", PatternBmp(10, 10));
   UnitBmp::ShowCg("small.bmp");
   UnitBmp::ShowCg("empty.bmp");
   std::vector<std::uint8_t> page = Bytes(UnitBmp::PageSurface());

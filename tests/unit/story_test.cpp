@@ -1,13 +1,8 @@
 // Story stepping on the off-screen backend: pages, commands, markers, the end and the failures.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,29 +10,14 @@
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
 #include "host/CodePage.h"
-#include "host/offscreen/Offscreen.h"
 #include "script/MyScript.h"
 #include "story/UnitCommon.h"
 #include "story/UnitStory.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
-using Host::Cp932;
 namespace fs = std::filesystem;
-
-// A 2 x 2 24-bit BMP, enough for "#cg".
-std::string TinyBmp() {
-  auto le32 = [](std::uint32_t v) {
-    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 24)};
-  };
-  auto le16 = [](std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
-  const std::string pixels(16, '\x40');  // two rows of 6 bytes, each padded to 8
-  std::string header = "BM" + le32(54 + 16) + le32(0) + le32(54);
-  header += le32(40) + le32(2) + le32(2) + le16(1) + le16(24) + le32(0) + le32(16) + le32(2835) + le32(2835) +
-            le32(0) + le32(0);
-  return header + pixels;
-}
 
 // What one step (start-up or a click) leaves behind.
 struct Step {
@@ -62,39 +42,16 @@ Step Quits(std::vector<std::string> text = {}) {
   return step;
 }
 
-// Runs a story from a temporary folder holding dat/, on a fresh off-screen application.
-class StoryStepping : public ::testing::Test {
+// Runs a story from a story folder holding dat/x.bmp, on a fresh off-screen application.
+class StoryStepping : public Testing::StageTest {
  protected:
   void SetUp() override { Begin(); }
-  void TearDown() override { End(); }
 
   void Begin() {
-    std::string pattern = (fs::temp_directory_path() / "vestrel-story-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::create_directory(folder_ / "dat");
-    std::ofstream(folder_ / "dat" / "x.bmp", std::ios::binary) << TinyBmp();
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-
-    auto backend = std::make_unique<Host::OffscreenBackend>();
-    backend_ = backend.get();
-    Host::InitializeApplication(std::move(backend));
-    Host::SetTitle("Vestrel");
-    MyScript::ResetScript();
-    UnitStory::ResetStory();
-    UnitCommon::ClearTextLines();
-    UnitBmp::CreateStageSurfaces();
+    StageTest::SetUp();
+    WriteDat("x.bmp", Testing::PictureBmp(2, 2, [](int, int) { return Testing::Pixel{0x40, 0x40, 0x40}; }));
   }
-  void End() {
-    UnitBmp::FreeStageSurfaces();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
-
-  void WriteStory(const std::string& utf8) {
-    std::ofstream(folder_ / "dat" / "story.txt", std::ios::binary) << Cp932(utf8);
-  }
+  void End() { TearDown(); }
 
   // The form's start-up steps (load, first page) in one handler, as FormCreate runs them.
   Step StartUp() {
@@ -122,9 +79,6 @@ class StoryStepping : public ::testing::Test {
     return step;
   }
 
-  Host::OffscreenBackend* backend_ = nullptr;
-  fs::path folder_;
-  fs::path previous_;
 };
 
 void ExpectStep(const Step& actual, const Step& expected, std::size_t index) {
@@ -220,7 +174,7 @@ TEST_F(StoryStepping, MissingStoryFileIsReportedThenTheProgramEnds) {
 
 // The story the run command plays: every picture loads, every page fits, and it ends.
 TEST_F(StoryStepping, BundledSampleStoryPlaysToItsEnd) {
-  fs::copy(fs::path(VESTREL_SOURCE_DIR) / "sample" / "dat", folder_ / "dat",
+  fs::copy(fs::path(VESTREL_SOURCE_DIR) / "sample" / "dat", StoryFolder() / "dat",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   Host::TFont font;
   font.size = 14;

@@ -1,32 +1,23 @@
 // The page text buffer: three lines at most; a fourth shows a box and changes nothing.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/Application.h"
 #include "host/CodePage.h"
-#include "host/offscreen/Offscreen.h"
 #include "story/UnitCommon.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
-class TextLinesTest : public ::testing::Test {
+class TextLinesTest : public Testing::OffscreenTest {
  protected:
-  void SetUp() override {
-    auto backend = std::make_unique<Host::OffscreenBackend>();
-    backend_ = backend.get();
-    Host::InitializeApplication(std::move(backend));
-    UnitCommon::ClearTextLines();
-  }
 
   std::vector<std::string> Lines() const {
     const UnitCommon::TTextLines& text = UnitCommon::TextLines();
     return {text.lines.begin(), text.lines.begin() + text.count};
   }
-
-  Host::OffscreenBackend* backend_ = nullptr;
 };
 
 TEST_F(TextLinesTest, KeepsLinesExactlyAsGiven) {

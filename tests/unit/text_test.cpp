@@ -1,12 +1,9 @@
 // Text drawing: the face, the cell, solid and clear brushes, bold, colour, clipping and bad bytes.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,34 +11,19 @@
 #include "host/CodePage.h"
 #include "host/Font.h"
 #include "host/Text.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Host::Cp932;
 
-struct Pixel {
-  std::uint8_t blue, green, red;
-  bool operator==(const Pixel&) const = default;
-};
-
-Pixel At(Host::TBitmap& bitmap, int x, int y) {
-  const std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
-  return {p[0], p[1], p[2]};
-}
+using Testing::At;
+using Testing::Pixel;
 
 Host::TBitmap Canvas(int width, int height, Host::TColor colour) {
-  Host::TBitmap bitmap;
-  bitmap.SetPixelFormat(Host::TPixelFormat::pf24bit);
-  bitmap.SetSize(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
-      p[0] = Host::BlueOf(colour);
-      p[1] = Host::GreenOf(colour);
-      p[2] = Host::RedOf(colour);
-    }
-  }
+  const Pixel pixel{Host::BlueOf(colour), Host::GreenOf(colour), Host::RedOf(colour)};
+  Host::TBitmap bitmap = Testing::Picture(width, height, [&](int, int) { return pixel; });
   bitmap.Font().size = 14;
   bitmap.Font().bold = true;
   bitmap.Font().color = Host::RGB(0, 0, 0);
@@ -72,12 +54,12 @@ TEST(TextFace, IsTheJapaneseGothic) {
 TEST(TextFace, FallsBackToALatinFaceWithoutJapaneseFonts) {
   const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
   if (!fs::exists(dejavu)) GTEST_SKIP() << "no DejaVu fonts here";
-  std::string folder = (fs::temp_directory_path() / "vestrel-fonts-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  Testing::ScratchFolder folder;
   auto writeConfig = [&](const std::string& name, const std::string& dirs) {
-    std::ofstream(fs::path(folder) / name) << "<?xml version=\"1.0\"?>\n<fontconfig>" << dirs << "<cachedir>"
-                                           << folder << "/cache</cachedir></fontconfig>\n";
-    return (fs::path(folder) / name).string();
+    return folder
+        .Write(name, "<?xml version=\"1.0\"?>\n<fontconfig>" + dirs + "<cachedir>" + folder.Path().string() +
+                         "/cache</cachedir></fontconfig>\n")
+        .string();
   };
   // A machine whose only fonts are DejaVu and whose sans-serif is DejaVu Sans.
   const std::string latinConfig = writeConfig(
@@ -93,7 +75,6 @@ TEST(TextFace, FallsBackToALatinFaceWithoutJapaneseFonts) {
 
   Host::FaceLocation none = Host::LocateTextFace(false, writeConfig("empty.conf", ""));
   EXPECT_TRUE(none.file.empty());
-  fs::remove_all(folder);
 }
 
 TEST(TextMetrics, CharacterHeightFollowsThePointSize) {

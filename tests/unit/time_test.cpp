@@ -8,7 +8,7 @@
 #include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
-#include "host/offscreen/Offscreen.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
@@ -30,22 +30,16 @@ void ThrowRange() {
   throw Host::RangeError();
 }
 
-class FrameLoopTest : public ::testing::Test {
+class FrameLoopTest : public Testing::OffscreenTest {
  protected:
   void SetUp() override { Start(0); }
-  void TearDown() override { MyTime::ResetMyTime(); }
 
   void Start(std::uint32_t clock) {
-    auto backend = std::make_unique<Host::OffscreenBackend>();
-    backend_ = backend.get();
+    OffscreenTest::SetUp();
     backend_->SetMilliseconds(clock);
-    Host::InitializeApplication(std::move(backend));
-    MyTime::ResetMyTime();
     firstRuns.clear();
     secondRuns.clear();
   }
-
-  Host::OffscreenBackend* backend_ = nullptr;
 };
 
 TEST_F(FrameLoopTest, SlotRunsAtTheFirstPassAfterItsInterval) {

@@ -1,0 +1,131 @@
+// tests/support/OffscreenTest.cpp -- what the unit tests share.
+#include "tests/support/OffscreenTest.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "clock/MyTime.h"
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/BmpWriter.h"
+#include "host/CodePage.h"
+#include "script/MyScript.h"
+#include "story/UnitCommon.h"
+#include "story/UnitStory.h"
+
+namespace Testing {
+namespace fs = std::filesystem;
+
+namespace {
+
+void ResetUnits() {
+  MyTime::ResetMyTime();
+  MyScript::ResetScript();
+  UnitStory::ResetStory();
+  UnitCommon::ClearTextLines();
+  UnitBmp::FreeStageSurfaces();
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (fs::temp_directory_path() / "vestrel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+fs::path ScratchFolder::Write(const fs::path& name, std::string_view bytes) const {
+  const fs::path path = path_ / name;
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+fs::path ScratchFolder::Write(const fs::path& name, const std::vector<std::uint8_t>& bytes) const {
+  return Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void OffscreenTest::SetUp() {
+  auto backend = std::make_unique<Host::OffscreenBackend>();
+  backend_ = backend.get();
+  Host::InitializeApplication(std::move(backend));
+  Host::SetTitle("Vestrel");
+  ResetUnits();
+}
+
+void OffscreenTest::TearDown() {
+  ResetUnits();
+  if (story_) {
+    fs::current_path(previous_);
+    story_.reset();
+  }
+}
+
+void OffscreenTest::EnterStoryFolder() {
+  if (story_) return;
+  story_ = std::make_unique<ScratchFolder>();
+  fs::create_directory(story_->Path() / "dat");
+  previous_ = fs::current_path();
+  fs::current_path(story_->Path());
+}
+
+void OffscreenTest::WriteDat(const std::string& name, std::string_view bytes) {
+  EnterStoryFolder();
+  story_->Write(fs::path("dat") / name, bytes);
+}
+
+void OffscreenTest::WriteDat(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  EnterStoryFolder();
+  story_->Write(fs::path("dat") / name, bytes);
+}
+
+void OffscreenTest::WriteStory(const std::string& utf8) { WriteDat("story.txt", Host::Cp932(utf8)); }
+
+const fs::path& OffscreenTest::StoryFolder() const {
+  static const fs::path none;
+  return story_ ? story_->Path() : none;
+}
+
+void StageTest::SetUp() {
+  OffscreenTest::SetUp();
+  UnitBmp::CreateStageSurfaces();
+}
+
+Pixel At(Host::TBitmap& bitmap, int x, int y) {
+  const std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+std::vector<std::uint8_t> Bytes(const Host::TBitmap& bitmap) {
+  return {bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(bitmap.Height())};
+}
+
+Host::TBitmap Picture(int width, int height, const std::function<Pixel(int x, int y)>& colour) {
+  Host::TBitmap bitmap;
+  bitmap.SetPixelFormat(Host::TPixelFormat::pf24bit);
+  bitmap.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = Host::RowAddress(bitmap, y);
+    for (int x = 0; x < width; ++x) {
+      const Pixel p = colour(x, y);
+      row[3 * x] = p.blue;
+      row[3 * x + 1] = p.green;
+      row[3 * x + 2] = p.red;
+    }
+  }
+  return bitmap;
+}
+
+std::vector<std::uint8_t> PictureBmp(int width, int height, const std::function<Pixel(int x, int y)>& colour) {
+  return Host::EncodeBmp(Host::Bmp24Fields(Picture(width, height, colour)));
+}
+
+}  // namespace Testing
