@@ -15,6 +15,12 @@ import random
 import struct
 import sys
 
+# The BMP writer the end-to-end tests use.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests", "e2e"))
+import bmp  # noqa: E402
+from bmp import BI_RGB, BI_RLE8, FILE_HEADER_SIZE, INFO_HEADER_SIZE, padded  # noqa: E402
+
+
 WIDTH, HEIGHT = 600, 400
 
 
@@ -232,23 +238,8 @@ def dawn():
 
 # ---------------------------------------------------------------- BMP writing
 
-FILE_HEADER_SIZE = 14
-INFO_HEADER_SIZE = 40
-BI_RGB, BI_RLE8 = 0, 1
-PIXELS_PER_METRE = 3780  # 96 dots per inch
-
-
-def padded(row):
-    return row + b"\0" * (-len(row) % 4)
-
-
 def file_bytes(bits, compression, palette, pixel_data):
-    colour_table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
-    offset = FILE_HEADER_SIZE + INFO_HEADER_SIZE + len(colour_table)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(pixel_data), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", INFO_HEADER_SIZE, WIDTH, HEIGHT, 1, bits, compression, len(pixel_data),
-                       PIXELS_PER_METRE, PIXELS_PER_METRE, len(palette), 0)
-    return header + info + colour_table + pixel_data
+    return bmp.file_bytes(WIDTH, HEIGHT, bits, compression, palette, pixel_data)
 
 
 def indexed(canvas, limit):

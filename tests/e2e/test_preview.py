@@ -8,11 +8,11 @@ import html.parser
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 
+import bmp
 import xvfb
 from xvfb import check
 
@@ -23,33 +23,13 @@ PICTURE_COLOUR = (40, 90, 200)  # red, green, blue
 
 
 def bmp24(width, height, rgb):
-    """A 24-bit bottom-up BMP of one colour."""
-    stride = (width * 3 + 3) // 4 * 4
-    row = bytes((rgb[2], rgb[1], rgb[0])) * width + b"\0" * (stride - width * 3)
-    pixels = row * height
-    return (b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
-            + struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 3780, 3780, 0, 0) + pixels)
+    """A 24-bit BMP of one colour."""
+    return bmp.rgb24(width, height, lambda x, y: rgb)
 
 
-class Bmp:
-    """Reads the tool's 24-bit BMP files: rgb(x, y) with y counted from the top."""
-
-    def __init__(self, path):
-        with open(path, "rb") as handle:
-            data = handle.read()
-        check(data[:2] == b"BM", "%s is not a BMP" % path)
-        offset, = struct.unpack_from("<I", data, 10)
-        self.width, self.height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
-        check(bits == 24 and compression == 0, "%s is not an uncompressed 24-bit BMP" % path)
-        self.stride = (self.width * 3 + 3) // 4 * 4
-        check(len(data) == offset + self.stride * self.height, "%s has %d bytes" % (path, len(data)))
-        self.data = data
-        self.offset = offset
-
-    def rgb(self, x, y):
-        at = self.offset + (self.height - 1 - y) * self.stride + 3 * x
-        blue, green, red = self.data[at:at + 3]
-        return (red, green, blue)
+def read_bmp(path):
+    """Reads one of the tool's 24-bit BMP files: rgb(x, y) with y counted from the top."""
+    return xvfb.Pixels(*bmp.read_rgb24(path))
 
 
 def run(args, cwd=None):
@@ -136,7 +116,7 @@ def test_pages_listing():
             check(written == sorted(r["image"] for r in listing if r["image"]),
                   "%s: image files %s" % (name, written))
             for image in written:
-                page = Bmp(os.path.join(out, image))
+                page = read_bmp(os.path.join(out, image))
                 check((page.width, page.height) == (600, 400), "%s: %s is %dx%d" % (name, image, page.width, page.height))
 
 
@@ -145,14 +125,14 @@ def test_page_images_show_the_page():
     with story_folder(story, PICTURES) as folder:
         out = os.path.join(folder.path, "out")
         check(run(["pages", "--out", out, folder.path])[0] == 0, "pages failed")
-        picture = Bmp(os.path.join(out, "page-001.bmp"))
+        picture = read_bmp(os.path.join(out, "page-001.bmp"))
         # The 200 x 120 picture sits at the top-left; the rest of the page is white.
         check(picture.rgb(0, 0) == PICTURE_COLOUR and picture.rgb(199, 119) == PICTURE_COLOUR,
               "picture corners %s %s" % (picture.rgb(0, 0), picture.rgb(199, 119)))
         check(picture.rgb(200, 0) == (255, 255, 255) and picture.rgb(0, 120) == (255, 255, 255),
               "beside and below the picture %s %s" % (picture.rgb(200, 0), picture.rgb(0, 120)))
         # The next page keeps the picture and draws its text in black from x = 50 on the first line.
-        text = Bmp(os.path.join(out, "page-002.bmp"))
+        text = read_bmp(os.path.join(out, "page-002.bmp"))
         dark = [(x, y) for y in range(300, 319) for x in range(0, 600) if max(text.rgb(x, y)) < 80]
         check(dark, "no dark text pixels in the first text line")
         check(min(x for x, _ in dark) >= 50, "text starts left of x = 50: %s" % min(x for x, _ in dark))
@@ -304,7 +284,7 @@ def test_help_and_seed_bounds():
             status, _, stderr = run(["frames", "--seed", seed, "--count", "2", "--out", out, folder.path])
             check(status == 0, "seed %s: %s" % (seed, stderr))
             check(sorted(os.listdir(out)) == ["frame-2.bmp"], "seed %s wrote %s" % (seed, os.listdir(out)))
-            frame = Bmp(os.path.join(out, "frame-2.bmp"))
+            frame = read_bmp(os.path.join(out, "frame-2.bmp"))
             check((frame.width, frame.height) == (600, 400), "frame size")
 
 

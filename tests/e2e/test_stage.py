@@ -10,13 +10,13 @@ use over 10 seconds is printed. Set VESTREL_E2E_SHOTS to a folder to keep the sc
 
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bmp  # noqa: E402
 import xvfb  # noqa: E402
 
 ARGS = xvfb.parse_args()
@@ -38,33 +38,13 @@ def block_colour(x, y):
 
 
 def blocks_bmp():
-    """A 600 x 400 24-bit bottom-up BMP of the four blocks."""
-    rows = []
-    for y in range(HEIGHT - 1, -1, -1):
-        rows.append(b"".join(bytes((b, g, r)) for r, g, b in (block_colour(x, y) for x in range(WIDTH))))
-    pixels = b"".join(rows)
-    header = b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    return header + info + pixels
+    """A 600 x 400 24-bit BMP of the four blocks."""
+    return bmp.rgb24(WIDTH, HEIGHT, block_colour)
 
 
 def read_bmp(path):
     """Reads a 24-bit uncompressed BMP into xvfb.Pixels (RGB, top row first)."""
-    with open(path, "rb") as handle:
-        data = handle.read()
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    bits = struct.unpack_from("<H", data, 28)[0]
-    xvfb.check(bits == 24, "%s is not 24-bit" % path)
-    stride = (width * 3 + 3) & ~3
-    out = bytearray()
-    for row in range(abs(height)):
-        source = height - 1 - row if height > 0 else row
-        line = data[offset + source * stride: offset + source * stride + width * 3]
-        for x in range(width):
-            b, g, r = line[3 * x: 3 * x + 3]
-            out += bytes((r, g, b))
-    return xvfb.Pixels(width, abs(height), bytes(out))
+    return xvfb.Pixels(*bmp.read_rgb24(path))
 
 
 def composed_page(folder):
