@@ -2,14 +2,9 @@
 // bit-field and run-length pixel data, decoded into 24-bit rows.
 #include "host/BmpReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -48,10 +43,20 @@ constexpr std::size_t kCoreColorSize = 3;
 constexpr std::size_t kInfoColorSize = 4;
 constexpr int kMaxPaletteColors = 256;
 
-// The pixel data of the largest accepted picture (2^26 pixels of 4 bytes) is 256 MiB; a file is
-// read no further than that plus room for headers, colour table and a gap before the pixels.
-// Whatever lies beyond is never pixel data of a picture the reader accepts.
-constexpr std::size_t kMaxFileBytes = std::size_t{320} << 20;
+// Run-length data takes at most 2 bytes per pixel (runs of one), 2 more per row for its end and
+// 2 for the end of the picture; a delta that skips a single pixel costs 4. Data beyond that much
+// is never read: only a stream of runs clipped at the right edge could reach it.
+constexpr std::uint64_t kMaxRunLengthBytesPerPixel = 4;
+constexpr std::uint64_t kRunLengthBytesPerRow = 2;
+constexpr std::uint64_t kRunLengthEndBytes = 2;
+
+// The largest picture's pixel data (2^26 pixels of 4 bytes, or of run-length data) is about 256
+// MiB; a file is read no further than that plus room for headers, colour table and a gap before
+// the pixels.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{320} << 20;
+
+// The first read of a file: the file header and the size of the information header.
+constexpr std::size_t kFirstRead = kFileHeaderSize + 4;
 
 // File contents, read straight into a buffer that is not zeroed first.
 using FileBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
@@ -274,6 +279,38 @@ void CheckSize(const Layout& layout) {
   }
 }
 
+// What the headers say, checked: the picture's layout and where its pixel data lies.
+struct Headers {
+  FileHeader file;
+  Layout layout;
+};
+
+Headers ReadHeaders(ByteReader& reader) {
+  Headers headers;
+  headers.file = ReadFileHeader(reader);
+  headers.layout = ReadLayout(reader);
+  CheckSize(headers.layout);
+  // The pixel data cannot start inside the headers.
+  if (headers.file.pixelOffset < reader.Position()) throw InvalidBitmapError();
+  return headers;
+}
+
+// Bytes of pixel data the decoders may look at: every stored row, or for run-length data as
+// much as a picture of this size can need.
+std::uint64_t PixelDataBytes(const Layout& layout) {
+  const auto width = static_cast<std::uint64_t>(layout.width);
+  const auto height = static_cast<std::uint64_t>(layout.height);
+  if (layout.encoding == Encoding::Rle8 || layout.encoding == Encoding::Rle4) {
+    return kMaxRunLengthBytesPerPixel * width * height + kRunLengthBytesPerRow * height + kRunLengthEndBytes;
+  }
+  return (width * static_cast<std::uint64_t>(layout.bitCount) + 31) / 32 * 4 * height;
+}
+
+// Where the part of the file that the picture is made of ends.
+std::uint64_t PictureEnd(const Headers& headers) {
+  return std::uint64_t{headers.file.pixelOffset} + PixelDataBytes(headers.layout);
+}
+
 // Reads the colour table between the headers and the pixel data. It holds the declared number
 // of colours (all the bit count allows when none or too many are declared), but never reaches
 // past the pixel data offset: OS/2 1.x files give its length only through that offset.
@@ -479,36 +516,40 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
   }
 }
 
-// Reads a file for the reader: the whole file, up to kMaxFileBytes. Reading stops early once
-// the first bytes show it is not a BMP, so a device or a huge foreign file costs nothing.
-FileBytes ReadBitmapFile(const std::string& path) {
-  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw BitmapOpenError(path);
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) throw BitmapOpenError(path);
+// How many bytes from the start of a file the picture needs, judged from the first bytes of it
+// (at least kFirstRead): more than the prefix holds while the headers are still incomplete.
+// Raises InvalidBitmapError as soon as the prefix shows that the file is no BMP this reader takes.
+std::uint64_t BytesNeeded(std::span<const std::uint8_t> prefix) {
+  if (prefix[0] != kSignature[0] || prefix[1] != kSignature[1]) throw InvalidBitmapError();
+  ByteReader sizeField(prefix.subspan(kFileHeaderSize, 4));
+  const std::uint32_t headerSize = sizeField.U32();
+  if (headerSize > kV5HeaderSize) throw InvalidBitmapError();  // checked in full by ReadLayout
+  // A 40-byte header may be followed by a block of masks.
+  const std::size_t headersEnd = kFileHeaderSize + headerSize + kRgbaMasksSize;
+  if (prefix.size() < headersEnd) return headersEnd;
+  ByteReader reader(prefix);
+  return PictureEnd(ReadHeaders(reader));
+}
 
-  // Room for the whole of a regular file plus one byte, so its end is seen without regrowing.
-  constexpr std::size_t kFirstRead = 65536;
-  std::size_t room = kFirstRead;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) room = static_cast<std::size_t>(info.st_size) + 1;
-  FileBytes bytes(std::min(room, kMaxFileBytes));
-  std::size_t used = 0;
-  while (used < kMaxFileBytes) {
-    if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, kMaxFileBytes));
-    ssize_t got = read(fd, bytes.data() + used, bytes.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw StreamReadError();
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-    if (used >= 2 && (bytes[0] != kSignature[0] || bytes[1] != kSignature[1])) break;
+// Reads the part of a file the picture needs: the headers first, which tell how much more there
+// is to read; a file that is not a BMP is rejected once its first bytes are seen.
+FileBytes ReadBitmapFile(const std::string& path) {
+  InputFile file(path);
+  if (!file.IsOpen()) throw BitmapOpenError(path);
+  FileBytes bytes;
+  std::uint64_t wanted = kFirstRead;
+  for (;;) {
+    const std::size_t used = bytes.size();
+    const auto target = static_cast<std::size_t>(std::min(wanted, std::max<std::uint64_t>(file.Size(), used)));
+    bytes.resize(target);
+    long long got = file.Read(std::span(bytes).subspan(used));
+    if (got < 0) throw StreamReadError();
+    bytes.resize(used + static_cast<std::size_t>(got));
+    if (bytes.size() < wanted) break;  // the file ends here
+    std::uint64_t needed = BytesNeeded(bytes);
+    if (needed <= bytes.size() || bytes.size() >= kMaxFileBytes) break;
+    wanted = std::min(needed, kMaxFileBytes);
   }
-  bytes.resize(used);
   return bytes;
 }
 
@@ -521,16 +562,19 @@ DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= 2 && (bytes[0] != kSignature[0] || bytes[1] != kSignature[1])) throw InvalidBitmapError();
 
   ByteReader reader(bytes);
-  FileHeader fileHeader = ReadFileHeader(reader);
-  Layout layout = ReadLayout(reader);
-  CheckSize(layout);
-  // The pixel data cannot start inside the headers.
-  if (fileHeader.pixelOffset < reader.Position()) throw InvalidBitmapError();
+  const Headers headers = ReadHeaders(reader);
+  const Layout& layout = headers.layout;
+  const std::uint32_t pixelOffset = headers.file.pixelOffset;
   Palette palette{};
-  if (IsPaletteBitCount(layout.bitCount)) palette = ReadPalette(reader, layout, fileHeader.pixelOffset);
+  if (IsPaletteBitCount(layout.bitCount)) palette = ReadPalette(reader, layout, pixelOffset);
 
+  // The decoders see no more than the picture can use, so a file gives the same picture whether
+  // it is decoded whole or read as far as ReadBitmapFile reads it.
   std::span<const std::uint8_t> data;
-  if (fileHeader.pixelOffset < bytes.size()) data = bytes.subspan(fileHeader.pixelOffset);
+  if (pixelOffset < bytes.size()) {
+    const std::uint64_t available = bytes.size() - pixelOffset;
+    data = bytes.subspan(pixelOffset, static_cast<std::size_t>(std::min(available, PixelDataBytes(layout))));
+  }
 
   picture.width = static_cast<int>(layout.width);
   picture.height = static_cast<int>(layout.height);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/Errors.h"
@@ -12,8 +13,8 @@
 namespace Host {
 namespace {
 
-// Largest text file read; a story is far smaller, and a device or a runaway file must not
-// make the reader allocate without bound.
+// Largest text file read; a story is far smaller, and a runaway file must not make the reader
+// allocate without bound.
 constexpr std::size_t kMaxTextFileBytes = 256u << 20;
 
 // Text-file error codes the messages are keyed by (the platform's numbering).
@@ -32,7 +33,8 @@ int TextFileCode(int error) {
     case ENOENT: case ENOTDIR: return kFileNotFound;
     case ENAMETOOLONG: case EILSEQ: return kBadFileName;
     case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    case EACCES: case EPERM: case EISDIR: return kAccessDenied;
+    // A socket or a device without a driver cannot be opened at all: not a regular file either.
+    case EACCES: case EPERM: case EISDIR: case ENXIO: case ENODEV: return kAccessDenied;
     case ENOMEM: case EFBIG: return kNotEnoughMemory;
     case ENOSPC: return kDiskFull;
     default: return kReadFault;
@@ -41,30 +43,74 @@ int TextFileCode(int error) {
 
 }  // namespace
 
-bool FileExists(const std::string& path) { return NativeFileExists(NativePath(path)); }
+bool FileExists(const std::string& path) {
+  const std::string native = NativePath(path);
+  // A name with a NUL byte would name the file of its first part.
+  return native.find('\0') == std::string::npos && NativeFileExists(native);
+}
 
-std::string ReadTextFile(const std::string& path) {
-  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw TextFileError(TextFileCode(errno));
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    throw TextFileError(TextFileCode(EISDIR));
+InputFile::InputFile(const std::string& path) {
+  const std::string native = NativePath(path);
+  // A name with a NUL byte would open the file named by its first part.
+  if (native.find('\0') != std::string::npos) {
+    error_ = kBadFileName;
+    return;
   }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
+  // O_NONBLOCK: opening a FIFO does not wait for a writer, nor a device for its carrier.
+  descriptor_ = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor_ < 0) {
+    error_ = TextFileCode(errno);
+    return;
+  }
+  struct stat info {};
+  if (fstat(descriptor_, &info) != 0) {
+    error_ = TextFileCode(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    error_ = kAccessDenied;
+  } else {
+    size_ = static_cast<std::uint64_t>(info.st_size);
+  }
+}
+
+InputFile::~InputFile() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+long long InputFile::Read(std::span<std::uint8_t> buffer) {
+  if (error_ != 0) return -1;
+  std::size_t used = 0;
+  while (used < buffer.size()) {
+    ssize_t got = read(descriptor_, buffer.data() + used, buffer.size() - used);
     if (got < 0 && errno == EINTR) continue;
-    int error = got < 0 ? errno : text.size() + static_cast<std::size_t>(got) > kMaxTextFileBytes ? EFBIG : 0;
-    if (error != 0) {
-      close(fd);
-      throw TextFileError(TextFileCode(error));
+    if (got < 0) {
+      error_ = TextFileCode(errno);
+      return -1;
     }
     if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
   }
-  close(fd);
+  return static_cast<long long>(used);
+}
+
+std::string ReadTextFile(const std::string& path) {
+  InputFile file(path);
+  if (!file.IsOpen()) throw TextFileError(file.Error());
+  if (file.Size() > kMaxTextFileBytes) throw TextFileError(kNotEnoughMemory);
+  // One byte more than the size, so a file that grew since it was opened is still read whole
+  // up to the limit.
+  std::string text;
+  std::size_t capacity = static_cast<std::size_t>(file.Size()) + 1;
+  for (;;) {
+    const std::size_t used = text.size();
+    text.resize(capacity);
+    auto room = std::span(reinterpret_cast<std::uint8_t*>(text.data()) + used, capacity - used);
+    long long got = file.Read(room);
+    if (got < 0) throw TextFileError(file.Error());
+    text.resize(used + static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < room.size()) break;
+    if (capacity > kMaxTextFileBytes) throw TextFileError(kNotEnoughMemory);
+    capacity = std::min(capacity * 2, kMaxTextFileBytes + 1);
+  }
   return text;
 }
 
