@@ -2,6 +2,7 @@
 #include "host/Application.h"
 
 #include <deque>
+#include <new>
 #include <stdexcept>
 
 #include "host/Errors.h"
@@ -156,10 +157,18 @@ void ShowErrorBox(const std::string& message) {
 }
 
 void CallHandler(const std::function<void()>& handler) {
+  // Whatever escapes a handler ends only that handler: the box says what went wrong, and the
+  // program goes on dispatching.
   try {
     handler();
   } catch (const HostError& error) {
     ShowErrorBox(error.what());
+  } catch (const std::bad_alloc&) {
+    ShowErrorBox(OutOfMemoryMessage());
+  } catch (const std::exception& error) {
+    ShowErrorBox(UnexpectedErrorMessage(error.what()));
+  } catch (...) {
+    ShowErrorBox(UnexpectedErrorMessage(nullptr));
   }
 }
 

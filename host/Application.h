@@ -86,7 +86,9 @@ void WaitForMessage(std::uint32_t timeoutMs);
 
 // A modal box with one OK button (text and caption in cp932).
 void ShowMessageBox(const std::string& text, const std::string& caption);
-// Runs a handler; a HostError escaping it is shown in the error box (caption: the title).
+// Runs a handler; any exception escaping it ends the handler and is shown in the error box
+// (caption: the title): a HostError with its message, std::bad_alloc as out of memory, any other
+// as an unexpected error naming what() (UnexpectedErrorMessage).
 void CallHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
 

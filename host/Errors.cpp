@@ -34,6 +34,14 @@ InvalidBitmapError::InvalidBitmapError() : HostError(Cp932("ビットマップ�
 
 StreamReadError::StreamReadError() : HostError(Cp932("ストリームからの読み込みエラー")) {}
 
+std::string OutOfMemoryMessage() { return Cp932("メモリが不足しています"); }
+
+std::string UnexpectedErrorMessage(const char* what) {
+  std::string message = Cp932("予期しないエラーが発生しました");
+  if (what != nullptr && *what != '\0') message += " (" + Cp932(what) + ")";
+  return message;
+}
+
 std::string ErrorBoxText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > 0x2E) return message + ".";
   return message;

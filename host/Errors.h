@@ -54,6 +54,14 @@ class StreamReadError : public HostError {
   StreamReadError();
 };
 
+// The error box message for running out of memory: "メモリが不足しています".
+std::string OutOfMemoryMessage();
+
+// The error box message for an exception that is not a host failure: a fixed lead, then what()
+// in parentheses when it says anything. what() is taken as UTF-8, as the C++ library and the
+// system write it here; bytes that are not UTF-8 become "?".
+std::string UnexpectedErrorMessage(const char* what);
+
 // The error box text for an exception message: "." is appended when the message is not empty
 // and its last byte is greater than "." (0x2E).
 std::string ErrorBoxText(const std::string& message);

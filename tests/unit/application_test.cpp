@@ -1,6 +1,8 @@
 // The application object on the off-screen backend: pump, quit, posted messages, error box, random.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -163,12 +165,46 @@ TEST_F(ApplicationTest, FailureInFormCreateSkipsItsRestButTheWindowRuns) {
   EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "click 0", "destroy"}));
 }
 
-TEST_F(ApplicationTest, OtherExceptionsAreNotHandlerErrors) {
-  // Left to the program's entry, which shows the application error box and exits with code 1.
-  form_.onClick = [] { throw std::logic_error("bug"); };
-  Host::CreateForm(form_);
-  backend_->FeedClick();
-  EXPECT_THROW(Host::PumpMessages(), std::logic_error);
+TEST_F(ApplicationTest, EveryExceptionFromAHandlerReachesTheErrorBoxAndTheProgramGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    std::string shown;  // UTF-8
+  };
+  const Case cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "メモリが不足しています."},
+      {"a standard exception", [] { std::vector<int>().at(3); },
+       "予期しないエラーが発生しました (vector::_M_range_check: __n (which is 3) >= this->size() (which is 0))"},
+      {"a UTF-8 message", [] { throw std::runtime_error("字.bmp"); }, "予期しないエラーが発生しました (字.bmp)"},
+      // Stray bytes become one "?" each; a character that code page 932 lacks, one "?" in all.
+      {"bytes that are not UTF-8", [] { throw std::runtime_error("\xFF\xFE end \xF0\x9F\x98\x80"); },
+       "予期しないエラーが発生しました (?? end ?)"},
+      {"an empty message", [] { throw std::logic_error(""); }, "予期しないエラーが発生しました."},
+      {"not an exception class", [] { throw 42; }, "予期しないエラーが発生しました."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    bool failed = false;
+    form_.events.clear();
+    form_.onClick = [&] {
+      if (!failed) {
+        failed = true;
+        c.raise();
+      }
+    };
+    Host::CreateForm(form_);
+    backend_->FeedClickAt(10);
+    backend_->FeedClickAt(20);
+    backend_->FeedCloseAt(30);
+    EXPECT_EQ(Host::Run(), 0);
+    ASSERT_EQ(backend_->Boxes().size(), 1u);
+    EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Error);
+    EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932(c.shown));
+    EXPECT_EQ(backend_->Boxes()[0].caption, "Vestrel");
+    // The second click is handled after the first one failed, and the window closes as usual.
+    EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "click 0", "click 0", "destroy"}));
+  }
 }
 
 TEST(RandomBelow, MatchesValuesWorkedOutByHand) {

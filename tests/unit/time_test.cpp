@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "clock/MyTime.h"
@@ -28,6 +30,11 @@ void GrowTable() {
 void ThrowRange() {
   RecordFirst();
   throw Host::RangeError();
+}
+
+void ThrowOutOfMemory() {
+  RecordFirst();
+  throw std::bad_alloc();
 }
 
 class FrameLoopTest : public Testing::OffscreenTest {
@@ -151,28 +158,45 @@ TEST_F(FrameLoopTest, StartFrameLoopTwicePostsOneMessageAndClearsTheSlots) {
 // input, and the frame loop is not entered again.
 class FailingForm : public Host::TForm {
  public:
+  explicit FailingForm(MyTime::TimerCallback callback) : callback_(callback) {}
   void FormCreate() override {
     MyTime::StartFrameLoop(*this);
-    MyTime::SetTimerSlot(0, 100, ThrowRange);
+    MyTime::SetTimerSlot(0, 100, callback_);
   }
   void WndProc(unsigned message) override {
     if (message == Host::WM_FRAMELOOP) MyTime::RunFrameLoop();
   }
   void PntMainMouseDown(Host::MouseButton, int, int, int) override { ++clicks; }
   int clicks = 0;
+
+ private:
+  MyTime::TimerCallback callback_;
 };
 
 TEST_F(FrameLoopTest, FailingCallbackEndsTheLoopButNotTheProgram) {
-  FailingForm form;
-  Host::CreateForm(form);
-  backend_->FeedClickAt(300);
-  backend_->FeedCloseAt(1000);
-  EXPECT_EQ(Host::Run(), 0);
-  EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{101}));
-  EXPECT_EQ(form.clicks, 1);
-  ASSERT_EQ(backend_->Boxes().size(), 1u);
-  EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932("範囲チェックエラー."));
-  EXPECT_TRUE(MyTime::FrameLoopStarted());
+  struct Case {
+    const char* name;
+    MyTime::TimerCallback callback;
+    std::string shown;  // UTF-8
+  };
+  const Case cases[] = {
+      {"host error", ThrowRange, "範囲チェックエラー."},
+      {"out of memory", ThrowOutOfMemory, "メモリが不足しています."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(0);
+    FailingForm form(c.callback);
+    Host::CreateForm(form);
+    backend_->FeedClickAt(300);
+    backend_->FeedCloseAt(1000);
+    EXPECT_EQ(Host::Run(), 0);
+    EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{101}));
+    EXPECT_EQ(form.clicks, 1);
+    ASSERT_EQ(backend_->Boxes().size(), 1u);
+    EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932(c.shown));
+    EXPECT_TRUE(MyTime::FrameLoopStarted());
+  }
 }
 
 class FrameRateTest : public FrameLoopTest {};
