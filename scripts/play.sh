@@ -8,11 +8,6 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVESTREL_TESTS=OFF -DVESTREL_BENCH=OFF >/dev/null
 cmake --build "$build" --target vestrel GuruGuruSMF -j"$(nproc)"
 
-# The player reads dat/ from its current folder: story, pictures and the MIDI library.
-stage="$build/play"
-rm -rf "$stage"
-mkdir -p "$stage"
-cp -r "$root/sample/dat" "$stage/dat"
-cp "$build/midi/GuruGuruSMF.so" "$stage/dat/"
-cd "$stage"
+# The player reads dat/ from its current folder and finds the stand-in MIDI library beside itself.
+cd "$root/sample"
 exec "$build/app/vestrel"

@@ -1,10 +1,9 @@
-// sound/MyMidi.cpp -- MIDI hooks: three plain C functions bound from the library in dat/.
+// sound/MyMidi.cpp -- MIDI hooks: three plain C functions bound from the story's library or the stand-in.
 #include "sound/MyMidi.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
+#include "host/Files.h"
 #include "host/Library.h"
 
 namespace MyMidi {
@@ -18,6 +17,7 @@ struct MidiState {
   SetDeviceFunction setDevice = nullptr;
   NoArgumentFunction stop = nullptr;
   NoArgumentFunction free = nullptr;
+  std::string file;
   std::string loadError;
   bool playing = false;
 };
@@ -29,14 +29,37 @@ MidiState& State() {
 
 }  // namespace
 
+std::vector<std::string> LibraryPlaces() {
+  std::vector<std::string> places{Host::AbsolutePath(Host::NativePath(std::string("dat\\") + kLibraryName))};
+  const std::string programFolder = Host::ProgramFolder();
+  if (!programFolder.empty()) {
+    // The installation's LIBDIR/vestrel seen from its BINDIR; the build tree has the same layout.
+    places.push_back(Host::AbsolutePath(programFolder + "/" VESTREL_MIDI_DIR_FROM_PLAYER "/" + kLibraryName));
+  }
+  return places;
+}
+
+bool MidiLoadFirst(const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    if (Host::NativeFileExists(place)) return MidiLoad(place);
+  }
+  MidiUnload();
+  std::string looked;
+  for (const std::string& place : places) looked += (looked.empty() ? "" : " and ") + place;
+  State().loadError = std::string("the MIDI library ") + kLibraryName + " was not found (looked for " +
+                      (looked.empty() ? "nothing" : looked) + ")";
+  return false;
+}
+
+bool MidiLoad() { return MidiLoadFirst(LibraryPlaces()); }
+
 bool MidiLoad(const std::string& nativePath) {
   MidiState& midi = State();
   MidiUnload();
   midi.loadError.clear();
-  std::error_code error;
-  if (!std::filesystem::exists(nativePath, error)) {
-    std::filesystem::path absolute = std::filesystem::absolute(nativePath, error);
-    midi.loadError = "the MIDI library " + nativePath + " was not found (looked for " + absolute.string() + ")";
+  if (!Host::NativeFileExists(nativePath)) {
+    midi.loadError = "the MIDI library " + nativePath + " was not found (looked for " +
+                     Host::AbsolutePath(nativePath) + ")";
     return false;
   }
   if (!midi.library.Open(nativePath)) {
@@ -55,6 +78,7 @@ bool MidiLoad(const std::string& nativePath) {
   midi.setDevice = setDevice;
   midi.stop = stop;
   midi.free = release;
+  midi.file = nativePath;
   return true;
 }
 
@@ -62,11 +86,14 @@ bool MidiLoaded() { return State().setDevice != nullptr; }
 
 const std::string& LoadError() { return State().loadError; }
 
+const std::string& LibraryFile() { return State().file; }
+
 void MidiUnload() {
   MidiState& midi = State();
   midi.setDevice = nullptr;
   midi.stop = nullptr;
   midi.free = nullptr;
+  midi.file.clear();
   midi.library.Close();
 }
 

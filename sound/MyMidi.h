@@ -1,18 +1,30 @@
-// sound/MyMidi.h -- start-up and shut-down hooks of the MIDI library loaded from dat/.
+// sound/MyMidi.h -- start-up and shut-down hooks of the MIDI library: the story's own or the stand-in.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace MyMidi {
 
-// Where the player looks for the library, relative to the current directory.
-inline constexpr const char* kLibraryPath = "dat/GuruGuruSMF.so";
+// The library's file name, in a story's dat/ folder and beside the player.
+inline constexpr const char* kLibraryName = "GuruGuruSMF.so";
 
+// The places the player looks for the library, in order, as absolute file-system paths: the
+// story's own dat/GuruGuruSMF.so (names matched like on Windows), then the stand-in that comes
+// with the player, in LIBDIR/vestrel/ of the installation that holds the running program.
+std::vector<std::string> LibraryPlaces();
+// Binds the library from the first of the places where a file exists. When none holds one,
+// nothing is bound and LoadError says so, naming every place looked at.
+bool MidiLoadFirst(const std::vector<std::string>& places);
+// MidiLoadFirst(LibraryPlaces()).
+bool MidiLoad();
 // Binds GGSSetDevice, GGSStop and GGSFree from the library at a file-system path. On failure
 // nothing stays bound and the reason, naming the file, is in LoadError().
-bool MidiLoad(const std::string& nativePath = kLibraryPath);
+bool MidiLoad(const std::string& nativePath);
 bool MidiLoaded();
 const std::string& LoadError();
+// The file the library is bound from; "" while none is bound.
+const std::string& LibraryFile();
 // Unloads the library (after MidiFree, so GGSFree is the last call into it).
 void MidiUnload();
 

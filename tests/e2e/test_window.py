@@ -88,24 +88,6 @@ def test_idle_processor_use_is_small(player, window):
     xvfb.check(use < IDLE_CPU_LIMIT, "idle processor use %.1f %% of one core" % (use * 100))
 
 
-def test_missing_midi_library_is_reported():
-    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story=LONG_STORY, midi=False) as folder:
-        with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
-            xvfb.wait_until(lambda: "GuruGuruSMF.so" in player.stderr() or not player.running(), 15,
-                            what="the message on standard error")
-            message = player.stderr()
-            xvfb.check("dat/GuruGuruSMF.so" in message and "not found" in message,
-                       "unclear message: %r" % message)
-            # The message box waits for its OK; Return presses it.
-            if player.running():
-                box = player.find_window()
-                xvfb.check(player.geometry(box)["width"] != 600 or player.geometry(box)["height"] != 400,
-                           "the main window opened although the library is missing")
-                player.key(box, "Return")
-            code = player.wait(10)
-            xvfb.check(code != 0, "exit code 0 although the MIDI library is missing")
-
-
 def test_no_display_ends_with_code_1():
     # Nothing to show a window on: an error no handler catches, reported on standard error.
     env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -125,6 +107,5 @@ if __name__ == "__main__":
         test_alt_f10_and_clicks_keep_it_running,
         test_alt_f4_ends_with_code_0,
         test_idle_processor_use_is_small,
-        test_missing_midi_library_is_reported,
         test_no_display_ends_with_code_1,
     ]))

@@ -18,6 +18,7 @@ command-line tools Xvfb, xdotool, xwininfo and ImageMagick's import/convert are 
 import argparse
 import ctypes
 import ctypes.util
+import glob
 import os
 import re
 import shutil
@@ -56,11 +57,20 @@ def player_binary(build_dir):
 
 
 def midi_library(build_dir):
-    """Returns the path of the built stand-in MIDI library (searched in build/midi, then build/)."""
-    for candidate in (os.path.join(build_dir, "midi", MIDI_LIBRARY), os.path.join(build_dir, MIDI_LIBRARY)):
-        if os.path.exists(candidate):
-            return candidate
-    raise E2EError("the stand-in MIDI library %s was not built under %s" % (MIDI_LIBRARY, build_dir))
+    """Returns the path of the built stand-in MIDI library, LIBDIR/vestrel/GuruGuruSMF.so of the build
+    tree, where the player finds it relative to its own folder."""
+    found = sorted(glob.glob(os.path.join(build_dir, "lib*", "**", "vestrel", MIDI_LIBRARY), recursive=True))
+    if not found:
+        raise E2EError("the stand-in MIDI library %s was not built under %s" % (MIDI_LIBRARY, build_dir))
+    return found[0]
+
+
+def lone_player(build_dir, folder):
+    """Copies the built player alone into folder/bin, with no MIDI library where it looks beside
+    itself; returns the copy's path."""
+    target = os.path.join(folder, "bin")
+    os.makedirs(target, exist_ok=True)
+    return shutil.copy(player_binary(build_dir), target)
 
 
 def wait_until(predicate, timeout, interval=0.05, what="condition"):
@@ -351,15 +361,12 @@ class Player:
         if not keep:
             png_path = os.path.join(self.folder, "shot-%d.png" % time.monotonic_ns())
         self.server.run("import", "-window", str(window), png_path, timeout=30)
-        size = self.server.run("identify", "-format", "%w %h", png_path).split()
-        raw = subprocess.run(["convert", png_path, "-depth", "8", "rgb:-"], capture_output=True,
-                             check=True, timeout=30).stdout
-        width, height = int(size[0]), int(size[1])
-        if len(raw) != width * height * 3:
-            raise E2EError("screenshot has %d bytes for %dx%d" % (len(raw), width, height))
+        pixels = read_picture(png_path)
         if not keep:
             os.remove(png_path)
-        return Pixels(width, height, raw, png_path if keep else None)
+        else:
+            pixels.png_path = png_path
+        return pixels
 
     def cpu_seconds(self):
         """Processor time (user + system) the player has used so far, in seconds, from /proc/<pid>/stat."""
@@ -400,6 +407,30 @@ class Player:
     def __exit__(self, *exc):
         self.stop()
         return False
+
+
+def read_picture(path):
+    """Reads a picture file (PNG, BMP, whatever ImageMagick reads) into Pixels."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, check=True,
+                          timeout=30).stdout.decode().split()
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True, timeout=30).stdout
+    width, height = int(size[0]), int(size[1])
+    if len(raw) != width * height * 3:
+        raise E2EError("%s has %d bytes of pixels for %dx%d" % (path, len(raw), width, height))
+    return Pixels(width, height, raw)
+
+
+def shows_picture(shot, picture, bottom=290, tolerance=48, share=0.9):
+    """True when the screenshot shows the picture above the text area: at least the given share of
+    every fourth pixel there lies within tolerance of the picture's (the dissolve keeps shimmering)."""
+    total = close = 0
+    for y in range(1, min(bottom, picture.height) - 1, 4):
+        for x in range(1, min(shot.width, picture.width) - 1, 4):
+            total += 1
+            if max(abs(a - b) for a, b in zip(shot.rgb(x, y), picture.rgb(x, y))) <= tolerance:
+                close += 1
+    return total > 0 and close >= share * total
 
 
 class _XClientMessageEvent(ctypes.Structure):

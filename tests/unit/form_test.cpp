@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kStandInLibrary = VESTREL_BINARY_DIR "/midi/GuruGuruSMF.so";
+const char* const kStandInLibrary = VESTREL_STAND_IN_LIBRARY;
 constexpr std::uint32_t kStandInDeviceOpen = 1;
 constexpr std::uint32_t kStandInReleased = 4;
 

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/Application.h"
+#include "host/Files.h"
 #include "host/Library.h"
 #include "sound/MyMidi.h"
 #include "sound/MyWave.h"
@@ -15,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kStandInLibrary = VESTREL_BINARY_DIR "/midi/GuruGuruSMF.so";
+const char* const kStandInLibrary = VESTREL_STAND_IN_LIBRARY;
 
 class SoundTest : public Testing::OffscreenTest {
  protected:
@@ -75,6 +77,57 @@ TEST_F(SoundTest, MidiHooksDriveTheLibrary) {
   EXPECT_EQ(state(), 4u);  // released
   MyMidi::MidiUnload();
   EXPECT_FALSE(MyMidi::MidiLoaded());
+}
+
+// The player binds a story's own library from dat/ (names matched like on Windows), else the
+// stand-in found relative to the program (this test program sits where the player does, one
+// folder below the build tree), and names every place it looked when there is none.
+TEST_F(SoundTest, MidiLoadLooksInDatThenBesideThePlayer) {
+  const std::string standIn = Host::AbsolutePath(kStandInLibrary);
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder_);
+  const std::string datLibrary = (folder_ / "dat" / "GuruGuruSMF.so").string();
+  EXPECT_EQ(MyMidi::LibraryPlaces(), (std::vector<std::string>{datLibrary, standIn}));
+  struct Case {
+    const char* name;
+    std::vector<std::string> libraries;  // copies of the stand-in written into the folder
+    std::string brokenLibrary;           // a file there that is no library
+    std::string bound;                   // the file bound; "" when the load fails
+    std::vector<std::string> message;    // what the failure names
+  };
+  const Case cases[] = {
+      {"the story's own", {"dat/GuruGuruSMF.so"}, "", datLibrary, {}},
+      {"the story's own in other letter case", {"DAT/guruguruSMF.so"}, "", (folder_ / "DAT/guruguruSMF.so").string(), {}},
+      {"none in dat/: the stand-in", {}, "", standIn, {}},
+      {"a folder from Windows: the stand-in", {"DAT/story.txt"}, "", standIn, {}},
+      {"a broken one in dat/ is not passed over", {}, "dat/GuruGuruSMF.so", "", {"cannot load", datLibrary}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+    for (const std::string& library : c.libraries) {
+      fs::create_directories(fs::path(library).parent_path());
+      fs::copy_file(kStandInLibrary, library);
+    }
+    if (!c.brokenLibrary.empty()) {
+      fs::create_directories(fs::path(c.brokenLibrary).parent_path());
+      std::ofstream(c.brokenLibrary) << "not a shared object\n";
+    }
+    EXPECT_EQ(MyMidi::MidiLoad(), !c.bound.empty()) << MyMidi::LoadError();
+    EXPECT_EQ(MyMidi::LibraryFile(), c.bound);
+    for (const std::string& part : c.message) {
+      EXPECT_NE(MyMidi::LoadError().find(part), std::string::npos) << MyMidi::LoadError();
+    }
+    MyMidi::MidiUnload();
+  }
+  // Nowhere: the message names every place looked at.
+  for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+  const std::string elsewhere = (folder_ / "lib" / "GuruGuruSMF.so").string();
+  EXPECT_FALSE(MyMidi::MidiLoadFirst({datLibrary, elsewhere}));
+  EXPECT_FALSE(MyMidi::MidiLoaded());
+  EXPECT_EQ(MyMidi::LoadError(),
+            "the MIDI library GuruGuruSMF.so was not found (looked for " + datLibrary + " and " + elsewhere + ")");
+  fs::current_path(previous);
 }
 
 }  // namespace
