@@ -1,15 +1,13 @@
 // Program paths to file-system paths: exact names, other letter case, code page 932 names.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/Paths.h"
+#include "tests/support/OffscreenTest.h"
 
 namespace {
 
@@ -23,31 +21,24 @@ const std::string kTableCp932 = "\x95\x5C";
 const std::string kACp932 = "\x83\x41";
 const std::string kDiCp932 = "\x83\x61";
 
-// Each case runs in a fresh current folder holding the files listed (native names).
+// Each case runs in a scratch folder, made the current folder, holding the files listed.
 class NativePathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vestrel-paths-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
+  void SetUp() override { previous_ = fs::current_path(); }
+  void TearDown() override { fs::current_path(previous_); }
+
+  // Enters a new scratch folder holding files with these native names (relative paths).
+  void Enter(const std::vector<std::string>& files) {
     fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
-  void Fill(const std::vector<std::string>& files) {
+    folder_ = std::make_unique<Testing::ScratchFolder>();
     for (const std::string& file : files) {
-      fs::create_directories(fs::path(file).parent_path());
-      std::ofstream(file, std::ios::binary) << file;
+      fs::create_directories((folder_->Path() / file).parent_path());
+      folder_->Write(file, file);
     }
-  }
-  void Empty() {
-    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+    fs::current_path(folder_->Path());
   }
 
-  fs::path folder_;
+  std::unique_ptr<Testing::ScratchFolder> folder_;
   fs::path previous_;
 };
 
@@ -83,8 +74,7 @@ TEST_F(NativePathTest, NamesAreMatchedLikeOnWindows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Empty();
-    Fill(c.files);
+    Enter(c.files);
     const std::string native = Host::NativePath(c.path);
     if (c.expected.empty()) {
       EXPECT_FALSE(fs::exists(native)) << native;
@@ -96,9 +86,10 @@ TEST_F(NativePathTest, NamesAreMatchedLikeOnWindows) {
 }
 
 TEST_F(NativePathTest, AbsolutePathsAndTheProgramFolder) {
-  Fill({"Dat/sea.bmp"});
-  EXPECT_EQ(Host::NativePath(folder_.string() + "\\dat\\SEA.bmp"), (folder_ / "Dat" / "sea.bmp").string());
-  EXPECT_EQ(Host::AbsolutePath("dat/../Dat/./sea.bmp"), (folder_ / "Dat" / "sea.bmp").string());
+  Enter({"Dat/sea.bmp"});
+  const fs::path& folder = folder_->Path();
+  EXPECT_EQ(Host::NativePath(folder.string() + "\\dat\\SEA.bmp"), (folder / "Dat" / "sea.bmp").string());
+  EXPECT_EQ(Host::AbsolutePath("dat/../Dat/./sea.bmp"), (folder / "Dat" / "sea.bmp").string());
   EXPECT_TRUE(Host::NativeFileExists("Dat/sea.bmp"));
   EXPECT_FALSE(Host::NativeFileExists("Dat"));
   // This test program lives in the build folder's tests/.

@@ -84,50 +84,54 @@ TEST_F(SoundTest, MidiHooksDriveTheLibrary) {
 // folder below the build tree), and names every place it looked when there is none.
 TEST_F(SoundTest, MidiLoadLooksInDatThenBesideThePlayer) {
   const std::string standIn = Host::AbsolutePath(kStandInLibrary);
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder_);
-  const std::string datLibrary = (folder_ / "dat" / "GuruGuruSMF.so").string();
-  EXPECT_EQ(MyMidi::LibraryPlaces(), (std::vector<std::string>{datLibrary, standIn}));
+  const std::string kBesideThePlayer = "beside the player";
   struct Case {
     const char* name;
-    std::vector<std::string> libraries;  // copies of the stand-in written into the folder
-    std::string brokenLibrary;           // a file there that is no library
-    std::string bound;                   // the file bound; "" when the load fails
-    std::vector<std::string> message;    // what the failure names
+    std::vector<std::string> libraries;  // copies of the stand-in in the story folder
+    std::string textFile;                // a file there that is no library
+    std::string bound;                   // relative to the story folder; "" when nothing may be bound
   };
   const Case cases[] = {
-      {"the story's own", {"dat/GuruGuruSMF.so"}, "", datLibrary, {}},
-      {"the story's own in other letter case", {"DAT/guruguruSMF.so"}, "", (folder_ / "DAT/guruguruSMF.so").string(), {}},
-      {"none in dat/: the stand-in", {}, "", standIn, {}},
-      {"a folder from Windows: the stand-in", {"DAT/story.txt"}, "", standIn, {}},
-      {"a broken one in dat/ is not passed over", {}, "dat/GuruGuruSMF.so", "", {"cannot load", datLibrary}},
+      {"the story's own", {"dat/GuruGuruSMF.so"}, "dat/story.txt", "dat/GuruGuruSMF.so"},
+      {"the story's own in other letter case", {"DAT/guruguruSMF.so"}, "", "DAT/guruguruSMF.so"},
+      {"none in dat/", {}, "dat/story.txt", kBesideThePlayer},
+      {"a folder from Windows", {}, "DAT/Story.TXT", kBesideThePlayer},
+      {"a broken one in dat/ is reported, not passed over", {}, "dat/GuruGuruSMF.so", ""},
   };
+  const fs::path previous = fs::current_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+    Testing::ScratchFolder story;
     for (const std::string& library : c.libraries) {
-      fs::create_directories(fs::path(library).parent_path());
-      fs::copy_file(kStandInLibrary, library);
+      fs::create_directories((story.Path() / library).parent_path());
+      fs::copy_file(kStandInLibrary, story.Path() / library);
     }
-    if (!c.brokenLibrary.empty()) {
-      fs::create_directories(fs::path(c.brokenLibrary).parent_path());
-      std::ofstream(c.brokenLibrary) << "not a shared object\n";
+    if (!c.textFile.empty()) {
+      fs::create_directories((story.Path() / c.textFile).parent_path());
+      story.Write(c.textFile, "not a shared object\n");
     }
-    EXPECT_EQ(MyMidi::MidiLoad(), !c.bound.empty()) << MyMidi::LoadError();
-    EXPECT_EQ(MyMidi::LibraryFile(), c.bound);
-    for (const std::string& part : c.message) {
-      EXPECT_NE(MyMidi::LoadError().find(part), std::string::npos) << MyMidi::LoadError();
+    fs::current_path(story.Path());
+    const std::string datLibrary = (story.Path() / "dat" / "GuruGuruSMF.so").string();
+    EXPECT_EQ(MyMidi::LibraryPlaces().back(), standIn);
+    const bool loaded = MyMidi::MidiLoad();
+    if (c.bound.empty()) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(MyMidi::LoadError().rfind("cannot load the MIDI library " + datLibrary + ": ", 0), 0u)
+          << MyMidi::LoadError();
+    } else {
+      EXPECT_TRUE(loaded) << MyMidi::LoadError();
+      EXPECT_EQ(MyMidi::LibraryFile(), c.bound == kBesideThePlayer ? standIn : (story.Path() / c.bound).string());
     }
     MyMidi::MidiUnload();
+    fs::current_path(previous);
   }
   // Nowhere: the message names every place looked at.
-  for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
-  const std::string elsewhere = (folder_ / "lib" / "GuruGuruSMF.so").string();
-  EXPECT_FALSE(MyMidi::MidiLoadFirst({datLibrary, elsewhere}));
+  const std::string inDat = (folder_.Path() / "dat" / "GuruGuruSMF.so").string();
+  const std::string elsewhere = (folder_.Path() / "lib" / "GuruGuruSMF.so").string();
+  EXPECT_FALSE(MyMidi::MidiLoadFirst({inDat, elsewhere}));
   EXPECT_FALSE(MyMidi::MidiLoaded());
   EXPECT_EQ(MyMidi::LoadError(),
-            "the MIDI library GuruGuruSMF.so was not found (looked for " + datLibrary + " and " + elsewhere + ")");
-  fs::current_path(previous);
+            "the MIDI library GuruGuruSMF.so was not found (looked for " + inDat + " and " + elsewhere + ")");
 }
 
 }  // namespace

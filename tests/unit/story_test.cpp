@@ -203,4 +203,52 @@ TEST_F(StoryStepping, BundledSampleStoryPlaysToItsEnd) {
                                              "dawn.bmp"}));
 }
 
+// Stories from Windows: names that differ in letter case from the files, and Japanese picture
+// names stored as UTF-8 or as raw code page 932 bytes, all play. Two files that match a name only
+// ignoring case are not found, and the message names the file as the story wrote it.
+TEST_F(StoryStepping, NamesAreMatchedLikeOnWindows) {
+  struct Case {
+    const char* name;
+    std::string datFolder;                 // native name of dat/
+    std::vector<std::string> storyFiles;   // native names of copies of the story
+    std::vector<std::string> pictures;     // native names of copies of x.bmp
+    std::string script;                    // UTF-8
+    Step first;
+  };
+  auto fails = [](std::string box) {
+    Step step;
+    step.box = std::move(box);
+    return step;
+  };
+  auto ends = [](std::string box) {
+    Step step = Quits();
+    step.box = std::move(box);
+    return step;
+  };
+  const std::string seaUtf8 = "海.bmp";
+  const std::string seaCp932 = Host::Cp932(seaUtf8);
+  const Case cases[] = {
+      {"other letter case everywhere", "DAT", {"Story.TXT"}, {"Sea.Bmp"}, "#cg sea.BMP\na\n", Shows({"a"}, "sea.BMP")},
+      {"Japanese name stored as UTF-8", "dat", {"story.txt"}, {seaUtf8}, "#cg 海.bmp\na\n", Shows({"a"}, seaCp932)},
+      {"Japanese name stored as raw bytes", "dat", {"story.txt"}, {seaCp932}, "#cg 海.bmp\na\n", Shows({"a"}, seaCp932)},
+      {"two pictures match ignoring case", "dat", {"story.txt"}, {"Sea.bmp", "SEA.BMP"}, "#cg sea.bmp\na\n",
+       fails("ファイル dat\\sea.bmp は開けません.")},
+      {"two story files match ignoring case", "Dat", {"Story.txt", "STORY.TXT"}, {}, "a\n",
+       ends("『dat\\story.txt』が見つかりません。終了します。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    End();
+    Begin();
+    const fs::path dat = StoryFolder() / "dat";
+    for (const std::string& picture : c.pictures) fs::copy_file(dat / "x.bmp", dat / picture);
+    for (const std::string& storyFile : c.storyFiles) {
+      WriteStory(c.script);
+      fs::rename(dat / "story.txt", dat / storyFile);
+    }
+    fs::rename(dat, StoryFolder() / c.datFolder);
+    ExpectStep(StartUp(), c.first, 0);
+  }
+}
+
 }  // namespace
