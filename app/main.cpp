@@ -7,7 +7,7 @@
 #include "clock/MyTime.h"
 #include "host/Application.h"
 #include "host/CodePage.h"
-#include "host/sdl/SdlBackend.h"
+#include "host/WindowBackend.h"
 #include "sound/MyMidi.h"
 
 namespace {
@@ -31,7 +31,7 @@ int ReportApplicationError(const char* message) {
 int main() {
   int code = 0;
   try {
-    Host::InitializeApplication(Host::CreateSdlBackend());
+    Host::InitializeApplication(Host::CreateWindowBackend());
     Host::SetTitle("Vestrel");
     // The player cannot start without its MIDI library; say so before any window opens.
     if (!MyMidi::MidiLoad()) {

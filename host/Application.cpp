@@ -47,8 +47,7 @@ void DispatchInput(const InputEvent& event) {
     case InputEvent::Type::KeyDown: {
       bool handled = false;
       if (app.form != nullptr) CallHandler([&] { app.form->FormShortCut(event.key, event.shift, handled); });
-      // Alt+F4 closes the window whether or not a window manager does it for us.
-      if (!handled && event.key == VK_F4 && (event.shift & ssAlt) != 0) RequestQuit();
+      if (!handled && app.backend->DefaultKeyDown(event)) RequestQuit();
       break;
     }
   }

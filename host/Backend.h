@@ -1,4 +1,4 @@
-// host/Backend.h -- what a window backend (SDL2 or off-screen) provides to the application object.
+// host/Backend.h -- what a window backend (SDL2, Win32 or off-screen) provides to the application object.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,10 @@ class Backend {
   virtual std::uint32_t Milliseconds() = 0;
   // Takes the next input event without waiting; false when none is pending.
   virtual bool PollEvent(InputEvent& event) = 0;
+  // The platform's own handling of a key-down that FormShortCut left unhandled (PollEvent handed
+  // it out last). True when that asks to close the window: here Alt+F4, where the window system
+  // may not do it; a platform that closes the window itself reports the close as an event.
+  virtual bool DefaultKeyDown(const InputEvent& event) { return event.key == VK_F4 && (event.shift & ssAlt) != 0; }
   // Waits until an input event is pending or timeoutMs have passed (kWaitForever: no limit).
   virtual void WaitEvent(std::uint32_t timeoutMs) = 0;
   // A modal box with one OK button; text and caption are code page 932.

@@ -3,6 +3,14 @@
 
 #include <string>
 
+// The platform's standard calling convention for the functions of a library the program binds:
+// __stdcall on 32-bit Windows, the C convention elsewhere.
+#if defined(_WIN32) && defined(__i386__)
+#define HOST_STDCALL __stdcall
+#else
+#define HOST_STDCALL
+#endif
+
 namespace Host {
 
 // A loaded shared library; unloaded by Close or when the object goes.
@@ -13,8 +21,8 @@ class DynamicLibrary {
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;
   ~DynamicLibrary() { Close(); }
 
-  // Loads the library at a file-system path (UTF-8). On failure returns false, leaves nothing
-  // loaded and keeps the loader's reason in Error().
+  // Loads the library at a file-system path (UTF-8; a relative one from the current folder). On
+  // failure returns false, leaves nothing loaded and keeps the loader's reason in Error().
   bool Open(const std::string& nativePath);
   bool IsOpen() const { return handle_ != nullptr; }
   // The address of an exported symbol, or nullptr (reason in Error()).

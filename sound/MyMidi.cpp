@@ -9,8 +9,9 @@
 namespace MyMidi {
 namespace {
 
-using SetDeviceFunction = std::int32_t (*)(std::int32_t device, std::int32_t option);
-using NoArgumentFunction = std::int32_t (*)();
+// The library's functions use the platform's standard calling convention.
+using SetDeviceFunction = std::int32_t(HOST_STDCALL*)(std::int32_t device, std::int32_t option);
+using NoArgumentFunction = std::int32_t(HOST_STDCALL*)();
 
 struct MidiState {
   Host::DynamicLibrary library;

@@ -1,5 +1,5 @@
 // host/sdl/SdlBackend.cpp -- the SDL2 window backend.
-#include "host/sdl/SdlBackend.h"
+#include "host/WindowBackend.h"
 
 #include <SDL.h>
 
@@ -352,6 +352,6 @@ class SdlBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<SdlBackend>(); }
 
 }  // namespace Host

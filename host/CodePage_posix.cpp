@@ -1,0 +1,104 @@
+// host/CodePage_posix.cpp -- code page 932 conversions through iconv.
+#include "host/CodePage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace Host {
+namespace {
+
+// One iconv descriptor per direction, opened on first use and kept for the run.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+    }
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts as much as it can; returns false at an invalid or incomplete sequence, with
+  // in/inLeft pointing at it.
+  bool Convert(const char*& in, size_t& inLeft, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buffer[1024];
+    while (inLeft > 0) {
+      char* dst = buffer;
+      size_t dstLeft = sizeof buffer;
+      size_t result = iconv(cd_, const_cast<char**>(&in), &inLeft, &dst, &dstLeft);
+      out.append(buffer, static_cast<size_t>(dst - buffer));
+      if (result == static_cast<size_t>(-1) && errno != E2BIG) return false;
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& ToCp932() {
+  static Converter converter("CP932", "UTF-8");
+  return converter;
+}
+
+Converter& FromCp932() {
+  static Converter converter("UTF-32LE", "CP932");
+  return converter;
+}
+
+// Length in bytes of the character at the start of text: the length its lead byte announces when
+// continuation bytes follow, else 1, so a stray byte never swallows the characters after it.
+size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length > text.size()) return 1;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string Cp932(std::string_view utf8) {
+  std::string out;
+  const char* in = utf8.data();
+  size_t inLeft = utf8.size();
+  while (!ToCp932().Convert(in, inLeft, out)) {
+    size_t skip = Utf8Length(std::string_view(in, inLeft));
+    out.push_back('?');
+    in += skip;
+    inLeft -= skip;
+  }
+  return out;
+}
+
+std::u32string CodePointsFromCp932(std::string_view cp932) {
+  std::u32string result;
+  std::string raw;
+  const char* in = cp932.data();
+  size_t inLeft = cp932.size();
+  auto flush = [&] {
+    for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
+      const auto* b = reinterpret_cast<const unsigned char*>(raw.data() + i);
+      result.push_back(static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<unsigned>(b[3]) << 24));
+    }
+    raw.clear();
+  };
+  while (!FromCp932().Convert(in, inLeft, raw)) {
+    flush();
+    result.push_back(U'\uFFFD');
+    // A lead byte with a trail that does not form a character is replaced as a pair.
+    size_t skip = (IsLeadByte(static_cast<unsigned char>(*in)) && inLeft >= 2) ? 2 : 1;
+    in += skip;
+    inLeft -= skip;
+  }
+  flush();
+  return result;
+}
+
+}  // namespace Host
