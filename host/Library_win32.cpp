@@ -1,0 +1,79 @@
+// host/Library_win32.cpp -- dynamic libraries through the Windows loader.
+#include "host/Library.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "host/win32/WideText.h"
+
+// Last: its macros would rewrite names of our own headers.
+#include <windows.h>
+
+namespace Host {
+namespace {
+
+// The system's text for an error code, without the line end it carries.
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  std::string result = Utf8FromWide(message);
+  return result.empty() ? "error " + std::to_string(code) : result;
+}
+
+// A relative path is taken from the current folder, like every other file the program opens; the
+// loader's own search would try the program's folder and the system folders first.
+std::wstring FullPath(const std::wstring& path) {
+  DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::vector<wchar_t> full(needed);
+  DWORD got = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  return got > 0 && got < needed ? std::wstring(full.data(), got) : path;
+}
+
+}  // namespace
+
+bool DynamicLibrary::Open(const std::string& nativePath) {
+  Close();
+  error_.clear();
+  const std::wstring path = FullPath(WideFromUtf8(nativePath));
+  // No system dialog for a missing dependency: the caller reports the failure itself. The
+  // library's own dependencies are searched in its folder first.
+  const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const DWORD error = GetLastError();
+  SetErrorMode(previousMode);
+  if (module == nullptr) {
+    error_ = SystemMessage(error);
+    return false;
+  }
+  handle_ = module;
+  return true;
+}
+
+void* DynamicLibrary::Symbol(const char* name) {
+  if (handle_ == nullptr) {
+    error_ = "library not loaded";
+    return nullptr;
+  }
+  FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), name);
+  if (address == nullptr) {
+    error_ = std::string("no symbol ") + name + ": " + SystemMessage(GetLastError());
+    return nullptr;
+  }
+  // A function address handed on as a plain pointer; the caller casts it to the function's type.
+  return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(address));
+}
+
+void DynamicLibrary::Close() {
+  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+  handle_ = nullptr;
+}
+
+}  // namespace Host
