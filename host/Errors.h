@@ -29,6 +29,15 @@ class IntOverflowError : public HostError {
 // 106 not a number, any other "I/O エラー (code)").
 class TextFileError : public HostError {
  public:
+  // The codes the messages are keyed by (the platform's numbering) that the file readers raise.
+  static constexpr int kFileNotFound = 2;
+  static constexpr int kBadFileName = 3;
+  static constexpr int kTooManyOpenFiles = 4;
+  static constexpr int kAccessDenied = 5;
+  static constexpr int kNotEnoughMemory = 8;
+  static constexpr int kReadFault = 30;
+  static constexpr int kDiskFull = 101;
+
   explicit TextFileError(int code);
   int Code() const { return code_; }
 

@@ -33,7 +33,7 @@ class InputFile {
   long long Read(std::span<std::uint8_t> buffer);
 
  private:
-  int descriptor_ = -1;
+  std::intptr_t handle_ = -1;  // the platform's: a file descriptor, or a Windows file handle
   int error_ = 0;
   std::uint64_t size_ = 0;
 };

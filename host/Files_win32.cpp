@@ -1,4 +1,4 @@
-// host/Files_win32.cpp -- reading files named by program paths, through the wide Windows API.
+// host/Files_win32.cpp -- regular files opened and read through the wide Windows API.
 #include "host/Files.h"
 
 #include <algorithm>
@@ -12,62 +12,73 @@
 namespace Host {
 namespace {
 
-// Largest text file read; a story is far smaller, and a runaway file must not make the reader
-// allocate without bound.
-constexpr std::size_t kMaxTextFileBytes = 256u << 20;
-
-// Text-file error codes the messages are keyed by (the platform's numbering).
-constexpr int kFileNotFound = 2;
-constexpr int kBadFileName = 3;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kNotEnoughMemory = 8;
-constexpr int kReadFault = 30;
-constexpr int kDiskFull = 101;
-
+// Maps a system error to a text-file error code. Errors with no closer match are read faults.
 int TextFileCode(DWORD error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: return kFileNotFound;
-    case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_FILENAME_EXCED_RANGE: return kBadFileName;
-    case ERROR_TOO_MANY_OPEN_FILES: return kTooManyOpenFiles;
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return kAccessDenied;
-    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: return kNotEnoughMemory;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return kDiskFull;
-    default: return kReadFault;
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: return TextFileError::kFileNotFound;
+    case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: case ERROR_FILENAME_EXCED_RANGE:
+      return TextFileError::kBadFileName;
+    case ERROR_TOO_MANY_OPEN_FILES: return TextFileError::kTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+      return TextFileError::kAccessDenied;
+    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: return TextFileError::kNotEnoughMemory;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return TextFileError::kDiskFull;
+    default: return TextFileError::kReadFault;
   }
 }
+
+HANDLE FileHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
 
-// Windows takes the program's paths as they are: only the code page changes.
-std::string NativePath(const std::string& path) { return Utf8FromWide(WideFromCp932(path)); }
-
-bool FileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(WideFromCp932(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+InputFile::InputFile(const std::string& path) {
+  const std::string native = NativePath(path);
+  // A name with a NUL byte would open the file named by its first part.
+  if (native.find('\0') != std::string::npos) {
+    error_ = TextFileError::kBadFileName;
+    return;
+  }
+  // Always the raw bytes: there is no text mode here to turn CR LF into LF or stop at 0x1A.
+  HANDLE file = CreateFileW(WideFromUtf8(native).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    // A folder cannot be opened this way either: access denied, as for any other non-file.
+    error_ = TextFileCode(GetLastError());
+    return;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  // Only files on a disk: a device name (CON, COM1, ...) or a pipe opens something whose reads
+  // may wait.
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    error_ = TextFileError::kAccessDenied;
+  } else if (!GetFileSizeEx(file, &size)) {
+    error_ = TextFileCode(GetLastError());
+  } else {
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+  }
 }
 
-std::string ReadTextFile(const std::string& path) {
-  // Raw bytes: line ends and the 0x1A end mark are the script reader's business.
-  HANDLE file = CreateFileW(WideFromCp932(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw TextFileError(TextFileCode(GetLastError()));
-  struct Closer {
-    HANDLE file;
-    ~Closer() { CloseHandle(file); }
-  } closer{file};
-  // Only files on a disk: a device name (CON, COM1, ...) opens a device, whose reads may block.
-  if (GetFileType(file) != FILE_TYPE_DISK) throw TextFileError(kAccessDenied);
-  std::string text;
-  char buffer[65536];
-  for (;;) {
+InputFile::~InputFile() {
+  if (handle_ != -1) CloseHandle(FileHandle(handle_));
+}
+
+long long InputFile::Read(std::span<std::uint8_t> buffer) {
+  if (error_ != 0) return -1;
+  std::size_t used = 0;
+  while (used < buffer.size()) {
+    // ReadFile takes 32-bit counts: large buffers are filled in pieces.
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - used, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) throw TextFileError(TextFileCode(GetLastError()));
+    if (!ReadFile(FileHandle(handle_), buffer.data() + used, want, &got, nullptr)) {
+      error_ = TextFileCode(GetLastError());
+      return -1;
+    }
     if (got == 0) break;
-    if (text.size() + got > kMaxTextFileBytes) throw TextFileError(kNotEnoughMemory);
-    text.append(buffer, got);
+    used += got;
   }
-  return text;
+  return static_cast<long long>(used);
 }
 
 }  // namespace Host

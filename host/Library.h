@@ -13,6 +13,13 @@
 
 namespace Host {
 
+// The ending of a library's file name on this platform.
+#ifdef _WIN32
+inline constexpr char kLibrarySuffix[] = ".dll";
+#else
+inline constexpr char kLibrarySuffix[] = ".so";
+#endif
+
 // A loaded shared library; unloaded by Close or when the object goes.
 class DynamicLibrary {
  public:

@@ -2,8 +2,8 @@
 #include "host/Library.h"
 
 #include <cstdint>
-#include <vector>
 
+#include "host/Paths.h"
 #include "host/win32/WideText.h"
 
 // Last: its macros would rewrite names of our own headers.
@@ -27,22 +27,14 @@ std::string SystemMessage(DWORD code) {
   return result.empty() ? "error " + std::to_string(code) : result;
 }
 
-// A relative path is taken from the current folder, like every other file the program opens; the
-// loader's own search would try the program's folder and the system folders first.
-std::wstring FullPath(const std::wstring& path) {
-  DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::vector<wchar_t> full(needed);
-  DWORD got = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  return got > 0 && got < needed ? std::wstring(full.data(), got) : path;
-}
-
 }  // namespace
 
 bool DynamicLibrary::Open(const std::string& nativePath) {
   Close();
   error_.clear();
-  const std::wstring path = FullPath(WideFromUtf8(nativePath));
+  // A relative path is taken from the current folder, like every other file the program opens;
+  // the loader's own search would try the program's folder and the system folders first.
+  const std::wstring path = WideFromUtf8(AbsolutePath(nativePath));
   // No system dialog for a missing dependency: the caller reports the failure itself. The
   // library's own dependencies are searched in its folder first.
   const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

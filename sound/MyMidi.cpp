@@ -32,11 +32,13 @@ MidiState& State() {
 
 std::vector<std::string> LibraryPlaces() {
   std::vector<std::string> places{Host::AbsolutePath(Host::NativePath(std::string("dat\\") + kLibraryName))};
+#ifdef VESTREL_MIDI_DIR_FROM_PLAYER
   const std::string programFolder = Host::ProgramFolder();
   if (!programFolder.empty()) {
     // The installation's LIBDIR/vestrel seen from its BINDIR; the build tree has the same layout.
     places.push_back(Host::AbsolutePath(programFolder + "/" VESTREL_MIDI_DIR_FROM_PLAYER "/" + kLibraryName));
   }
+#endif
   return places;
 }
 

@@ -4,14 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "host/Library.h"
+
 namespace MyMidi {
 
-// The library's file name, in a story's dat/ folder and beside the player.
-inline constexpr const char* kLibraryName = "GuruGuruSMF.so";
+// The library's file name, in a story's dat/ folder and beside the player: GuruGuruSMF.so, or
+// GuruGuruSMF.dll on Windows.
+inline const std::string kLibraryName = std::string("GuruGuruSMF") + Host::kLibrarySuffix;
 
 // The places the player looks for the library, in order, as absolute file-system paths: the
 // story's own dat/GuruGuruSMF.so (names matched like on Windows), then the stand-in that comes
-// with the player, in LIBDIR/vestrel/ of the installation that holds the running program.
+// with the player, in LIBDIR/vestrel/ of the installation that holds the running program. On
+// Windows only the story's own dat\GuruGuruSMF.dll: a story brings its library there.
 std::vector<std::string> LibraryPlaces();
 // Binds the library from the first of the places where a file exists. When none holds one,
 // nothing is bound and LoadError says so, naming every place looked at.

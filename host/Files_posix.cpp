@@ -1,0 +1,85 @@
+// host/Files_posix.cpp -- regular files opened and read through POSIX calls.
+#include "host/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/Errors.h"
+
+namespace Host {
+namespace {
+
+constexpr int kFileNotFound = TextFileError::kFileNotFound;
+constexpr int kBadFileName = TextFileError::kBadFileName;
+constexpr int kTooManyOpenFiles = TextFileError::kTooManyOpenFiles;
+constexpr int kAccessDenied = TextFileError::kAccessDenied;
+constexpr int kNotEnoughMemory = TextFileError::kNotEnoughMemory;
+constexpr int kReadFault = TextFileError::kReadFault;
+constexpr int kDiskFull = TextFileError::kDiskFull;
+
+// Maps a C library error to a text-file error code. Errors with no closer match are read
+// faults, so an errno value is never mistaken for one of the codes above.
+int TextFileCode(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: return kFileNotFound;
+    case ENAMETOOLONG: case EILSEQ: return kBadFileName;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    // A socket or a device without a driver cannot be opened at all: not a regular file either.
+    case EACCES: case EPERM: case EISDIR: case ENXIO: case ENODEV: return kAccessDenied;
+    case ENOMEM: case EFBIG: return kNotEnoughMemory;
+    case ENOSPC: return kDiskFull;
+    default: return kReadFault;
+  }
+}
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) {
+  const std::string native = NativePath(path);
+  // A name with a NUL byte would open the file named by its first part.
+  if (native.find('\0') != std::string::npos) {
+    error_ = kBadFileName;
+    return;
+  }
+  // O_NONBLOCK: opening a FIFO does not wait for a writer, nor a device for its carrier.
+  handle_ = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle_ < 0) {
+    error_ = TextFileCode(errno);
+    return;
+  }
+  struct stat info {};
+  if (fstat(Descriptor(handle_), &info) != 0) {
+    error_ = TextFileCode(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    error_ = kAccessDenied;
+  } else {
+    size_ = static_cast<std::uint64_t>(info.st_size);
+  }
+}
+
+InputFile::~InputFile() {
+  if (handle_ >= 0) close(Descriptor(handle_));
+}
+
+long long InputFile::Read(std::span<std::uint8_t> buffer) {
+  if (error_ != 0) return -1;
+  std::size_t used = 0;
+  while (used < buffer.size()) {
+    ssize_t got = read(Descriptor(handle_), buffer.data() + used, buffer.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error_ = TextFileCode(errno);
+      return -1;
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  return static_cast<long long>(used);
+}
+
+}  // namespace Host

@@ -1,0 +1,46 @@
+// host/Paths_win32.cpp -- program paths to file-system paths on Windows, where the program's
+// paths are the system's own: names ignore letter case and "\" separates them. File-system paths
+// are handed around as UTF-8 and go to the wide API as UTF-16.
+#include "host/Paths.h"
+
+#include <vector>
+
+#include "host/win32/WideText.h"
+
+// Last: its macros would rewrite names of our own headers.
+#include <windows.h>
+
+namespace Host {
+
+std::string NativePath(const std::string& path) { return Utf8FromWide(WideFromCp932(path)); }
+
+bool NativeFileExists(const std::string& nativePath) {
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(nativePath).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string ProgramFolder() {
+  std::vector<wchar_t> name(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) {
+      std::wstring program(name.data(), length);
+      const std::size_t separator = program.find_last_of(L"\\/");
+      return separator == std::wstring::npos ? std::string() : Utf8FromWide(program.substr(0, separator));
+    }
+    if (name.size() >= 32768) return {};  // longer than any path the system allows
+    name.resize(name.size() * 2);
+  }
+}
+
+std::string AbsolutePath(const std::string& nativePath) {
+  const std::wstring path = WideFromUtf8(nativePath);
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return nativePath;
+  std::vector<wchar_t> full(needed);
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  return length > 0 && length < needed ? Utf8FromWide(std::wstring(full.data(), length)) : nativePath;
+}
+
+}  // namespace Host
