@@ -15,13 +15,15 @@ namespace {
 constexpr int kExitMissingLibrary = 2;
 constexpr int kExitApplicationError = 1;
 
-// An exception no handler caught: a task-modal box, then the program ends with code 1.
+// An exception no handler caught: a task-modal box (which also leaves its line on standard
+// error), then the program ends with code 1.
 int ReportApplicationError(const char* message) {
-  std::fprintf(stderr, "vestrel: %s\n", message);
   try {
-    Host::CurrentBackend().ShowMessageBox(message, Host::Cp932("アプリケーション エラー"), Host::BoxKind::Error);
+    Host::CurrentBackend().ShowMessageBox(Host::Cp932(message), Host::Cp932("アプリケーション エラー"),
+                                          Host::BoxKind::Error);
   } catch (...) {
-    // No backend to show it: standard error has it.
+    // No backend to show it: standard error is all there is.
+    std::fprintf(stderr, "vestrel: %s\n", message);
   }
   return kExitApplicationError;
 }
@@ -35,7 +37,6 @@ int main() {
     Host::SetTitle("Vestrel");
     // The player cannot start without its MIDI library; say so before any window opens.
     if (!MyMidi::MidiLoad()) {
-      std::fprintf(stderr, "vestrel: %s\n", MyMidi::LoadError().c_str());
       Host::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Host::Title());
       Host::FinalizeApplication();
       return kExitMissingLibrary;

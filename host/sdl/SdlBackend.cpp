@@ -2,10 +2,15 @@
 #include "host/WindowBackend.h"
 
 #include <SDL.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -114,6 +119,60 @@ int DropInputAfter(void* userdata, SDL_Event* event) {
   }
 }
 
+// True when the environment names a locale of this machine whose characters are UTF-8.
+bool EnvironmentLocaleIsUtf8() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return false;
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
+// SDL's X11 message box draws with X core fonts through a font set made for the locale that it
+// sets from the environment. In the C locale, or a locale this machine lacks, that set holds
+// Latin-1 fonts only and every Japanese character is left out. With a UTF-8 locale it takes the
+// JIS X 0208 kanji fonts of xfonts-base as well. So while a box is up, LC_ALL names a UTF-8
+// locale, unless the user's own already is one.
+class Utf8LocaleForBox {
+ public:
+  Utf8LocaleForBox() {
+    if (EnvironmentLocaleIsUtf8()) return;
+    for (const char* candidate : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+      locale_t locale = newlocale(LC_CTYPE_MASK, candidate, static_cast<locale_t>(0));
+      if (locale == static_cast<locale_t>(0)) continue;
+      freelocale(locale);
+      if (const char* previous = std::getenv("LC_ALL")) previous_ = previous;
+      setenv("LC_ALL", candidate, 1);
+      changed_ = true;
+      return;
+    }
+  }
+  ~Utf8LocaleForBox() {
+    if (!changed_) return;
+    if (previous_) {
+      setenv("LC_ALL", previous_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+  }
+  Utf8LocaleForBox(const Utf8LocaleForBox&) = delete;
+  Utf8LocaleForBox& operator=(const Utf8LocaleForBox&) = delete;
+
+ private:
+  bool changed_ = false;
+  std::optional<std::string> previous_;
+};
+
+// One line for standard error: control characters (line ends included) become spaces, so a
+// name taken from a story can neither split the line nor steer the terminal.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return text;
+}
+
 class SdlBackend : public Backend {
  public:
   SdlBackend() {
@@ -151,9 +210,13 @@ class SdlBackend : public Backend {
     }
   }
 
+  // Every box also leaves one line on standard error. When SDL cannot show the box (no X core
+  // fonts, no display), that line and SDL's reason are all the person gets.
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
     const std::string utf8Text = Utf8FromCp932(text);
     const std::string utf8Caption = Utf8FromCp932(caption);
+    std::fprintf(stderr, "vestrel: %s: %s\n", OneLine(utf8Caption).c_str(), OneLine(utf8Text).c_str());
+    std::fflush(stderr);
     SDL_MessageBoxButtonData ok{};
     ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     ok.buttonid = 0;
@@ -165,12 +228,18 @@ class SdlBackend : public Backend {
     box.message = utf8Text.c_str();
     box.numbuttons = 1;
     box.buttons = &ok;
-    // The box is modal: the main window takes no input while it is up.
+    // The box is modal: SDL waits for it, so no frame runs meanwhile, and the input the main
+    // window got while it was up is dropped afterwards.
     SDL_PumpEvents();
     Uint32 opened = SDL_GetTicks();
     int button = 0;
-    if (SDL_ShowMessageBox(&box, &button) != 0) {
-      std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+    int result;
+    {
+      Utf8LocaleForBox locale;
+      result = SDL_ShowMessageBox(&box, &button);
+    }
+    if (result != 0) {
+      std::fprintf(stderr, "vestrel: the message box could not be shown: %s\n", OneLine(SDL_GetError()).c_str());
       return;
     }
     SDL_PumpEvents();

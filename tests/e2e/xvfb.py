@@ -128,15 +128,19 @@ class Xvfb:
         return self
 
     def env(self, extra=None):
-        """Returns a copy of the environment with DISPLAY set to this server (plus extra entries)."""
+        """Returns a copy of the environment with DISPLAY set to this server, changed by extra
+        (a value None removes that variable)."""
         env = dict(os.environ)
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
         # Keep SDL quiet and on X11; no sound device is needed.
         env.setdefault("SDL_VIDEODRIVER", "x11")
         env.setdefault("SDL_AUDIODRIVER", "dummy")
-        if extra:
-            env.update(extra)
+        for key, value in (extra or {}).items():
+            if value is None:
+                env.pop(key, None)  # None removes a variable, e.g. LANG for the C locale
+            else:
+                env[key] = value
         return env
 
     def run(self, *command, timeout=20, check=True):
@@ -303,8 +307,9 @@ class Player:
         """What the player wrote to standard output so far (UTF-8 text)."""
         return self._read(self._out)
 
-    def find_window(self, name=WINDOW_NAME, timeout=15):
-        """Waits for a viewable top-level window whose name is exactly name; returns its X window id.
+    def find_window(self, name=WINDOW_NAME, timeout=15, besides=()):
+        """Waits for a viewable top-level window whose name is exactly name, other than the windows
+        in besides; returns its X window id.
 
         Top-level windows are listed with xwininfo, which reads the UTF-8 name (_NET_WM_NAME) as
         well as WM_NAME: SDL's message boxes set only the former, which xdotool of this vintage misses.
@@ -314,11 +319,18 @@ class Player:
                 raise E2EError("the player ended (code %s) before its window appeared; stderr: %s"
                                % (self.process.returncode, self.stderr().strip()))
             for window in self.server.top_level_windows(name):
-                state = self.server.run("xwininfo", "-id", str(window), check=False)
-                if "IsViewable" in state:
+                if window not in besides and self.viewable(window):
                     return window
             return None
         return wait_until(search, timeout, interval=0.1, what="a window named %r" % name)
+
+    def viewable(self, window):
+        """True while the window exists and is mapped on the screen."""
+        return "IsViewable" in self.server.run("xwininfo", "-id", str(window), check=False)
+
+    def wait_window_gone(self, window, timeout=10):
+        """Waits until the window is no longer on the screen (closed or unmapped)."""
+        wait_until(lambda: not self.viewable(window), timeout, what="window %#x to go" % window)
 
     def window_name(self, window):
         """Returns the window's current name (caption), as xwininfo reads it."""

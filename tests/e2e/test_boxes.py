@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""End to end: the player's message boxes on a plain X server with no window manager.
+
+Each box must appear (a test fails when it does not), show its text readably (Japanese drawn
+with glyphs whatever the locale), give way to Return, and leave one line on standard error;
+then the player goes on or ends as the box says. Set VESTREL_E2E_SHOTS to a folder to keep a
+screenshot of each box there.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xvfb  # noqa: E402
+
+ARGS = xvfb.parse_args()
+SAMPLE_DAT = os.path.join(ARGS.source_dir, "sample", "dat")
+SHOTS = os.environ.get("VESTREL_E2E_SHOTS")
+
+# Text pixels differ from the box's ground by more than this in brightness (0-255). The button's
+# frame and face differ by less, so they are found apart from the text.
+TEXT_CONTRAST = 120
+BUTTON_CONTRAST = 30
+# Least ink of a line of text, in pixels: a few glyphs of a 13-pixel font.
+LEAST_TEXT_INK = 150
+# Least ink of four kanji: a 16-pixel kanji has well over 20 pixels set.
+LEAST_KANJI_INK = 4 * 20
+
+# Environments of the player: no locale at all (C), and a Japanese UTF-8 locale that this
+# machine may lack.
+LOCALES = [
+    ("C locale", {"LANG": None, "LC_ALL": None, "LC_CTYPE": None}),
+    ("ja_JP.UTF-8", {"LANG": "ja_JP.UTF-8", "LC_ALL": None, "LC_CTYPE": None}),
+]
+
+
+def brightness(rgb):
+    r, g, b = rgb
+    return (r * 299 + g * 587 + b * 114) // 1000
+
+
+def text_ink(pixels):
+    """Counts the pixels of a box's text: those far brighter or darker than its ground (its most
+    common colour), outside the button, which is the area of the mid-contrast pixels of its frame."""
+    counts = {}
+    for y in range(pixels.height):
+        for x in range(pixels.width):
+            rgb = pixels.rgb(x, y)
+            counts[rgb] = counts.get(rgb, 0) + 1
+    ground = brightness(max(counts, key=counts.get))
+    button = [(x, y) for y in range(pixels.height) for x in range(pixels.width)
+              if BUTTON_CONTRAST < abs(brightness(pixels.rgb(x, y)) - ground) < TEXT_CONTRAST]
+    xvfb.check(button, "the box shows no button")
+    left, right = min(x for x, _ in button), max(x for x, _ in button)
+    top, bottom = min(y for _, y in button), max(y for _, y in button)
+    return sum(1 for y in range(pixels.height) for x in range(pixels.width)
+               if not (left <= x <= right and top <= y <= bottom)
+               and abs(brightness(pixels.rgb(x, y)) - ground) >= TEXT_CONTRAST)
+
+
+def box_shot(player, box, name):
+    """A screenshot of a box, kept in VESTREL_E2E_SHOTS when that is set."""
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        return player.screenshot(box, png_path=os.path.join(SHOTS, name + ".png"))
+    return player.screenshot(box)
+
+
+def dismiss(player, box):
+    """Presses Return on the box (focused first, as a window manager would) and waits for it to go."""
+    player.key(box, "Return")
+    player.wait_window_gone(box)
+
+
+def story_of_missing_pictures(names):
+    """A story whose first page shows, and whose next lines name pictures that are not there: each
+    click after the first page reaches the next of them, which stops that click with its box."""
+    return "#cg sea.bmp\nfirst page\n\n" + "".join("#cg %s\n" % name for name in names) + "last page\n#end\n"
+
+
+def boxes_of_missing_pictures(names, env=None, shot_prefix=None):
+    """Plays a story of missing pictures; for each name, clicks, waits for its box, measures the
+    box's text ink and presses Return. Returns the inks and the player's standard error."""
+    inks = []
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
+                                                 story=story_of_missing_pictures(names)) as folder:
+        with xvfb.Player(ARGS.build_dir, folder.path, server, env=env) as player:
+            window = player.find_window()
+            for index, name in enumerate(names):
+                player.click(window, 300, 200)
+                box = player.find_window(besides=(window,))
+                shot = box_shot(player, box, "%s-%d" % (shot_prefix, index)) if shot_prefix else player.screenshot(box)
+                inks.append(text_ink(shot))
+                dismiss(player, box)
+                xvfb.check(player.running(), "the player ended after the box for %s" % name)
+            player.close_window(window)
+            code = player.wait(10)
+            xvfb.check(code == 0, "exit code %s; standard error: %s" % (code, player.stderr()))
+            return inks, player.stderr()
+
+
+def test_missing_picture_box_then_the_story_goes_on():
+    names = ["gone.bmp", "gone-too.bmp"]
+    inks, stderr = boxes_of_missing_pictures(names, shot_prefix="missing-picture")
+    for name, ink in zip(names, inks):
+        xvfb.check(ink >= LEAST_TEXT_INK, "the box for %s shows %d text pixels" % (name, ink))
+    # One line per box; the second box proves that the click after Return went on with the story.
+    lines = stderr.splitlines()
+    expected = ["vestrel: Vestrel: ファイル dat\\%s は開けません." % name for name in names]
+    xvfb.check(lines == expected, "standard error %r, expected %r" % (lines, expected))
+
+
+def test_japanese_in_a_box_is_drawn_with_glyphs():
+    # The same message with a name of four kanji, of four letters and without a name: the ink the
+    # kanji add must be there, and more than the letters add.
+    names = ["漢字仮名.bmp", "abcd.bmp", ".bmp"]
+    for locale, env in LOCALES:
+        inks, _ = boxes_of_missing_pictures(names, env=env, shot_prefix="japanese-" + locale.split()[0])
+        kanji, letters = inks[0] - inks[2], inks[1] - inks[2]
+        print("%s: ink of the kanji %d, of the letters %d" % (locale, kanji, letters), flush=True)
+        xvfb.check(kanji >= LEAST_KANJI_INK and kanji > letters,
+                   "%s: four kanji add %d text pixels, four letters %d" % (locale, kanji, letters))
+
+
+def test_missing_story_box_then_exit_0():
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir) as folder:
+        with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
+            box = player.find_window("MyScript")
+            ink = text_ink(box_shot(player, box, "missing-story"))
+            xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
+            dismiss(player, box)
+            code = player.wait(10)
+            xvfb.check(code == 0, "exit code %s after the missing story; stderr: %s" % (code, player.stderr()))
+            lines = player.stderr().splitlines()
+            expected = ["vestrel: MyScript: 『dat\\story.txt』が見つかりません。終了します。"]
+            xvfb.check(lines == expected, "standard error %r" % lines)
+
+
+def test_missing_midi_library_box_before_any_window_then_exit_nonzero():
+    # A copy of the player in a folder of its own, so no library beside it stands in for the story's.
+    program_folder = tempfile.mkdtemp(prefix="vestrel-e2e-program-")
+    try:
+        program = shutil.copy(xvfb.player_binary(ARGS.build_dir), program_folder)
+        with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story="page\n#end\n", midi=False) as folder:
+            with xvfb.Player(ARGS.build_dir, folder.path, server, binary=program) as player:
+                box = player.find_window()
+                windows = server.run("xwininfo", "-root", "-children")
+                xvfb.check('("vestrel" "vestrel")' not in windows,
+                           "the main window exists beside the box:\n%s" % windows)
+                ink = text_ink(box_shot(player, box, "missing-midi-library"))
+                xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
+                dismiss(player, box)
+                code = player.wait(10)
+                xvfb.check(code not in (0, None), "exit code %s although the MIDI library is missing" % code)
+                lines = player.stderr().splitlines()
+                xvfb.check(len(lines) == 1 and "GuruGuruSMF" in lines[0], "standard error %r" % lines)
+    finally:
+        shutil.rmtree(program_folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(xvfb.run_tests([
+        test_missing_picture_box_then_the_story_goes_on,
+        test_japanese_in_a_box_is_drawn_with_glyphs,
+        test_missing_story_box_then_exit_0,
+        test_missing_midi_library_box_before_any_window_then_exit_nonzero,
+    ]))
