@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host/CodePage.h"
+#include "host/sdl/X11Errors.h"
 
 namespace Host {
 namespace {
@@ -181,6 +182,8 @@ class SdlBackend : public Backend {
     // The window surface is the native framebuffer. An accelerated one would make SDL recreate
     // the window (losing its position) for a renderer that ten small frames a second do not need.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Before SDL, which keeps the handler it finds and puts it back as it quits.
+    IgnoreLateWakeUpErrors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
     }

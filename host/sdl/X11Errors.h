@@ -1,0 +1,15 @@
+// host/sdl/X11Errors.h -- X protocol errors that SDL's own wake-ups cause and no one must die of.
+#pragma once
+
+namespace Host {
+
+// SDL (2.26) wakes its event waits with an event that it sends to the main window through a
+// second X connection. When the window goes right after such a wake-up (the player quits on a
+// close request), the server may destroy the window before it takes the wake-up, and answers
+// that with BadWindow, which the X library's default handler turns into exit(1) as SDL closes its
+// connections. Called before SDL starts (SDL keeps the handler it finds, calls it from its own and
+// puts it back as it quits): BadWindow errors of sent events are ignored from then on, and every
+// other X error goes to the handler that was there before.
+void IgnoreLateWakeUpErrors();
+
+}  // namespace Host
