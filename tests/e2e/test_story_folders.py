@@ -65,7 +65,11 @@ def test_midi_library_from_dat_when_none_is_beside_the_player():
     with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT) as folder:
         player_path = xvfb.lone_player(ARGS.build_dir, folder.path)
         with xvfb.Player(ARGS.build_dir, folder.path, server, binary=player_path) as player:
-            player.close_window(player.find_window())
+            window = player.find_window()
+            expected = xvfb.read_picture(os.path.join(SAMPLE_DAT, "sea.bmp"))
+            xvfb.wait_until(lambda: xvfb.shows_picture(player.screenshot(window), expected), 15, interval=0.3,
+                            what="the first page of the sample")
+            player.close_window(window)
             code = player.wait(10)
             xvfb.check(code == 0, "exit code %s; stderr: %s" % (code, player.stderr().strip()))
 
