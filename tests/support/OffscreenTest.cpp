@@ -1,11 +1,12 @@
 // tests/support/OffscreenTest.cpp -- what the unit tests share.
 #include "tests/support/OffscreenTest.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
+#include <stdexcept>
 #include <system_error>
 
 #include "clock/MyTime.h"
@@ -33,9 +34,20 @@ void ResetUnits() {
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "vestrel-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), pattern);
-  path_ = pattern;
+  // A random name, and create_directory, which creates a folder only where none exists yet.
+  std::random_device device;
+  std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^
+                         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const fs::path temporary = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vestrel-test-%016llx", static_cast<unsigned long long>(random()));
+    if (fs::create_directory(temporary / name)) {
+      path_ = temporary / name;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a scratch folder in " + temporary.string());
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -1,9 +1,7 @@
 // vestrel-preview run as a process: its frames and pages match the units run in this process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,12 +16,13 @@
 #include "script/MyScript.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
+#include "tests/support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kPreview = fs::path(VESTREL_BINARY_DIR) / "tools" / "vestrel-preview";
+const fs::path kPreview = VESTREL_PREVIEW;
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -46,17 +45,7 @@ void ExpectBmpEquals(const fs::path& path, const Host::TBitmap& expected) {
   EXPECT_TRUE(ReadBytes(path) == std::string(bytes.begin(), bytes.end()));
 }
 
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-int RunPreview(const std::string& arguments) {
-  const std::string command = Quote(kPreview.string()) + " " + arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunPreview(const std::vector<std::string>& arguments) { return Testing::RunProgram(kPreview, arguments); }
 
 // A story folder with a picture and three lines of text, and an output folder.
 class PreviewTool : public Testing::OffscreenTest {
@@ -94,8 +83,8 @@ TEST_F(PreviewTool, FramesMatchTheFramesRenderedInProcess) {
   for (const Case& c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed));
     const fs::path out = out_ / std::to_string(c.seed);
-    ASSERT_EQ(RunPreview("frames --seed " + std::to_string(c.seed) + " --count " + std::to_string(c.count) +
-                         " --each --out " + Quote(out.string()) + " " + Quote(story_.string())),
+    ASSERT_EQ(RunPreview({"frames", "--seed", std::to_string(c.seed), "--count", std::to_string(c.count), "--each",
+                          "--out", out.string(), story_.string()}),
               0);
     StartInProcess(c.seed);
     for (int frame = 1; frame <= c.count; ++frame) {
@@ -107,7 +96,7 @@ TEST_F(PreviewTool, FramesMatchTheFramesRenderedInProcess) {
 }
 
 TEST_F(PreviewTool, FramesWithoutEachWriteOnlyTheLastFrame) {
-  ASSERT_EQ(RunPreview("frames --seed 7 --count 4 --out " + Quote(out_.string()) + " " + Quote(story_.string())), 0);
+  ASSERT_EQ(RunPreview({"frames", "--seed", "7", "--count", "4", "--out", out_.string(), story_.string()}), 0);
   StartInProcess(7);
   for (int frame = 1; frame <= 4; ++frame) UnitBmp::RenderFrame();
   ExpectBmpEquals(out_ / "frame-4.bmp", UnitBmp::ScreenSurface());
@@ -116,7 +105,7 @@ TEST_F(PreviewTool, FramesWithoutEachWriteOnlyTheLastFrame) {
 }
 
 TEST_F(PreviewTool, PageImagesMatchThePagesComposedInProcess) {
-  ASSERT_EQ(RunPreview("pages --out " + Quote(out_.string()) + " " + Quote(story_.string())), 0);
+  ASSERT_EQ(RunPreview({"pages", "--out", out_.string(), story_.string()}), 0);
   StartInProcess(0);
   ExpectBmpEquals(out_ / "page-001.bmp", UnitBmp::PageSurface());
   UnitStory::AdvanceStory();
