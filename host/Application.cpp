@@ -75,11 +75,6 @@ bool DispatchOne() {
 
 }  // namespace
 
-TPaintBox::TPaintBox() {
-  canvas_.SetPixelFormat(TPixelFormat::pf24bit);
-  canvas_.SetSize(600, 400);
-}
-
 void InitializeApplication(std::unique_ptr<Backend> backend) {
   ApplicationState& app = State();
   app.backend = std::move(backend);
@@ -177,10 +172,10 @@ std::uint32_t timeGetTime() { return CurrentBackend().Milliseconds(); }
 
 TPaintBox& PaintBox() { return *State().paintBox; }
 
-void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
-            int sy, TRasterOp op) {
-  BitBlt(destination.Canvas(), x, y, width, height, source, sx, sy, op);
-  CurrentBackend().Present(destination.Canvas());
+void BitBlt(TPaintBox&, int x, int y, int width, int height, const TBitmap& source, int sx, int sy, TRasterOp) {
+  const BlitArea area = ClipBlit(TPaintBox::kWidth, TPaintBox::kHeight, x, y, width, height, source.Width(),
+                                 source.Height(), sx, sy);
+  if (area.width > 0 && area.height > 0) CurrentBackend().Present(source, area);
 }
 
 void SetCaption(const std::string& caption) {

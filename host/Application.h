@@ -14,15 +14,12 @@ namespace Host {
 constexpr unsigned WM_USER = 0x0400;
 constexpr unsigned WM_FRAMELOOP = WM_USER + 10;  // 1034
 
-// The picture area of the main window: a 600 x 400 canvas shown in the window.
+// The picture area of the main window, 600 x 400. It keeps no pixels of its own: what is copied
+// into it goes straight to the window backend, which shows it.
 class TPaintBox {
  public:
-  TPaintBox();
-  TBitmap& Canvas() { return canvas_; }
-  const TBitmap& Canvas() const { return canvas_; }
-
- private:
-  TBitmap canvas_;
+  static constexpr int kWidth = 600;
+  static constexpr int kHeight = 400;
 };
 
 // The panel of the main window that holds the paint box (a child of the client area).
@@ -98,7 +95,8 @@ void PostMessageA(TForm& form, unsigned message, int wParam, int lParam);
 // Milliseconds since the backend's start, 32 bits, wrapping.
 std::uint32_t timeGetTime();
 
-// The main window's picture area, and copying into it (which shows the result).
+// The main window's picture area, and copying into it, clipped to its 600 x 400 (which shows the
+// result in the window).
 TPaintBox& PaintBox();
 void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
             int sy, TRasterOp op = TRasterOp::SRCCOPY);

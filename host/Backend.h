@@ -77,8 +77,10 @@ class Backend {
   virtual void ShowMainWindow() = 0;
   // The panel holding the picture area: position, size and visibility inside the client area.
   virtual void SetPanel(int left, int top, int width, int height, bool visible) = 0;
-  // Shows the paint box's pixels in the window.
-  virtual void Present(const TBitmap& paintBox) = 0;
+  // Copies an area of a 24-bit bitmap (already clipped to the bitmap and to the 600 x 400 paint
+  // box) into the paint box at the area's corner and shows it: the one conversion of a frame into
+  // what the window shows.
+  virtual void Present(const TBitmap& source, const BlitArea& area) = 0;
   // Stops any waveform sound the program plays, at once.
   virtual void StopWaveSound() = 0;
 };

@@ -73,8 +73,8 @@ std::uint8_t* RowAddress(TBitmap& bitmap, int row) {
   return bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(row);
 }
 
-void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
-            int sy, TRasterOp) {
+BlitArea ClipBlit(int destinationWidth, int destinationHeight, int x, int y, int width, int height, int sourceWidth,
+                  int sourceHeight, int sx, int sy) {
   // Clip in 64 bits so no combination of coordinates can overflow: first against the source,
   // then against the destination, moving both origins together.
   std::int64_t dx = x, dy = y, w = width, h = height, fx = sx, fy = sy;
@@ -82,23 +82,33 @@ void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBi
   if (fy < 0) { dy -= fy; h += fy; fy = 0; }
   if (dx < 0) { fx -= dx; w += dx; dx = 0; }
   if (dy < 0) { fy -= dy; h += dy; dy = 0; }
-  w = std::min({w, source.Width() - fx, destination.Width() - dx});
-  h = std::min({h, source.Height() - fy, destination.Height() - dy});
-  if (w <= 0 || h <= 0) return;
-  const std::size_t bytes = static_cast<std::size_t>(w) * 3;
-  auto copyRow = [&](std::int64_t row) {
-    std::memmove(destination.Pixels() + destination.Stride() * static_cast<std::size_t>(dy + row) +
-                     static_cast<std::size_t>(dx) * 3,
-                 source.Pixels() + source.Stride() * static_cast<std::size_t>(fy + row) +
-                     static_cast<std::size_t>(fx) * 3,
+  w = std::min({w, sourceWidth - fx, destinationWidth - dx});
+  h = std::min({h, sourceHeight - fy, destinationHeight - dy});
+  if (w <= 0 || h <= 0) return BlitArea();
+  // Inside both bitmaps every value fits in an int again.
+  return {static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(fx),
+          static_cast<int>(fy), static_cast<int>(w),  static_cast<int>(h)};
+}
+
+void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
+            int sy, TRasterOp) {
+  const BlitArea area =
+      ClipBlit(destination.Width(), destination.Height(), x, y, width, height, source.Width(), source.Height(), sx, sy);
+  if (area.width == 0 || area.height == 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(area.width) * 3;
+  auto copyRow = [&](int row) {
+    std::memmove(destination.Pixels() + destination.Stride() * static_cast<std::size_t>(area.y + row) +
+                     static_cast<std::size_t>(area.x) * 3,
+                 source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy + row) +
+                     static_cast<std::size_t>(area.sx) * 3,
                  bytes);
   };
   // Within one bitmap, a copy downwards goes bottom row first so no row is read after it was
   // overwritten; memmove takes care of overlap inside a row.
-  if (&destination == &source && dy > fy) {
-    for (std::int64_t row = h - 1; row >= 0; --row) copyRow(row);
+  if (&destination == &source && area.y > area.sy) {
+    for (int row = area.height - 1; row >= 0; --row) copyRow(row);
   } else {
-    for (std::int64_t row = 0; row < h; ++row) copyRow(row);
+    for (int row = 0; row < area.height; ++row) copyRow(row);
   }
 }
 

@@ -112,6 +112,17 @@ std::uint8_t* RowAddress(TBitmap& bitmap, int row);
 
 enum class TRasterOp { SRCCOPY };
 
+// The part of a block copy that lies inside both bitmaps: destination corner, source corner and
+// size. Nothing is copied when the width or the height is 0.
+struct BlitArea {
+  int x = 0, y = 0;
+  int sx = 0, sy = 0;
+  int width = 0, height = 0;
+};
+// Clips a copy of width x height pixels from (sx, sy) of a source to (x, y) of a destination.
+BlitArea ClipBlit(int destinationWidth, int destinationHeight, int x, int y, int width, int height, int sourceWidth,
+                  int sourceHeight, int sx, int sy);
+
 // Copies a rectangle unchanged, clipped to both bitmaps; a copy within one bitmap may overlap.
 void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
             int sy, TRasterOp op = TRasterOp::SRCCOPY);

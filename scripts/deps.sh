@@ -11,10 +11,10 @@ play=(
   libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic xfonts-base
 )
-# Unit tests, benchmarks and fuzzing; the end-to-end tests' X server and tools; the package build
-# and its checks.
+# Unit tests, benchmarks (with Xlib and MIT-SHM for the standing-page floor) and fuzzing; the
+# end-to-end tests' X server and tools; the package build and its checks.
 test=(
-  googletest libgtest-dev libbenchmark-dev fonts-dejavu-core
+  googletest libgtest-dev libbenchmark-dev libx11-dev libxext-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3
   dpkg-dev lintian desktop-file-utils appstream

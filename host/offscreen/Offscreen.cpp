@@ -2,6 +2,9 @@
 #include "host/offscreen/Offscreen.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "host/Application.h"
 
 namespace Host {
 
@@ -102,9 +105,18 @@ void OffscreenBackend::SetPanel(int left, int top, int width, int height, bool v
          std::to_string(height) + (visible ? " visible" : " hidden"));
 }
 
-void OffscreenBackend::Present(const TBitmap& paintBox) {
+TBitmap OffscreenBackend::GreyPaintBox() {
+  constexpr std::uint8_t kPanelGrey = 128;
+  TBitmap paintBox;
+  paintBox.SetPixelFormat(TPixelFormat::pf24bit);
+  paintBox.SetSize(TPaintBox::kWidth, TPaintBox::kHeight);
+  std::memset(paintBox.Pixels(), kPanelGrey, paintBox.Stride() * static_cast<std::size_t>(paintBox.Height()));
+  return paintBox;
+}
+
+void OffscreenBackend::Present(const TBitmap& source, const BlitArea& area) {
   ++presents_;
-  lastPresented_ = paintBox;
+  BitBlt(paintBox_, area.x, area.y, area.width, area.height, source, area.sx, area.sy);
 }
 
 void OffscreenBackend::StopWaveSound() {

@@ -38,8 +38,8 @@ class OffscreenBackend : public Backend {
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   void ClearBoxes() { boxes_.clear(); }
   int PresentCount() const { return presents_; }
-  // The last picture presented (empty before the first present).
-  const TBitmap& LastPresented() const { return lastPresented_; }
+  // What the 600 x 400 paint box shows: the panel's grey until something is presented into it.
+  const TBitmap& PaintBoxPixels() const { return paintBox_; }
   int WaveStopCount() const { return waveStops_; }
   bool WindowShown() const { return shown_; }
   const std::string& WindowCaption() const { return caption_; }
@@ -75,7 +75,7 @@ class OffscreenBackend : public Backend {
   void SetPosition(int left, int top) override;
   void ShowMainWindow() override;
   void SetPanel(int left, int top, int width, int height, bool visible) override;
-  void Present(const TBitmap& paintBox) override;
+  void Present(const TBitmap& source, const BlitArea& area) override;
   void StopWaveSound() override;
 
  private:
@@ -84,6 +84,7 @@ class OffscreenBackend : public Backend {
     std::uint32_t at;
   };
 
+  static TBitmap GreyPaintBox();
   static InputEvent Click(MouseButton button);
   static InputEvent Key(int key, int shift);
   void Record(std::string operation);
@@ -93,7 +94,7 @@ class OffscreenBackend : public Backend {
   std::vector<ShownBox> boxes_;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
-  TBitmap lastPresented_;
+  TBitmap paintBox_ = GreyPaintBox();
   int presents_ = 0;
   int waveStops_ = 0;
   bool shown_ = false;

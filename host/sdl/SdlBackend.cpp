@@ -105,6 +105,42 @@ SDL_Surface* CreateIcon() {
   return icon;
 }
 
+// 24-bit rows (blue, green, red) into 32-bit ones (0x00RRGGBB, the window surface's format on a
+// depth-24 X display). The loop is written so that the compiler turns it into vector shuffles; on
+// x86-64 with GCC a second copy is compiled for AVX2 and picked at load time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void ConvertToXrgb(const std::uint8_t* from, std::size_t fromPitch, std::uint8_t* to, std::size_t toPitch, int width,
+                   int height) {
+  for (int row = 0; row < height; ++row) {
+    auto* out = reinterpret_cast<Uint32*>(to);
+    for (int x = 0; x < width; ++x) {
+      out[x] = static_cast<Uint32>(from[3 * x]) | static_cast<Uint32>(from[3 * x + 1]) << 8 |
+               static_cast<Uint32>(from[3 * x + 2]) << 16;
+    }
+    from += fromPitch;
+    to += toPitch;
+  }
+}
+
+// SDL_Init's video start opens an X input method, whose set-up parses the locale's compose table
+// (thousands of lines). The window takes no text input, so the method gets an empty table: the
+// table's file is named for the length of the call only.
+bool InitVideoWithoutComposeTable() {
+  constexpr const char* kComposeFile = "XCOMPOSEFILE";
+  const char* previous = std::getenv(kComposeFile);
+  const std::optional<std::string> saved = previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+  setenv(kComposeFile, "/dev/null", 1);
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (saved) {
+    setenv(kComposeFile, saved->c_str(), 1);
+  } else {
+    unsetenv(kComposeFile);
+  }
+  return started;
+}
+
 // Drops the mouse and key events that arrived after a given time (while a modal box was up).
 int DropInputAfter(void* userdata, SDL_Event* event) {
   Uint32 since = *static_cast<Uint32*>(userdata);
@@ -184,13 +220,12 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Before SDL, which keeps the handler it finds and puts it back as it quits.
     IgnoreLateWakeUpErrors();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!InitVideoWithoutComposeTable()) {
       throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
     }
   }
 
   ~SdlBackend() override {
-    if (frame_ != nullptr) SDL_FreeSurface(frame_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -261,8 +296,6 @@ class SdlBackend : public Backend {
       SDL_SetWindowIcon(window_, icon);
       SDL_FreeSurface(icon);
     }
-    frame_ = SDL_CreateRGBSurfaceWithFormat(0, kPaintBoxWidth, kPaintBoxHeight, 24, SDL_PIXELFORMAT_BGR24);
-    if (frame_ == nullptr) throw std::runtime_error(std::string("cannot create the frame: ") + SDL_GetError());
   }
 
   void SetCaption(const std::string& caption) override {
@@ -273,6 +306,7 @@ class SdlBackend : public Backend {
     if (window_ == nullptr) return;
     SDL_SetWindowSize(window_, width, height);
     clientSize_ = {width, height};
+    backgroundPainted_ = false;
   }
 
   // The size asked for: on X11 SDL reports a new size only once the server has confirmed it.
@@ -308,20 +342,29 @@ class SdlBackend : public Backend {
   void SetPanel(int left, int top, int width, int height, bool visible) override {
     panel_ = {left, top, width, height};
     panelVisible_ = visible;
+    backgroundPainted_ = false;
     if (shown_) Redraw();
   }
 
-  void Present(const TBitmap& paintBox) override {
-    if (frame_ == nullptr || paintBox.Width() <= 0 || paintBox.Height() <= 0) return;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(paintBox.Pixels()), paintBox.Width(), paintBox.Height(), 24,
-        static_cast<int>(paintBox.Stride()), SDL_PIXELFORMAT_BGR24);
-    if (view == nullptr) return;
-    SDL_Rect area{0, 0, kPaintBoxWidth, kPaintBoxHeight};
-    SDL_BlitSurface(view, &area, frame_, nullptr);
-    SDL_FreeSurface(view);
-    presented_ = true;
-    Redraw();
+  void Present(const TBitmap& source, const BlitArea& area) override {
+    SDL_Surface* surface = WindowSurface();
+    if (surface == nullptr || !panelVisible_) return;
+    // The paint box sits at the panel's top-left and is clipped to the panel and the window.
+    SDL_Rect target{panel_.x + area.x, panel_.y + area.y, area.width, area.height};
+    SDL_Rect visible{panel_.x, panel_.y, std::min(kPaintBoxWidth, panel_.w), std::min(kPaintBoxHeight, panel_.h)};
+    SDL_Rect window{0, 0, surface->w, surface->h};
+    if (!SDL_IntersectRect(&target, &visible, &target) || !SDL_IntersectRect(&target, &window, &target)) return;
+    const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy + target.y - panel_.y - area.y) +
+                               3 * static_cast<std::size_t>(area.sx + target.x - panel_.x - area.x);
+    auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(target.y) +
+               static_cast<std::size_t>(target.x) * surface->format->BytesPerPixel;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+      ConvertToXrgb(from, source.Stride(), to, static_cast<std::size_t>(surface->pitch), target.w, target.h);
+    } else {
+      SDL_ConvertPixels(target.w, target.h, SDL_PIXELFORMAT_BGR24, from, static_cast<int>(source.Stride()),
+                        surface->format->format, to, surface->pitch);
+    }
+    if (shown_) SDL_UpdateWindowSurfaceRects(window_, &target, 1);
   }
 
   // The program starts no waveform sound and opens no audio device, so nothing plays to stop.
@@ -342,21 +385,26 @@ class SdlBackend : public Backend {
     return borders;
   }
 
-  // Client area: the form's face, the panel in grey, and over it the paint box's last frame.
-  void Redraw() {
+  // The window surface keeps what the window shows. Its background (the form's face, the panel in
+  // grey) is painted when the surface is new or the panel has changed; the paint box's pixels are
+  // written only by Present, so until the first frame the panel's grey shows there.
+  SDL_Surface* WindowSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kFaceGrey, kFaceGrey, kFaceGrey));
-    if (panelVisible_) {
-      SDL_FillRect(surface, &panel_, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
-      if (presented_) {
-        // The paint box sits at the panel's top-left and is clipped to the panel.
-        SDL_Rect source{0, 0, std::min(kPaintBoxWidth, panel_.w), std::min(kPaintBoxHeight, panel_.h)};
-        SDL_Rect target{panel_.x, panel_.y, source.w, source.h};
-        SDL_BlitSurface(frame_, &source, surface, &target);
-      }
+    if (surface == nullptr) return nullptr;
+    if (!backgroundPainted_ || surface != paintedSurface_ || surface->w != paintedSize_.width ||
+        surface->h != paintedSize_.height) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kFaceGrey, kFaceGrey, kFaceGrey));
+      if (panelVisible_) SDL_FillRect(surface, &panel_, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
+      backgroundPainted_ = true;
+      paintedSurface_ = surface;
+      paintedSize_ = {surface->w, surface->h};
     }
-    SDL_UpdateWindowSurface(window_);
+    return surface;
+  }
+
+  // Shows the window surface again, after an expose or a change of the background.
+  void Redraw() {
+    if (WindowSurface() != nullptr) SDL_UpdateWindowSurface(window_);
   }
 
   bool InPaintBox(int x, int y) const {
@@ -376,9 +424,12 @@ class SdlBackend : public Backend {
             event = InputEvent();
             event.type = InputEvent::Type::Close;
             return true;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            backgroundPainted_ = false;
+            if (shown_) Redraw();
+            return false;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
             if (shown_) Redraw();
             return false;
@@ -415,11 +466,12 @@ class SdlBackend : public Backend {
 
   SDL_Window* window_ = nullptr;
   Size clientSize_;
-  SDL_Surface* frame_ = nullptr;  // the last presented picture, shown again on expose
   SDL_Rect panel_{32, 24, kPaintBoxWidth, kPaintBoxHeight};
   bool panelVisible_ = false;
-  bool presented_ = false;
   bool shown_ = false;
+  bool backgroundPainted_ = false;
+  SDL_Surface* paintedSurface_ = nullptr;  // the window surface the background was painted on
+  Size paintedSize_;
 };
 
 }  // namespace

@@ -165,16 +165,16 @@ class Win32Backend : public Backend {
     if (window_ != nullptr) InvalidateRect(window_, nullptr, TRUE);
   }
 
-  void Present(const TBitmap& paintBox) override {
-    if (paintBox.Width() <= 0 || paintBox.Height() <= 0) return;
+  void Present(const TBitmap& source, const BlitArea& area) override {
     // Keep a copy for WM_PAINT: the frame is shown again whenever the window is uncovered.
     const std::size_t stride = BitmapStride(kPaintBoxWidth);
-    frame_.assign(stride * kPaintBoxHeight, 0);
-    const int rows = std::min(paintBox.Height(), kPaintBoxHeight);
-    const std::size_t bytes = static_cast<std::size_t>(std::min(paintBox.Width(), kPaintBoxWidth)) * 3;
-    for (int row = 0; row < rows; ++row) {
-      std::memcpy(frame_.data() + stride * static_cast<std::size_t>(row),
-                  paintBox.Pixels() + paintBox.Stride() * static_cast<std::size_t>(row), bytes);
+    if (frame_.empty()) frame_.assign(stride * kPaintBoxHeight, 0);
+    const std::size_t bytes = static_cast<std::size_t>(area.width) * 3;
+    for (int row = 0; row < area.height; ++row) {
+      std::memcpy(frame_.data() + stride * static_cast<std::size_t>(area.y + row) + static_cast<std::size_t>(area.x) * 3,
+                  source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy + row) +
+                      static_cast<std::size_t>(area.sx) * 3,
+                  bytes);
     }
     if (window_ == nullptr) return;
     HDC dc = GetDC(window_);

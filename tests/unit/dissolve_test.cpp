@@ -95,13 +95,13 @@ TEST_F(Dissolve, StepEqualsThePlainWalkByteForByteForSeveralSeeds) {
 TEST_F(Dissolve, FixedSeedGivesIdenticalFrames) {
   UnitCommon::AddTextLine(Host::Cp932("同じ種なら同じ絵"));
   UnitCommon::AddTextLine("Same seed, same frames");
-  auto run = [] {
+  auto run = [this] {
     UnitBmp::CreateStageSurfaces();
     FillNoise(UnitBmp::CgSurface(), 99);
     UnitBmp::ComposePage();
     Host::SetRandomSeed(4242);
     for (int frame = 0; frame < 5; ++frame) UnitBmp::RenderFrame();
-    return Bytes(Host::PaintBox().Canvas());
+    return Bytes(backend_->PaintBoxPixels());
   };
   std::vector<std::uint8_t> first = run();
   std::vector<std::uint8_t> second = run();
@@ -154,7 +154,7 @@ TEST_F(Dissolve, FrameWithoutTextIsJustTheStep) {
   Host::SetRandomSeed(31337);
   UnitBmp::RenderFrame();
   EXPECT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
-  EXPECT_TRUE(Bytes(Host::PaintBox().Canvas()) == Bytes(expected));
+  EXPECT_TRUE(Bytes(backend_->PaintBoxPixels()) == Bytes(expected));
 }
 
 TEST_F(Dissolve, FrameDrawsTheTextCrispOnTop) {
