@@ -48,9 +48,9 @@ void BM_LoadScript(benchmark::State& state) {
   const std::string& path = ScriptPath();
   for (auto _ : state) {
     MyScript::LoadScript(path, false);
-    benchmark::DoNotOptimize(MyScript::ScriptLines().lines.data());
+    benchmark::DoNotOptimize(MyScript::ScriptLines().text.data());
   }
-  if (MyScript::ScriptLines().lines.size() != kLines + 1) state.SkipWithError("wrong number of lines");
+  if (MyScript::ScriptLines().count != kLines + 1) state.SkipWithError("wrong number of lines");
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_LoadScript)->Unit(benchmark::kMillisecond);
@@ -60,7 +60,7 @@ void BM_LoadScriptText(benchmark::State& state) {
   const std::string script = MakeScript();
   for (auto _ : state) {
     MyScript::LoadScriptText(script, false);
-    benchmark::DoNotOptimize(MyScript::ScriptLines().lines.data());
+    benchmark::DoNotOptimize(MyScript::ScriptLines().text.data());
   }
   state.SetItemsProcessed(state.iterations() * kLines);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
@@ -32,9 +33,10 @@ bool Prepare() {
 
 void CheckStore() {
   const MyScript::TScriptLines& store = MyScript::ScriptLines();
-  if (store.lines.empty() || store.lines.back() != MyScript::kEndSentinel || store.cursor != 0) std::abort();
-  for (const std::string& line : store.lines) {
-    if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos) std::abort();
+  const std::vector<std::string> lines = MyScript::StoredLines();
+  if (lines.size() != store.count || lines.back() != MyScript::kEndSentinel || store.cursor != 0) std::abort();
+  for (const std::string& line : lines) {
+    if (line.find('\r') != std::string::npos) std::abort();
   }
 }
 
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UnitStory::ResetStory();
   UnitCommon::ClearTextLines();
   // Every step consumes at least one line, so the story must end within the store's length.
-  const std::size_t limit = MyScript::ScriptLines().lines.size() + 2;
+  const std::size_t limit = MyScript::ScriptLines().count + 2;
   for (std::size_t step = 0; !Host::QuitRequested(); ++step) {
     if (step > limit) std::abort();
     Host::CallHandler(UnitStory::AdvanceStory);

@@ -1,7 +1,6 @@
 // script/MyScript.cpp -- the story script: word splitting, markers, the script store and command tests.
 #include "script/MyScript.h"
 
-#include <algorithm>
 #include <array>
 
 #include "host/Application.h"
@@ -14,11 +13,13 @@ namespace MyScript {
 namespace {
 
 TScriptLines store;
+std::size_t cursorOffset = 0;  // where the line at the cursor starts in store.text
 
 constexpr unsigned char kFullWidthSpaceLead = 0x81;
 constexpr unsigned char kFullWidthSpaceTrail = 0x40;
 constexpr char kEndOfFileMark = 0x1A;
 constexpr std::string_view kCommentStart = "//";
+constexpr char kLineFeed = '\n';
 
 unsigned char ByteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
@@ -61,15 +62,19 @@ bool StartsWithMarker(std::string_view line) {
   return i < line.size() && line[i] == '@';
 }
 
-// The form in which a line is kept: the text before the first "//", or only the first word of a
-// marker line. Text and command lines keep their white space.
-std::string StoredLine(std::string_view line) {
+// Appends a line in the form in which it is kept, and its line feed: the text before the first
+// "//", or only the first word of a marker line. Text and command lines keep their white space.
+void AppendStoredLine(std::string& text, std::string_view line) {
   std::size_t comment = MyString::FindText(line, kCommentStart);
   if (comment != MyString::kNotFound) line = line.substr(0, comment);
-  if (!StartsWithMarker(line)) return std::string(line);
-  std::array<std::string, 1> firstWord;
-  SplitWords(line, firstWord);
-  return std::move(firstWord[0]);
+  if (StartsWithMarker(line)) {
+    std::array<std::string, 1> firstWord;
+    SplitWords(line, firstWord);
+    text += firstWord[0];
+  } else {
+    text += line;
+  }
+  text += kLineFeed;
 }
 
 }  // namespace
@@ -115,12 +120,15 @@ bool LoadScript(const std::string& path, bool scrambled) {
 }
 
 void LoadScriptText(std::string_view text, bool scrambled) {
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
+  // Each line is kept no longer than it stands in the file, its line feed in place of the
+  // file's; the last line may lack one, and the sentinel follows.
+  std::string stored;
+  stored.reserve(text.size() + 1 + kEndSentinel.size() + 1);
+  std::size_t count = 0;
   std::string withoutCr;
   std::size_t position = 0;
   while (position < text.size() && text[position] != kEndOfFileMark) {
-    std::size_t lineFeed = text.find('\n', position);
+    std::size_t lineFeed = text.find(kLineFeed, position);
     std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
     std::string_view line = text.substr(position, end - position);
     // The line end is LF or CR LF; a CR anywhere else is dropped too.
@@ -131,17 +139,29 @@ void LoadScriptText(std::string_view text, bool scrambled) {
       }
       line = withoutCr;
     }
-    lines.push_back(scrambled ? StoredLine(MyCrypt::ScrambleText(line)) : StoredLine(line));
+    if (scrambled) {
+      AppendStoredLine(stored, MyCrypt::ScrambleText(line));
+    } else {
+      AppendStoredLine(stored, line);
+    }
+    ++count;
     position = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
   }
-  lines.emplace_back(kEndSentinel);
-  store.lines = std::move(lines);
+  stored += kEndSentinel;
+  stored += kLineFeed;
+  store.text = std::move(stored);
+  store.count = count + 1;
   store.cursor = 0;
+  cursorOffset = 0;
 }
 
 std::string NextScriptLine() {
-  if (store.cursor >= store.lines.size()) return std::string(kEndSentinel);
-  return store.lines[store.cursor++];
+  if (store.cursor >= store.count) return std::string(kEndSentinel);
+  const std::size_t end = store.text.find(kLineFeed, cursorOffset);
+  std::string line = store.text.substr(cursorOffset, end - cursorOffset);
+  cursorOffset = end + 1;
+  ++store.cursor;
+  return line;
 }
 
 bool MatchCommand(std::string_view line, std::string_view command, std::span<std::string> slots) {
@@ -153,9 +173,22 @@ bool MatchCommand(std::string_view line, std::string_view command, std::span<std
 
 const TScriptLines& ScriptLines() { return store; }
 
+std::vector<std::string> StoredLines() {
+  std::vector<std::string> lines;
+  lines.reserve(store.count);
+  for (std::size_t start = 0; start < store.text.size();) {
+    const std::size_t end = store.text.find(kLineFeed, start);
+    lines.push_back(store.text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 void ResetScript() {
-  store.lines.clear();
+  std::string().swap(store.text);  // gives the block back, which assigning an empty string would keep
+  store.count = 0;
   store.cursor = 0;
+  cursorOffset = 0;
 }
 
 }  // namespace MyScript

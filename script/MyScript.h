@@ -41,12 +41,17 @@ std::string NextScriptLine();
 // ignoring the case of ASCII letters ("#End" matches "#end").
 bool MatchCommand(std::string_view line, std::string_view command, std::span<std::string> slots);
 
-// Read-only view of the store, for tests.
+// Read-only view of the store, for tests and tools. The lines are kept back to back in one block,
+// each followed by a line feed (no stored line holds one), so a story takes about its own size
+// in memory however many lines it has.
 struct TScriptLines {
-  std::vector<std::string> lines;  // the file's lines, then "#End"; empty before a load
-  std::size_t cursor = 0;          // index of the next line to hand out
+  std::string text;        // the file's lines, then "#End", each with its line feed; empty before a load
+  std::size_t count = 0;   // lines in text
+  std::size_t cursor = 0;  // index of the next line to hand out
 };
 const TScriptLines& ScriptLines();
+// The store's lines, one string each.
+std::vector<std::string> StoredLines();
 
 // Empties the store (no lines, cursor 0).
 void ResetScript();

@@ -28,7 +28,7 @@ class ScriptReader : public Testing::OffscreenTest {
   std::vector<std::string> Load(const std::string& bytes, bool scrambled = false) {
     EXPECT_TRUE(MyScript::LoadScript(WriteScript(bytes), scrambled));
     EXPECT_EQ(MyScript::ScriptLines().cursor, 0u);
-    return MyScript::ScriptLines().lines;
+    return MyScript::StoredLines();
   }
 
   Testing::ScratchFolder folder_;
@@ -141,7 +141,7 @@ TEST_F(ScriptReader, MissingFileIsReportedAndEndsTheProgram) {
   Host::PumpMessages();
   EXPECT_TRUE(Host::QuitRequested());
 
-  EXPECT_EQ(MyScript::ScriptLines().lines, (std::vector<std::string>{"kept", "#End"}));
+  EXPECT_EQ(MyScript::StoredLines(), (std::vector<std::string>{"kept", "#End"}));
   EXPECT_EQ(MyScript::ScriptLines().cursor, 1u);
 }
 
@@ -156,7 +156,7 @@ TEST_F(ScriptReader, UnreadableFileRaisesTheTextFileErrorAndKeepsTheStore) {
   // Exists and opens, but every read fails, even for root.
   EXPECT_THROW(MyScript::LoadScript("/proc/self/mem", false), Host::TextFileError);
   EXPECT_TRUE(backend_->Boxes().empty());
-  EXPECT_EQ(MyScript::ScriptLines().lines, (std::vector<std::string>{"kept", "#End"}));
+  EXPECT_EQ(MyScript::StoredLines(), (std::vector<std::string>{"kept", "#End"}));
 }
 
 TEST(MatchCommand, ComparesTheFirstWordIgnoringLetterCase) {

@@ -114,7 +114,7 @@ std::vector<std::string> CheckStory() {
 
   MyScript::LoadScriptText(text, false);
   const std::vector<std::string_view> fileLines = SplitFileLines(text);
-  const std::vector<std::string>& stored = MyScript::ScriptLines().lines;
+  const std::vector<std::string> stored = MyScript::StoredLines();
   // The store holds one entry per file line and then the end sentinel.
   const std::size_t lineCount = std::min(fileLines.size(), stored.size() - 1);
 
