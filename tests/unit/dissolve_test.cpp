@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/MyCg.h"
@@ -155,6 +156,37 @@ TEST_F(Dissolve, FrameWithoutTextIsJustTheStep) {
   UnitBmp::RenderFrame();
   EXPECT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
   EXPECT_TRUE(Bytes(backend_->PaintBoxPixels()) == Bytes(expected));
+}
+
+// A frame is the boxed text, the plain dissolve and the clear text, in this order, and the window
+// shows the result: pinned byte for byte over a few frames, from a screen of noise so that no
+// text pass can be stood in for by the screen's own colours.
+TEST_F(Dissolve, FrameIsBoxedTextThenTheStepThenClearTextByteForByte) {
+  for (const std::string& line : {Host::Cp932("一行目、箱の中の字"), std::string("Second line, Latin"), Host::Cp932("三行目")}) {
+    UnitCommon::AddTextLine(line);
+  }
+  FillNoise(UnitBmp::ScreenSurface(), 11);
+  FillNoise(UnitBmp::PageSurface(), 12);
+  Host::TBitmap expected = UnitBmp::ScreenSurface();
+  MyCg::RowTable expectedRows;
+  MyCg::BuildRowTable(expected, expectedRows);
+  constexpr std::uint32_t kSeed = 20240611;
+  constexpr int kFrames = 3;
+
+  Host::SetRandomSeed(kSeed);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    UnitBmp::DrawTextLines(expected, UnitBmp::TextMode::boxed);
+    Reference::DissolveStep(expectedRows, UnitBmp::PageRows());
+    UnitBmp::DrawTextLines(expected, UnitBmp::TextMode::clear);
+  }
+  const std::uint32_t expectedSeed = Host::RandomSeed();
+
+  Host::SetRandomSeed(kSeed);
+  for (int frame = 0; frame < kFrames; ++frame) UnitBmp::RenderFrame();
+  EXPECT_EQ(Host::RandomSeed(), expectedSeed);
+  EXPECT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
+  EXPECT_TRUE(Bytes(backend_->PaintBoxPixels()) == Bytes(expected));
+  EXPECT_EQ(backend_->PresentCount(), kFrames);
 }
 
 TEST_F(Dissolve, FrameDrawsTheTextCrispOnTop) {
