@@ -1,6 +1,7 @@
 // midi/GuruGuruSMF.cpp -- the stand-in MIDI-file player library: the three calls the player makes,
 // with the little state a real player would keep, and no sound at all.
 #include <cstdint>
+#include <string>
 
 // The library's functions use the platform's standard calling convention: __stdcall on Windows,
 // where GuruGuruSMF.def exports them under their plain names.
@@ -19,9 +20,8 @@ constexpr std::int32_t kNotOpen = -1;
 
 struct PlayerState {
   bool deviceOpen = false;
-  bool playing = false;
-  bool freed = false;
   std::int32_t device = 0;
+  std::string calls;  // every call received, one line each, for the player's tests
 };
 
 PlayerState player;
@@ -30,28 +30,26 @@ PlayerState player;
 
 // Opens an output device (-1: the default one); the option is kept for compatibility.
 GGS_EXPORT std::int32_t GGS_CALL GGSSetDevice(std::int32_t device, std::int32_t option) {
-  (void)option;
+  player.calls += "GGSSetDevice(" + std::to_string(device) + ", " + std::to_string(option) + ")\n";
   player.device = device;
   player.deviceOpen = true;
-  player.freed = false;
   return kOk;
 }
 
 // Stops whatever plays; harmless when nothing does.
 GGS_EXPORT std::int32_t GGS_CALL GGSStop() {
-  player.playing = false;
+  player.calls += "GGSStop()\n";
   return player.deviceOpen ? kOk : kNotOpen;
 }
 
 // Stops playback and releases the device; the library may be unloaded afterwards.
 GGS_EXPORT std::int32_t GGS_CALL GGSFree() {
-  player.playing = false;
+  player.calls += "GGSFree()\n";
   player.deviceOpen = false;
-  player.freed = true;
   return kOk;
 }
 
-// The state as bits, for the player's tests: 1 device open, 2 playing, 4 released.
-GGS_EXPORT std::uint32_t GGS_CALL GGSStandInState() {
-  return (player.deviceOpen ? 1u : 0u) | (player.playing ? 2u : 0u) | (player.freed ? 4u : 0u);
-}
+// For the player's tests: the calls received so far with their arguments, one line each
+// ("GGSSetDevice(-1, 0)", "GGSStop()", "GGSFree()"), and forgetting them.
+GGS_EXPORT const char* GGS_CALL GGSStandInCalls() { return player.calls.c_str(); }
+GGS_EXPORT void GGS_CALL GGSStandInClearCalls() { player.calls.clear(); }

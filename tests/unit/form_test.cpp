@@ -21,8 +21,6 @@
 namespace {
 
 const char* const kStandInLibrary = VESTREL_STAND_IN_LIBRARY;
-constexpr std::uint32_t kStandInDeviceOpen = 1;
-constexpr std::uint32_t kStandInReleased = 4;
 
 // The main window with its FormDestroy counted.
 class CountedFormMain : public UnitForm::TFormMain {
@@ -45,12 +43,12 @@ class FormTest : public Testing::OffscreenTest {
     Host::SetRandomSeed(0xFFFFFFFFu);
     ASSERT_TRUE(MyMidi::MidiLoad(kStandInLibrary)) << MyMidi::LoadError();
     ASSERT_TRUE(standIn_.Open(kStandInLibrary)) << standIn_.Error();
-    stateOfStandIn_ = reinterpret_cast<std::uint32_t (*)()>(standIn_.Symbol("GGSStandInState"));
-    ASSERT_NE(stateOfStandIn_, nullptr);
-    // Start from a released device, whatever an earlier test in this process left.
-    auto release = reinterpret_cast<std::int32_t (*)()>(standIn_.Symbol("GGSFree"));
-    ASSERT_NE(release, nullptr);
-    release();
+    callsOfStandIn_ = reinterpret_cast<const char* (*)()>(standIn_.Symbol("GGSStandInCalls"));
+    ASSERT_NE(callsOfStandIn_, nullptr);
+    // Start from no calls, whatever an earlier test in this process made.
+    auto clearCalls = reinterpret_cast<void (*)()>(standIn_.Symbol("GGSStandInClearCalls"));
+    ASSERT_NE(clearCalls, nullptr);
+    clearCalls();
   }
 
   void TearDown() override {
@@ -64,10 +62,11 @@ class FormTest : public Testing::OffscreenTest {
     return text.count > 0 ? text.lines[0] : std::string();
   }
 
-  std::uint32_t StandInState() const { return stateOfStandIn_(); }
+  // The calls the stand-in MIDI library received, one line each.
+  std::string StandInCalls() const { return callsOfStandIn_(); }
 
   Host::DynamicLibrary standIn_;
-  std::uint32_t (*stateOfStandIn_)() = nullptr;
+  const char* (*callsOfStandIn_)() = nullptr;
 };
 
 TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {
@@ -76,14 +75,14 @@ TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {
     std::string operation;
     bool seeded;
     bool loopStarted;
-    bool midiOpen;
+    std::string midiCalls;
     int slots;
     int screenWidth;
   };
   std::vector<Snapshot> seen;
   backend_->OnOperation([&](const std::string& operation) {
     seen.push_back({operation, Host::RandomSeed() != 0xFFFFFFFFu, MyTime::FrameLoopStarted(),
-                    (StandInState() & kStandInDeviceOpen) != 0, MyTime::TimerSlotCount(),
+                    StandInCalls(), MyTime::TimerSlotCount(),
                     UnitBmp::ScreenSurface().Width()});
   });
   CountedFormMain form;
@@ -106,9 +105,9 @@ TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {
   EXPECT_TRUE(seen[1].seeded);
   // 4 StartFrameLoop after centring, before the sound hooks; 5 MidiInit before 6 WaveInit.
   EXPECT_FALSE(seen[2].loopStarted);
-  EXPECT_FALSE(seen[2].midiOpen);
+  EXPECT_EQ(seen[2].midiCalls, "");
   EXPECT_TRUE(seen[3].loopStarted);
-  EXPECT_TRUE(seen[3].midiOpen);
+  EXPECT_EQ(seen[3].midiCalls, "GGSSetDevice(-1, 0)\n");
   // 7 SetTimerSlot(0, ...) after WaveInit, before ShowPage.
   EXPECT_EQ(seen[3].slots, 0);
   EXPECT_EQ(seen[4].slots, 1);
@@ -227,7 +226,7 @@ TEST_F(FormTest, ClickAfterTheEndQuitsAndDestroysTheFormOnce) {
   EXPECT_EQ(form.destroyed, 1);
   // FormDestroy stopped the wave service again and released the MIDI library.
   EXPECT_EQ(backend_->WaveStopCount(), 2);
-  EXPECT_EQ(StandInState(), kStandInReleased);
+  EXPECT_EQ(StandInCalls(), "GGSSetDevice(-1, 0)\nGGSStop()\nGGSFree()\n");
 }
 
 TEST_F(FormTest, ClosingWhileAnimatingDestroysTheFormOnce) {

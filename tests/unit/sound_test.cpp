@@ -62,19 +62,23 @@ TEST_F(SoundTest, MidiLoadFailuresNameTheFile) {
   MyMidi::MidiFree();
 }
 
-TEST_F(SoundTest, MidiHooksDriveTheLibrary) {
+TEST_F(SoundTest, MidiHooksReachTheLibraryWithTheirArguments) {
   ASSERT_TRUE(MyMidi::MidiLoad(kStandInLibrary)) << MyMidi::LoadError();
   Host::DynamicLibrary library;
   ASSERT_TRUE(library.Open(kStandInLibrary));
-  auto state = reinterpret_cast<std::uint32_t (*)()>(library.Symbol("GGSStandInState"));
-  ASSERT_NE(state, nullptr);
+  auto calls = reinterpret_cast<const char* (*)()>(library.Symbol("GGSStandInCalls"));
+  auto clearCalls = reinterpret_cast<void (*)()>(library.Symbol("GGSStandInClearCalls"));
+  ASSERT_NE(calls, nullptr);
+  ASSERT_NE(clearCalls, nullptr);
+  clearCalls();
   MyMidi::MidiInit();
-  EXPECT_EQ(state(), 1u);  // device open
+  EXPECT_STREQ(calls(), "GGSSetDevice(-1, 0)\n");
   MyMidi::MidiStop();
-  EXPECT_EQ(state(), 1u);
+  EXPECT_STREQ(calls(), "GGSSetDevice(-1, 0)\nGGSStop()\n");
   EXPECT_FALSE(MyMidi::MidiPlaying());
   MyMidi::MidiFree();
-  EXPECT_EQ(state(), 4u);  // released
+  // GGSFree is the last call into the library.
+  EXPECT_STREQ(calls(), "GGSSetDevice(-1, 0)\nGGSStop()\nGGSStop()\nGGSFree()\n");
   MyMidi::MidiUnload();
   EXPECT_FALSE(MyMidi::MidiLoaded());
 }
