@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "graphics/MyCg.h"
 #include "graphics/UnitBmp.h"
@@ -12,11 +14,25 @@
 #include "host/Random.h"
 #include "host/offscreen/Offscreen.h"
 #include "story/UnitCommon.h"
+#include "tests/support/DistinctKanji.h"
 #include "tests/support/ReferenceDissolve.h"
 
 namespace {
 
-void SetUpStage(bool withText) {
+// Three lines of a story-like page.
+std::vector<std::string> ShortLines() {
+  return {Host::Cp932("春の日差しが、静かな町並みを照らしていた。"), Host::Cp932("「おはよう」と彼女は小さな声で言った。"),
+          Host::Cp932("今日は、何か良いことが起こりそうな気がする。")};
+}
+
+// Three lines of 2000 kanji each, no kanji twice on the page: far more glyphs than a frame shows.
+std::vector<std::string> LongKanjiLines() {
+  constexpr std::size_t kPerLine = 2000;
+  return {Testing::DistinctKanji(kPerLine), Testing::DistinctKanji(kPerLine, kPerLine),
+          Testing::DistinctKanji(kPerLine, 2 * kPerLine)};
+}
+
+void SetUpStage(const std::vector<std::string>& textLines) {
   static bool initialised = false;
   if (!initialised) {
     Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
@@ -34,17 +50,13 @@ void SetUpStage(bool withText) {
       row[3 * x + 2] = static_cast<std::uint8_t>(x ^ y);
     }
   }
-  if (withText) {
-    UnitCommon::AddTextLine(Host::Cp932("春の日差しが、静かな町並みを照らしていた。"));
-    UnitCommon::AddTextLine(Host::Cp932("「おはよう」と彼女は小さな声で言った。"));
-    UnitCommon::AddTextLine(Host::Cp932("今日は、何か良いことが起こりそうな気がする。"));
-  }
+  for (const std::string& line : textLines) UnitCommon::AddTextLine(line);
   UnitBmp::ComposePage();
   Host::SetRandomSeed(20240601);
 }
 
 void BM_DissolveReference(benchmark::State& state) {
-  SetUpStage(false);
+  SetUpStage({});
   for (auto _ : state) {
     Reference::DissolveStep(UnitBmp::ScreenRows(), UnitBmp::PageRows());
     benchmark::ClobberMemory();
@@ -54,7 +66,7 @@ void BM_DissolveReference(benchmark::State& state) {
 BENCHMARK(BM_DissolveReference)->Unit(benchmark::kMicrosecond);
 
 void BM_DissolveStep(benchmark::State& state) {
-  SetUpStage(false);
+  SetUpStage({});
   for (auto _ : state) {
     UnitBmp::DissolveStep();
     benchmark::ClobberMemory();
@@ -65,7 +77,7 @@ BENCHMARK(BM_DissolveStep)->Unit(benchmark::kMicrosecond);
 
 // RenderFrame: boxed text, the step, clear text and the copy into the paint box.
 void BM_RenderFrameThreeLines(benchmark::State& state) {
-  SetUpStage(true);
+  SetUpStage(ShortLines());
   UnitBmp::RenderFrame();  // the glyphs are cached from the first frame on
   for (auto _ : state) {
     UnitBmp::RenderFrame();
@@ -74,9 +86,21 @@ void BM_RenderFrameThreeLines(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameThreeLines)->Unit(benchmark::kMicrosecond);
 
+// The same frame with three lines of 2000 distinct kanji each: beside the one above, the cost of
+// text that is mostly off the picture.
+void BM_RenderFrameLongKanjiLines(benchmark::State& state) {
+  SetUpStage(LongKanjiLines());
+  UnitBmp::RenderFrame();
+  for (auto _ : state) {
+    UnitBmp::RenderFrame();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RenderFrameLongKanjiLines)->Unit(benchmark::kMicrosecond);
+
 // Drawing the three lines twice, as every frame does, on its own.
 void BM_TextLinesTwice(benchmark::State& state) {
-  SetUpStage(true);
+  SetUpStage(ShortLines());
   for (auto _ : state) {
     UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::boxed);
     UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::clear);

@@ -19,11 +19,15 @@ namespace Host {
 namespace {
 
 constexpr int kMaxCharacterHeight = 512;
-// Caches are dropped whole when they grow past these, so odd input cannot make them grow without
-// limit; a page needs a few dozen glyphs and six strings.
+// The glyph cache is dropped whole when it would grow past this, so odd input cannot make it grow
+// without limit; a frame needs the few dozen glyphs that fit on the picture.
 constexpr std::size_t kMaxCachedGlyphs = 4096;
-constexpr std::size_t kMaxCachedLayouts = 256;
-constexpr std::size_t kMaxCachedTextBytes = 1024;
+// A string is drawn only as far as the bitmap's right edge, and at most this many characters of
+// it (glyphs without advance could pile up otherwise), so a frame costs the same however long its
+// text; and the glyphs of a frame's strings always fit in the cache together.
+constexpr std::size_t kMaxDrawnCharacters = 1024;
+// Code page 932 text is turned into code points this many bytes at a time, as far as it is used.
+constexpr std::size_t kDecodeChunkBytes = 256;
 constexpr long kMaxTextWidth = INT_MAX / 2;
 
 // A rendered glyph: 8-bit coverage, placed relative to the pen on the baseline.
@@ -34,13 +38,6 @@ struct Glyph {
   int rows = 0;
   int advance = 0;
   std::vector<std::uint8_t> coverage;
-};
-
-// A string shaped for one size and weight: its glyphs in order and the width of its cell.
-struct Layout {
-  std::vector<const Glyph*> glyphs;
-  int width = 0;
-  int ascent = 0;
 };
 
 struct Face {
@@ -58,8 +55,7 @@ struct TextState {
   Face regular;
   Face bold;
   TextFaceInfo info;
-  std::unordered_map<std::uint64_t, Glyph> glyphs;
-  std::unordered_map<std::string, Layout> layouts;
+  std::unordered_map<std::uint64_t, Glyph> glyphs;  // references stay valid until it is emptied
 
   TextState();
   ~TextState() {
@@ -179,38 +175,33 @@ const Glyph& CachedGlyph(TextState& state, Face& face, char32_t codePoint, int h
   return state.glyphs.emplace(key, RenderGlyph(face, codePoint)).first->second;
 }
 
-// Shapes a string for a character height and weight; nullptr when there is nothing to draw with.
-// The result stays valid until the next call.
-const Layout* Shape(const std::string& text, int height, bool bold) {
-  TextState& state = State();
-  Face& face = bold ? state.bold : state.regular;
-  if (height <= 0 || !SizeFace(face, height)) return nullptr;
+// Empties the glyph cache unless `count` more glyphs fit in it.
+void MakeRoom(TextState& state, std::size_t count) {
+  if (state.glyphs.size() + count > kMaxCachedGlyphs) state.glyphs.clear();
+}
 
-  std::string key = std::to_string(height) + (bold ? 'b' : 'r') + ':' + text;
-  auto found = state.layouts.find(key);
-  if (found != state.layouts.end()) return &found->second;
+// The face for a font, set to its character height; nullptr when there is nothing to draw with.
+Face* SizedFace(TextState& state, const TFont& font) {
+  Face& face = font.bold ? state.bold : state.regular;
+  const int height = CharacterHeight(font.size);
+  return height > 0 && SizeFace(face, height) ? &face : nullptr;
+}
 
-  std::u32string codePoints = CodePointsFromCp932(text);
-  if (state.glyphs.size() + codePoints.size() > kMaxCachedGlyphs || state.layouts.size() >= kMaxCachedLayouts) {
-    state.layouts.clear();  // layouts point into the glyph cache
-    state.glyphs.clear();
+// Calls visit(codePoint) for the characters of code page 932 text in order while it returns true.
+// The text is converted a chunk at a time, each ending between two characters.
+template <typename Visit>
+void VisitCodePoints(const std::string& text, Visit visit) {
+  const std::string_view bytes = text;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = start;
+    while (end < bytes.size() && end - start < kDecodeChunkBytes) {
+      end += IsLeadByte(static_cast<unsigned char>(bytes[end])) && end + 1 < bytes.size() ? 2 : 1;
+    }
+    for (char32_t codePoint : CodePointsFromCp932(bytes.substr(start, end - start))) {
+      if (!visit(codePoint)) return;
+    }
+    start = end;
   }
-  static Layout uncached;
-  Layout layout;
-  layout.glyphs.reserve(codePoints.size());
-  long width = 0;
-  for (char32_t codePoint : codePoints) {
-    const Glyph& glyph = CachedGlyph(state, face, codePoint, height, bold);
-    layout.glyphs.push_back(&glyph);
-    width = std::min(width + glyph.advance, kMaxTextWidth);
-  }
-  layout.width = static_cast<int>(width);
-  layout.ascent = face.ascent;
-  if (text.size() > kMaxCachedTextBytes) {
-    uncached = std::move(layout);
-    return &uncached;
-  }
-  return &state.layouts.emplace(std::move(key), std::move(layout)).first->second;
 }
 
 void FillCell(TBitmap& bitmap, long x, long y, long width, long height, TColor colour) {
@@ -278,30 +269,54 @@ int CharacterHeight(int points) {
 
 void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
   const TFont& font = bitmap.Font();
-  int height = CharacterHeight(font.size);
-  const Layout* layout = Shape(text, height, font.bold);
-  if (bitmap.Brush().style == TBrushStyle::bsSolid && layout != nullptr) {
-    FillCell(bitmap, x, y, layout->width, height, bitmap.Brush().color);
-  }
-  if (layout == nullptr) return;
-  const Clip clip{std::max(0L, static_cast<long>(x)), std::max(0L, static_cast<long>(y)),
-                  std::min(static_cast<long>(bitmap.Width()), static_cast<long>(x) + layout->width),
+  const int height = CharacterHeight(font.size);
+  TextState& state = State();
+  Face* face = SizedFace(state, font);
+  if (face == nullptr) return;
+
+  // The glyphs up to the bitmap's right edge, with their pen positions; the cell ends where they
+  // end, or where the text ends.
+  struct Placed {
+    const Glyph* glyph;
+    long pen;
+  };
+  static std::vector<Placed> placed;
+  placed.clear();
+  MakeRoom(state, kMaxDrawnCharacters);
+  const long right = bitmap.Width();
+  long pen = x;
+  VisitCodePoints(text, [&](char32_t codePoint) {
+    if (pen >= right || placed.size() == kMaxDrawnCharacters) return false;
+    const Glyph& glyph = CachedGlyph(state, *face, codePoint, height, font.bold);
+    placed.push_back({&glyph, pen});
+    pen = std::min(pen + glyph.advance, x + kMaxTextWidth);
+    return true;
+  });
+
+  if (bitmap.Brush().style == TBrushStyle::bsSolid) FillCell(bitmap, x, y, pen - x, height, bitmap.Brush().color);
+  const Clip clip{std::max(0L, static_cast<long>(x)), std::max(0L, static_cast<long>(y)), std::min(right, pen),
                   std::min(static_cast<long>(bitmap.Height()), static_cast<long>(y) + height)};
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-  long pen = x;
-  long baseline = static_cast<long>(y) + layout->ascent;
-  for (const Glyph* glyph : layout->glyphs) {
-    if (pen >= clip.right) break;
-    if (glyph->rows > 0) {
-      DrawGlyph(bitmap, *glyph, pen + glyph->left, baseline - glyph->top, clip, font.color);
+  const long baseline = static_cast<long>(y) + face->ascent;
+  for (const Placed& p : placed) {
+    if (p.glyph->rows > 0) {
+      DrawGlyph(bitmap, *p.glyph, p.pen + p.glyph->left, baseline - p.glyph->top, clip, font.color);
     }
-    pen += glyph->advance;
   }
 }
 
 int TextWidth(const TFont& font, const std::string& text) {
-  const Layout* layout = Shape(text, CharacterHeight(font.size), font.bold);
-  return layout != nullptr ? layout->width : 0;
+  const int height = CharacterHeight(font.size);
+  TextState& state = State();
+  Face* face = SizedFace(state, font);
+  if (face == nullptr) return 0;
+  long width = 0;
+  VisitCodePoints(text, [&](char32_t codePoint) {
+    MakeRoom(state, 1);  // only the advance is kept from here, so the cache may be emptied
+    width = std::min(width + CachedGlyph(state, *face, codePoint, height, font.bold).advance, kMaxTextWidth);
+    return width < kMaxTextWidth;
+  });
+  return static_cast<int>(width);
 }
 
 int TextHeight(const TFont& font) { return CharacterHeight(font.size); }

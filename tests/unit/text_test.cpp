@@ -11,6 +11,7 @@
 #include "host/CodePage.h"
 #include "host/Font.h"
 #include "host/Text.h"
+#include "tests/support/DistinctKanji.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace {
@@ -195,6 +196,35 @@ TEST(PutText, BadBytesDrawAReplacementGlyph) {
     Host::PutText(bitmap, 2, 2, text);
     EXPECT_GT(Host::TextWidth(bitmap.Font(), text), 0);
     EXPECT_GT(Ink(bitmap, 255), 0);
+  }
+}
+
+TEST(PutText, TextPastTheRightEdgeDrawsAsWhatShowsOfIt) {
+  // 6000 different kanji are more glyphs than the cache holds; a picture shows a few dozen.
+  const std::string kanji = Testing::DistinctKanji(6000);
+  const std::string letters(5000, 'W');
+  for (const std::string* text : {&kanji, &letters}) {
+    const std::string shown = text->substr(0, 200);  // wider than the canvas whatever the glyphs
+    for (int x : {12, -700}) {
+      SCOPED_TRACE(std::to_string(text->size()) + " bytes at " + std::to_string(x));
+      for (Host::TBrushStyle style : {Host::TBrushStyle::bsSolid, Host::TBrushStyle::bsClear}) {
+        Host::TBitmap whole = Canvas(320, 40, Host::RGB(0, 0, 255));
+        Host::TBitmap part = Canvas(320, 40, Host::RGB(0, 0, 255));
+        for (Host::TBitmap* bitmap : {&whole, &part}) {
+          bitmap->SetBrushColor(Host::RGB(255, 255, 255));
+          bitmap->SetBrushStyle(style);
+        }
+        Host::PutText(whole, x, 10, *text);
+        Host::PutText(part, x, 10, shown);
+        EXPECT_EQ(Testing::Bytes(whole), Testing::Bytes(part));
+        EXPECT_NE(Testing::Bytes(whole), Testing::Bytes(Canvas(320, 40, Host::RGB(0, 0, 255))));
+      }
+    }
+    // Measuring goes through every glyph, however often the cache empties on the way.
+    const std::size_t half = text->size() / 2;
+    const Host::TFont font{14, true, 0};
+    EXPECT_EQ(Host::TextWidth(font, *text), Host::TextWidth(font, text->substr(0, half)) +
+                                                 Host::TextWidth(font, text->substr(half)));
   }
 }
 
