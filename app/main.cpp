@@ -1,5 +1,6 @@
 // app/main.cpp -- the player's entry: binds the MIDI library, opens the main window, runs the loop.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -12,8 +13,32 @@
 
 namespace {
 
-constexpr int kExitMissingLibrary = 2;
+constexpr int kExitCannotStart = 2;
 constexpr int kExitApplicationError = 1;
+
+constexpr const char* kUsage =
+    "Usage: vestrel [--help | --version]\n"
+    "\n"
+    "Plays the story in dat/ of the current folder: dat/story.txt and the pictures it names.\n"
+    "A click shows the next page; the click after the last page ends the program.\n"
+    "Exit status: 0 when the story ends or the window is closed, 1 for an error no handler\n"
+    "caught, 2 when the player cannot start (no MIDI library, an unknown argument).\n";
+
+// The player reads no command line; it answers only --help and --version. Returns the exit
+// code when the program should end at once, -1 to play.
+int AnswerArguments(int argc, char** argv) {
+  if (argc < 2) return -1;
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::puts("vestrel " VESTREL_VERSION);
+    return 0;
+  }
+  std::fprintf(stderr, "vestrel: unknown argument '%s': the player takes none (see vestrel --help)\n", argv[1]);
+  return kExitCannotStart;
+}
 
 // An exception no handler caught: a task-modal box (which also leaves its line on standard
 // error), then the program ends with code 1.
@@ -30,7 +55,8 @@ int ReportApplicationError(const char* message) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (int answered = AnswerArguments(argc, argv); answered >= 0) return answered;
   int code = 0;
   try {
     Host::InitializeApplication(Host::CreateWindowBackend());
@@ -39,7 +65,7 @@ int main() {
     if (!MyMidi::MidiLoad()) {
       Host::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Host::Title());
       Host::FinalizeApplication();
-      return kExitMissingLibrary;
+      return kExitCannotStart;
     }
     {
       UnitForm::TFormMain form;

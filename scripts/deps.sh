@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages of the named sets that are missing; says nothing when all are there.
 #   bash scripts/deps.sh play        what building and playing needs
-#   bash scripts/deps.sh play test   that, plus the tests, fuzzing, the X server tools and packaging
+#   bash scripts/deps.sh play test   that, plus the tests, fuzzing, the X server tools and the package checks
+#   bash scripts/deps.sh play package   that, plus what building the Debian package needs
 set -euo pipefail
 
 # Building the player and vestrel-preview, and what the player needs at run time: the Japanese
@@ -12,16 +13,18 @@ play=(
   fonts-ipafont-gothic xfonts-base
 )
 # Unit tests, benchmarks (with Xlib and MIT-SHM for the standing-page floor) and fuzzing; the
-# end-to-end tests' X server and tools; the package build and its checks.
+# end-to-end tests' X server and tools; the checks of the package.
 test=(
   googletest libgtest-dev libbenchmark-dev libx11-dev libxext-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3
-  dpkg-dev lintian desktop-file-utils appstream
+  lintian desktop-file-utils appstream
 )
+# The Debian package: dpkg-shlibdeps and dpkg-buildflags, and the file type test CPack runs.
+package=(dpkg-dev file)
 
 if [ $# -eq 0 ]; then
-  echo "usage: bash scripts/deps.sh SET... (sets: play, test)" >&2
+  echo "usage: bash scripts/deps.sh SET... (sets: play, test, package)" >&2
   exit 2
 fi
 packages=()
@@ -29,7 +32,8 @@ for set in "$@"; do
   case "$set" in
     play) packages+=("${play[@]}") ;;
     test) packages+=("${test[@]}") ;;
-    *) echo "deps.sh: unknown set '$set' (sets: play, test)" >&2; exit 2 ;;
+    package) packages+=("${package[@]}") ;;
+    *) echo "deps.sh: unknown set '$set' (sets: play, test, package)" >&2; exit 2 ;;
   esac
 done
 

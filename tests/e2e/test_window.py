@@ -100,6 +100,23 @@ def test_no_display_ends_with_code_1():
     xvfb.check("display" in message, "unclear message: %r" % message)
 
 
+def test_help_version_and_unknown_arguments():
+    # The player reads no command line beyond these; none of them needs a display.
+    cases = [
+        (["--help"], 0, "stdout", "Usage: vestrel"),
+        (["-h"], 0, "stdout", "Usage: vestrel"),
+        (["--version"], 0, "stdout", "vestrel "),
+        (["mystory"], 2, "stderr", "unknown argument 'mystory'"),
+    ]
+    env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    for args, expected_code, stream, text in cases:
+        result = subprocess.run([xvfb.player_binary(ARGS.build_dir)] + args, env=env, capture_output=True,
+                                timeout=30)
+        output = getattr(result, stream).decode(errors="replace")
+        xvfb.check(result.returncode == expected_code and text in output,
+                   "%s: exit code %s, %s %r" % (args, result.returncode, stream, output))
+
+
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_window_caption_size_and_position,
@@ -108,4 +125,5 @@ if __name__ == "__main__":
         test_alt_f4_ends_with_code_0,
         test_idle_processor_use_is_small,
         test_no_display_ends_with_code_1,
+        test_help_version_and_unknown_arguments,
     ]))

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Draws Vestrel's 256 x 256 application icon and writes it as a PNG file.
+
+The motif is the one of the window icon drawn in host/sdl/SdlBackend.cpp: a framed picture whose
+dusk sky dissolves into scattered light towards the bottom, with a white text box near its bottom
+holding two lines of dark glyphs. The drawing is deterministic, so the committed PNG can be made
+again byte for byte. Only the Python standard library is used.
+
+Usage: python3 packaging/make_icon.py [output file]   (default: packaging/vestrel.png next to this file)
+"""
+
+import os
+import random
+import struct
+import sys
+import zlib
+
+SIZE = 256
+FRAME = (0x30, 0x38, 0x48)
+WHITE = (255, 255, 255)
+GLYPH = (0x20, 0x20, 0x20)
+SKY_TOP = (60, 70, 200)
+SKY_BOTTOM = (215, 163, 107)
+SPARK = (235, 235, 235)
+SUN = (255, 238, 190)
+
+
+def mix(a, b, t):
+    return tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def inside_rounded(x, y, x0, y0, x1, y1, radius):
+    """True when the pixel centre x + 0.5, y + 0.5 lies in the rectangle x0..x1, y0..y1 with rounded corners."""
+    px, py = x + 0.5, y + 0.5
+    if not (x0 <= px <= x1 and y0 <= py <= y1):
+        return False
+    cx = min(max(px, x0 + radius), x1 - radius)
+    cy = min(max(py, y0 + radius), y1 - radius)
+    return (px - cx) ** 2 + (py - cy) ** 2 <= radius ** 2
+
+
+def draw():
+    """Returns the icon as rows of (r, g, b, a) pixels, row 0 at the top."""
+    sparks = random.Random(7)
+    # The scattered light of the dissolve, in 4 x 4 cells, thicker towards the bottom.
+    lit = {(cx, cy) for cy in range(SIZE // 4) for cx in range(SIZE // 4)
+           if cy * 4 > 100 and sparks.random() < (cy * 4 - 100) / 400}
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            if not inside_rounded(x, y, 8, 8, 248, 248, 24):
+                row.append((0, 0, 0, 0))
+                continue
+            if not inside_rounded(x, y, 22, 22, 234, 234, 10):
+                row.append(FRAME + (255,))
+                continue
+            colour = mix(SKY_TOP, SKY_BOTTOM, (y - 22) / (234 - 22))
+            sun = ((x - 172) ** 2 + (y - 82) ** 2) ** 0.5
+            if sun <= 24:
+                colour = SUN
+            elif sun <= 44:
+                colour = mix(SUN, colour, (sun - 24) / 20)
+            if (x // 4, y // 4) in lit:
+                colour = SPARK
+            if inside_rounded(x, y, 40, 166, 216, 216, 6):
+                colour = WHITE
+                # Two lines of glyph cells, gaps between words.
+                line = 0 if 176 <= y < 188 else 1 if 194 <= y < 206 else None
+                right = 196 if line == 0 else 148
+                if line is not None and 52 <= x < right and (x - 52) % 12 < 9 and (x - 52) // 12 % 5 != 4:
+                    colour = GLYPH
+            row.append(colour + (255,))
+        rows.append(row)
+    return rows
+
+
+def png(rows):
+    """The bytes of an 8-bit RGBA PNG file holding the rows."""
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def main():
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                 "vestrel.png")
+    with open(target, "wb") as handle:
+        handle.write(png(draw()))
+    print("wrote %s" % target)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the Debian package dist/vestrel_VERSION_ARCH.deb: a release build installed under /usr,
+# packed by CPack's DEB generator with the dependencies dpkg-shlibdeps finds. Prints its path.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/deps.sh" play package
+
+build="$root/build/package"
+# Debian's build flags, with every hardening feature, on top of the release build.
+export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+  -DVESTREL_TESTS=OFF -DVESTREL_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+rm -rf "$build/cpack"
+(cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
+mkdir -p "$root/dist"
+rm -f "$root"/dist/vestrel_*.deb
+for deb in "$build"/cpack/vestrel_*.deb; do
+  mv "$deb" "$root/dist/"
+  echo "$root/dist/$(basename "$deb")"
+done
