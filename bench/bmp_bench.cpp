@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/Bitmap.h"
+#include "host/BmpReader.h"
 #include "host/BmpWriter.h"
 
 namespace {

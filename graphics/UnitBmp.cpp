@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "host/Application.h"
+#include "host/BmpReader.h"
 #include "host/Random.h"
+#include "host/Text.h"
 #include "story/UnitCommon.h"
 
 namespace UnitBmp {
@@ -179,11 +181,12 @@ void DissolveStep() {
     std::memcpy(row.data(), rows[1], 3);  // the border pixel, left of the first inner one
 
     // A four-byte read stays inside its source row up to x = 597 (source column 598 at most);
-    // the last pixel is copied with three.
+    // the last pixel is copied with three. The left neighbour is read from the row being built,
+    // overlapping the bytes written, hence memmove.
     for (std::size_t x = 1; x < kInnerWidth; ++x) {
-      std::memcpy(row.data() + 3 * x, from[neighbour[x - 1]] + 3 * (x - 1), 4);
+      std::memmove(row.data() + 3 * x, from[neighbour[x - 1]] + 3 * (x - 1), 4);
     }
-    std::memcpy(row.data() + 3 * kInnerWidth, from[neighbour[kInnerWidth - 1]] + 3 * (kInnerWidth - 1), 3);
+    std::memmove(row.data() + 3 * kInnerWidth, from[neighbour[kInnerWidth - 1]] + 3 * (kInnerWidth - 1), 3);
     std::memcpy(stage.screenRows[static_cast<std::size_t>(y)] + 3, row.data() + 3, 3 * kInnerWidth);
   }
   Host::SetRandomSeed(seed);

@@ -37,7 +37,6 @@ struct InputEvent {
   int shift = 0;      // ShiftFlags
   int x = 0, y = 0;   // picture-area coordinates of a mouse event
   int key = 0;        // virtual-key code of a key event
-  bool system = false;  // a system key-down (Alt held, or F10)
 };
 
 enum class BoxKind { Message, Error };

@@ -37,25 +37,6 @@ void TBitmap::SetWidth(int width) { Resize(width, height_); }
 void TBitmap::SetHeight(int height) { Resize(width_, height); }
 void TBitmap::SetSize(int width, int height) { Resize(width, height); }
 
-void TBitmap::Assign(int width, int height, const std::vector<std::uint8_t>& bgrRows) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  std::size_t stride = BitmapStride(width);
-  std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  if (bgrRows.size() < rowBytes * static_cast<std::size_t>(height)) throw RangeError();
-  PixelRows pixels(stride * static_cast<std::size_t>(height), 0);
-  if (rowBytes > 0) {
-    for (int row = 0; row < height; ++row) {
-      std::memcpy(pixels.data() + stride * static_cast<std::size_t>(row),
-                  bgrRows.data() + rowBytes * static_cast<std::size_t>(row), rowBytes);
-    }
-  }
-  width_ = width;
-  height_ = height;
-  stride_ = stride;
-  pixels_ = std::move(pixels);
-}
-
 void TBitmap::Adopt(int width, int height, PixelRows&& rows, TPixelFormat format) {
   width = std::max(width, 0);
   height = std::max(height, 0);

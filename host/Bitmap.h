@@ -79,8 +79,6 @@ class TBitmap {
   std::uint8_t* Pixels() { return pixels_.data(); }
   const std::uint8_t* Pixels() const { return pixels_.data(); }
 
-  // Replaces size and pixels at once: rows top-down, each width * 3 bytes, no padding.
-  void Assign(int width, int height, const std::vector<std::uint8_t>& bgrRows);
   // Replaces size, pixels and format at once, taking over rows already laid out as this class
   // keeps them (top-down, BitmapStride(width) bytes each, so rows.size() is stride * height).
   void Adopt(int width, int height, PixelRows&& rows, TPixelFormat format);
@@ -126,19 +124,5 @@ BlitArea ClipBlit(int destinationWidth, int destinationHeight, int x, int y, int
 // Copies a rectangle unchanged, clipped to both bitmaps; a copy within one bitmap may overlap.
 void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
             int sy, TRasterOp op = TRasterOp::SRCCOPY);
-
-// Replaces the picture with that of a BMP file at the program path (cp932, "dat\" style).
-// Raises BitmapOpenError, InvalidBitmapError or StreamReadError; on error the bitmap is unchanged.
-void LoadBitmapFile(TBitmap& bitmap, const std::string& path);
-
-// Draws the code page 932 string with the top-left corner of its text cell at x, y, in the
-// bitmap's font; a solid brush fills the cell (advance width by cell height) first.
-void PutText(TBitmap& bitmap, int x, int y, const std::string& text);
-
-// Width in pixels of the text cell PutText would draw for this string in this font.
-int TextWidth(const TFont& font, const std::string& text);
-
-// Height in pixels of the text cell for this font (19 for 14 points).
-int TextHeight(const TFont& font);
 
 }  // namespace Host

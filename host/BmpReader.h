@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "host/Bitmap.h"
 
@@ -26,5 +27,9 @@ struct DecodedBitmap {
 // StreamReadError when the bytes end inside the headers or the colour table. Pixel data cut
 // short leaves the missing pixels black.
 DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes);
+
+// Replaces the picture with that of a BMP file at the program path (cp932, "dat\" style).
+// Raises BitmapOpenError, InvalidBitmapError or StreamReadError; on error the bitmap is unchanged.
+void LoadBitmapFile(TBitmap& bitmap, const std::string& path);
 
 }  // namespace Host

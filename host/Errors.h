@@ -35,6 +35,8 @@ class TextFileError : public HostError {
   static constexpr int kTooManyOpenFiles = 4;
   static constexpr int kAccessDenied = 5;
   static constexpr int kNotEnoughMemory = 8;
+  // A file larger than a reader takes is reported as the platform reports running out of memory.
+  static constexpr int kFileTooLarge = kNotEnoughMemory;
   static constexpr int kReadFault = 30;
   static constexpr int kDiskFull = 101;
 

@@ -23,7 +23,7 @@ bool FileExists(const std::string& path) {
 std::string ReadTextFile(const std::string& path) {
   InputFile file(path);
   if (!file.IsOpen()) throw TextFileError(file.Error());
-  if (file.Size() > kMaxTextFileBytes) throw TextFileError(TextFileError::kNotEnoughMemory);
+  if (file.Size() > kMaxTextFileBytes) throw TextFileError(TextFileError::kFileTooLarge);
   // One byte more than the size, so a file that grew since it was opened is still read whole
   // up to the limit.
   std::string text;
@@ -36,7 +36,7 @@ std::string ReadTextFile(const std::string& path) {
     if (got < 0) throw TextFileError(file.Error());
     text.resize(used + static_cast<std::size_t>(got));
     if (static_cast<std::size_t>(got) < room.size()) break;
-    if (capacity > kMaxTextFileBytes) throw TextFileError(TextFileError::kNotEnoughMemory);
+    if (capacity > kMaxTextFileBytes) throw TextFileError(TextFileError::kFileTooLarge);
     capacity = std::min(capacity * 2, kMaxTextFileBytes + 1);
   }
   return text;

@@ -17,6 +17,7 @@ constexpr int kBadFileName = TextFileError::kBadFileName;
 constexpr int kTooManyOpenFiles = TextFileError::kTooManyOpenFiles;
 constexpr int kAccessDenied = TextFileError::kAccessDenied;
 constexpr int kNotEnoughMemory = TextFileError::kNotEnoughMemory;
+constexpr int kFileTooLarge = TextFileError::kFileTooLarge;
 constexpr int kReadFault = TextFileError::kReadFault;
 constexpr int kDiskFull = TextFileError::kDiskFull;
 
@@ -29,7 +30,8 @@ int TextFileCode(int error) {
     case EMFILE: case ENFILE: return kTooManyOpenFiles;
     // A socket or a device without a driver cannot be opened at all: not a regular file either.
     case EACCES: case EPERM: case EISDIR: case ENXIO: case ENODEV: return kAccessDenied;
-    case ENOMEM: case EFBIG: return kNotEnoughMemory;
+    case ENOMEM: return kNotEnoughMemory;
+    case EFBIG: return kFileTooLarge;
     case ENOSPC: return kDiskFull;
     default: return kReadFault;
   }

@@ -1,7 +1,6 @@
 // host/Text.h -- text drawing: FreeType glyphs in the face fontconfig finds, cached.
 //
-// PutText, TextWidth and TextHeight are declared in host/Bitmap.h. Size mapping: a font of
-// s points has the character height h = round(s * 96 / 72) pixels (19 for 14 points), and the
+// Size mapping: a font of s points has the character height h = round(s * 96 / 72) pixels (19 for 14 points), and the
 // text cell is h pixels high. The face's ascent plus descent (the OS/2 table's Windows metrics,
 // else the horizontal header's) must fit in h: the em is the largest whole number of pixels for
 // which it does (17 for IPAPGothic at 19), and the baseline is set so that both the ascent and the
@@ -16,6 +15,16 @@
 #include "host/Bitmap.h"
 
 namespace Host {
+
+// Draws the code page 932 string with the top-left corner of its text cell at x, y, in the
+// bitmap's font; a solid brush fills the cell (advance width by cell height) first.
+void PutText(TBitmap& bitmap, int x, int y, const std::string& text);
+
+// Width in pixels of the text cell PutText would draw for this string in this font.
+int TextWidth(const TFont& font, const std::string& text);
+
+// Height in pixels of the text cell for this font (19 for 14 points).
+int TextHeight(const TFont& font);
 
 // The face text is drawn in (file empty when the machine has no usable face: text then draws
 // nothing and is 0 pixels wide).

@@ -20,7 +20,6 @@ InputEvent OffscreenBackend::Key(int key, int shift) {
   event.type = InputEvent::Type::KeyDown;
   event.key = key;
   event.shift = shift;
-  event.system = (shift & ssAlt) != 0 || key == VK_F10;
   return event;
 }
 

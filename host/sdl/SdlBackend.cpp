@@ -455,8 +455,6 @@ class SdlBackend : public Backend {
         event.type = InputEvent::Type::KeyDown;
         event.key = key;
         event.shift = ShiftStateOf(sdl.key.keysym.mod);
-        // Alt alone, keys with Alt held and F10 are what Windows calls system keys.
-        event.system = (event.shift & ssAlt) != 0 || key == VK_MENU || key == VK_F10;
         return true;
       }
       default:

@@ -81,7 +81,6 @@ class Win32Backend : public Backend {
         event.type = InputEvent::Type::KeyDown;
         event.key = static_cast<int>(message.wParam);
         event.shift = ShiftState();
-        event.system = message.message == WM_SYSKEYDOWN;
         return true;
       }
       TranslateMessage(&message);

@@ -19,8 +19,9 @@ inline void DissolveStep(MyCg::RowTable& screen, MyCg::RowTable& page) {
       int dy = static_cast<int>(Host::RandomBelow(3)) - 1;
       int dx = static_cast<int>(Host::RandomBelow(3)) - 1;
       MyCg::RowTable& source = r == 0 ? screen : page;
-      std::memcpy(screen[static_cast<std::size_t>(y)] + 3 * x,
-                  source[static_cast<std::size_t>(y + dy)] + 3 * (x + dx), 3);
+      // The pixel may take its own colour (r = 0, dy = dx = 0): source and destination coincide.
+      std::memmove(screen[static_cast<std::size_t>(y)] + 3 * x,
+                   source[static_cast<std::size_t>(y + dy)] + 3 * (x + dx), 3);
     }
   }
 }

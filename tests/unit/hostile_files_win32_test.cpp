@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Bitmap.h"
+#include "host/BmpReader.h"
 #include "host/BmpWriter.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"

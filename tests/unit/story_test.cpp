@@ -10,6 +10,7 @@
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
 #include "host/CodePage.h"
+#include "host/Text.h"
 #include "script/MyScript.h"
 #include "story/UnitCommon.h"
 #include "story/UnitStory.h"

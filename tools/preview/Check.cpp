@@ -11,9 +11,11 @@
 #include <optional>
 
 #include "host/Bitmap.h"
+#include "host/BmpReader.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
+#include "host/Text.h"
 #include "script/MyScript.h"
 #include "story/UnitCommon.h"
 
