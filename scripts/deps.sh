@@ -18,7 +18,7 @@ test=(
   googletest libgtest-dev libbenchmark-dev libx11-dev libxext-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3
-  lintian desktop-file-utils appstream
+  lintian desktop-file-utils appstream man-db
 )
 # The Debian package: dpkg-shlibdeps and dpkg-buildflags, and the file type test CPack runs.
 package=(dpkg-dev file)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit and end-to-end tests, the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a bounded time, and the
+# Debian package (built, checked with lintian, unpacked and played).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 fuzz_seconds=${VESTREL_FUZZ_SECONDS:-60}
-bash "$root/scripts/deps.sh" play test
+bash "$root/scripts/deps.sh" play test package
 
 echo "== Build (warnings are errors)"
 cmake -S "$root" -B "$root/build/ci" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_WERROR=ON >/dev/null
@@ -37,3 +38,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== Unit and end-to-end tests"
 ctest --test-dir "$root/build/ci" -j"$jobs" --output-on-failure
+
+echo "== Debian package"
+deb=$(bash "$root/scripts/package.sh" | tail -n 1)
+python3 "$root/tests/package/test_package.py" --deb "$deb" --build-dir "$root/build/package" --source-dir "$root"

@@ -52,8 +52,9 @@ def parse_args(argv=None):
 
 
 def player_binary(build_dir):
-    """Returns the path of the built player, build/app/vestrel."""
-    return os.path.join(build_dir, "app", "vestrel")
+    """Returns the path of the player the tests run: the built one, build/app/vestrel, unless
+    VESTREL_E2E_PLAYER names another (an installed or unpacked player)."""
+    return os.environ.get("VESTREL_E2E_PLAYER") or os.path.join(build_dir, "app", "vestrel")
 
 
 def midi_library(build_dir):
