@@ -13,13 +13,6 @@
 namespace UnitBmp {
 namespace {
 
-constexpr int kStageWidth = 600;
-constexpr int kStageHeight = 400;
-constexpr int kTextLeft = 50;
-constexpr int kTextTop = 300;
-constexpr int kTextLineStep = 20;
-constexpr int kTextPoints = 14;
-
 struct Stage {
   Host::TBitmap screen, cg, page;
   MyCg::RowTable screenRows, cgRows, pageRows;
@@ -139,14 +132,20 @@ void DrawTextLines(Host::TBitmap& surface, TextMode mode) {
   } else {
     surface.SetBrushStyle(Host::TBrushStyle::bsClear);
   }
-  Host::TFont& font = surface.Font();
-  font.size = kTextPoints;
-  font.bold = true;
-  font.color = Host::RGB(0, 0, 0);
+  surface.Font() = TextFont();
   const UnitCommon::TTextLines& text = UnitCommon::TextLines();
   for (int i = 0; i < text.count && i < UnitCommon::kMaxTextLines; ++i) {
     Host::PutText(surface, kTextLeft, kTextTop + kTextLineStep * i, text.lines[static_cast<std::size_t>(i)]);
   }
+}
+
+Host::TFont TextFont() {
+  constexpr int kTextPoints = 14;
+  Host::TFont font;
+  font.size = kTextPoints;
+  font.bold = true;
+  font.color = Host::RGB(0, 0, 0);
+  return font;
 }
 
 void RenderFrame() {

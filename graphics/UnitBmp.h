@@ -10,6 +10,16 @@ namespace UnitBmp {
 
 enum class TextMode { boxed, clear };
 
+// The stage's layout: 600 x 400 surfaces; line i of the page text with the top-left corner of its
+// cell at (kTextLeft, kTextTop + kTextLineStep * i), in TextFont(), boxed in white on the page.
+constexpr int kStageWidth = 600;
+constexpr int kStageHeight = 400;
+constexpr int kTextLeft = 50;
+constexpr int kTextTop = 300;
+constexpr int kTextLineStep = 20;
+// 14 points, bold, black.
+Host::TFont TextFont();
+
 // Creates the three 600 x 400 surfaces: screen black, picture and page white; the compose count
 // and the picture name start again from 0 and empty.
 void CreateStageSurfaces();

@@ -119,6 +119,16 @@ bool LoadScript(const std::string& path, bool scrambled) {
   return true;
 }
 
+bool ScriptLineSplitter::Next(std::string_view& line) {
+  if (position_ >= text_.size() || text_[position_] == kEndOfFileMark) return false;
+  const std::size_t lineFeed = text_.find(kLineFeed, position_);
+  std::size_t end = lineFeed == std::string_view::npos ? text_.size() : lineFeed;
+  if (lineFeed != std::string_view::npos && end > position_ && text_[end - 1] == '\r') --end;
+  line = text_.substr(position_, end - position_);
+  position_ = lineFeed == std::string_view::npos ? text_.size() : lineFeed + 1;
+  return true;
+}
+
 void LoadScriptText(std::string_view text, bool scrambled) {
   // Each line is kept no longer than it stands in the file, its line feed in place of the
   // file's; the last line may lack one, and the sentinel follows.
@@ -126,12 +136,9 @@ void LoadScriptText(std::string_view text, bool scrambled) {
   stored.reserve(text.size() + 1 + kEndSentinel.size() + 1);
   std::size_t count = 0;
   std::string withoutCr;
-  std::size_t position = 0;
-  while (position < text.size() && text[position] != kEndOfFileMark) {
-    std::size_t lineFeed = text.find(kLineFeed, position);
-    std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-    std::string_view line = text.substr(position, end - position);
-    // The line end is LF or CR LF; a CR anywhere else is dropped too.
+  ScriptLineSplitter lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    // A CR that does not end the line is dropped too.
     if (line.find('\r') != std::string_view::npos) {
       withoutCr.clear();
       for (char c : line) {
@@ -145,7 +152,6 @@ void LoadScriptText(std::string_view text, bool scrambled) {
       AppendStoredLine(stored, line);
     }
     ++count;
-    position = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
   }
   stored += kEndSentinel;
   stored += kLineFeed;

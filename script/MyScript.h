@@ -28,6 +28,20 @@ bool IsMarkerAt(std::string_view s, int position);
 // leaves the store as it was. scrambled: every line is unscrambled with MyCrypt::ScrambleText.
 bool LoadScript(const std::string& path, bool scrambled);
 
+// Reads the lines of a script file's bytes as they stand, comments included: LF or CR LF ends a
+// line (the line end is not part of it), 0x1A at the start of a line ends the text, the last line
+// needs no line end. Other CRs stay, so byte columns match the file's.
+class ScriptLineSplitter {
+ public:
+  explicit ScriptLineSplitter(std::string_view text) : text_(text) {}
+  // The next line; false once the text has ended.
+  bool Next(std::string_view& line);
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
 // Replaces the store with the lines of a script file's bytes: LF and CR LF end lines, any other
 // CR is dropped, 0x1A at the start of a line ends the text, the last line needs no line end.
 // Comments (from the first "//") are removed; a marker line is stored as its first word; "#End"

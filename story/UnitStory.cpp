@@ -20,41 +20,63 @@ std::array<std::string, 11> words;
 
 void LoadStory() { MyScript::LoadScript("dat\\story.txt", false); }
 
+LineKind KindOfLine(const std::string& line, std::string& name) {
+  name.clear();
+  if (line.empty() || MyScript::IsMarkerAt(line, 1)) return LineKind::blank;
+  // Each test splits the line into words again, so every line is split into at most 11 words.
+  if (MyScript::MatchCommand(line, "#cg", words)) {
+    name = words[1];
+    return LineKind::picture;
+  }
+  if (MyScript::MatchCommand(line, "#end", words)) return LineKind::end;
+  if (MyScript::MatchCommand(line, "#notext", words)) return LineKind::noText;
+  return LineKind::text;
+}
+
+PageEnd ReadPage(const std::function<void(LineKind kind, const std::string& line, const std::string& name)>& onLine) {
+  bool shown = false;  // the page has content: a text line or "#notext"
+  int textLines = 0;
+  std::string name;
+  for (;;) {
+    const std::string line = MyScript::NextScriptLine();
+    const LineKind kind = KindOfLine(line, name);
+    onLine(kind, line, name);
+    switch (kind) {
+      case LineKind::blank:
+        // Blank and marker lines close a page with content and are skipped before it.
+        if (shown) return PageEnd::page;
+        break;
+      case LineKind::picture:
+        break;
+      case LineKind::end:
+        return shown ? PageEnd::lastPage : PageEnd::quit;
+      case LineKind::noText:
+        shown = true;
+        break;
+      case LineKind::text:
+        shown = true;
+        if (++textLines == UnitCommon::kMaxTextLines) return PageEnd::page;
+        break;
+    }
+  }
+}
+
 void AdvanceStory() {
   if (storyEnded) {
     Host::RequestQuit();
     return;
   }
   UnitCommon::ClearTextLines();
-  bool shown = false;  // the page has content: a text line or "#notext"
-  for (;;) {
-    std::string line = MyScript::NextScriptLine();
-    if (line.empty() || MyScript::IsMarkerAt(line, 1)) {
-      // Blank and marker lines close a page with content and are skipped before it.
-      if (shown) break;
-      continue;
-    }
-    if (MyScript::MatchCommand(line, "#cg", words)) {
-      // A picture that cannot be loaded raises here; the lines read so far stay consumed.
-      UnitBmp::ShowCg(words[1]);
-      continue;
-    }
-    if (MyScript::MatchCommand(line, "#end", words)) {
-      if (!shown) {
-        Host::RequestQuit();
-        return;
-      }
-      storyEnded = true;
-      break;
-    }
-    if (MyScript::MatchCommand(line, "#notext", words)) {
-      shown = true;
-      continue;
-    }
-    UnitCommon::AddTextLine(line);
-    shown = true;
-    if (UnitCommon::TextLines().count == UnitCommon::kMaxTextLines) break;
+  const PageEnd end = ReadPage([](LineKind kind, const std::string& line, const std::string& name) {
+    // A picture that cannot be loaded raises here; the lines read so far stay consumed.
+    if (kind == LineKind::picture) UnitBmp::ShowCg(name);
+    if (kind == LineKind::text) UnitCommon::AddTextLine(line);
+  });
+  if (end == PageEnd::quit) {
+    Host::RequestQuit();
+    return;
   }
+  if (end == PageEnd::lastPage) storyEnded = true;
   UnitBmp::ComposePage();
 }
 

@@ -1,6 +1,9 @@
 // story/UnitStory.h -- turns the script into pages, one step per click.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace UnitStory {
 
 // Loads "dat\story.txt" into the script store (a missing file is reported and ends the program).
@@ -11,5 +14,22 @@ void AdvanceStory();
 bool StoryEnded();
 // Forgets the ended state, for tests that play several stories in one process.
 void ResetStory();
+
+// What a script line is to a step, tested in this order: a blank or marker line, "#cg name",
+// "#end", "#notext", else a text line (unknown "#" words and white space included).
+enum class LineKind { blank, picture, end, noText, text };
+// The kind of a stored script line; for a picture, name is set to the picture's name (empty when
+// the line names none).
+LineKind KindOfLine(const std::string& line, std::string& name);
+
+// How a step's reading ended: a page closed, the story's last page closed by "#end" (or by the end
+// of the script), or "#end" before the page had any content.
+enum class PageEnd { page, lastPage, quit };
+// A step's reading of the script, shared by AdvanceStory and vestrel-preview's check: reads lines
+// with NextScriptLine until a page is complete, handing every line read to onLine with its kind
+// (blank and marker lines that close a page included). Ends a page at its first blank or marker
+// line after some content, after its third text line, or at "#end"; blank and marker lines before
+// any content are skipped. An exception from onLine ends the reading there.
+PageEnd ReadPage(const std::function<void(LineKind kind, const std::string& line, const std::string& name)>& onLine);
 
 }  // namespace UnitStory

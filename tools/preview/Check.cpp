@@ -1,15 +1,16 @@
 // tools/preview/Check.cpp -- finds the problems of a story without showing it.
 //
-// The lines are read and classified by the script unit itself (MyScript::LoadScriptText,
-// IsMarkerAt, MatchCommand); the page stepping below follows UnitStory::AdvanceStory, assuming
-// every picture loads, so that each line is judged where a reader would meet it.
+// The story is read and stepped through by the player's own units (MyScript's line splitting and
+// store, UnitStory::ReadPage, UnitBmp's layout), assuming every picture loads, so that each line
+// is judged where a reader would meet it and a change in either cannot leave the check behind.
 #include "tools/preview/Check.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <optional>
+#include <utility>
 
+#include "graphics/UnitBmp.h"
 #include "host/Bitmap.h"
 #include "host/BmpReader.h"
 #include "host/CodePage.h"
@@ -17,19 +18,13 @@
 #include "host/Files.h"
 #include "host/Text.h"
 #include "script/MyScript.h"
-#include "story/UnitCommon.h"
+#include "story/UnitStory.h"
 
 namespace Preview {
 namespace {
 
 constexpr const char* kStoryPath = "dat\\story.txt";
 constexpr const char* kStoryName = "dat/story.txt";
-constexpr char kEndOfFileMark = 0x1A;
-
-// Where page text is drawn and how wide the picture is.
-constexpr int kTextLeft = 50;
-constexpr int kPictureWidth = 600;
-constexpr int kTextPoints = 14;
 
 std::string Quoted(const std::string& cp932) { return "\"" + Host::Utf8FromCp932(cp932) + "\""; }
 
@@ -58,34 +53,28 @@ class PictureChecker {
   std::map<std::string, std::optional<std::string>> results_;
 };
 
+// The problems found, in line order whatever order they were found in.
 class Report {
  public:
-  void Add(std::size_t line, const std::string& message) {
-    problems_.push_back(std::string(kStoryName) + ":" + std::to_string(line) + ": " + message);
+  void Add(std::size_t line, const std::string& message) { problems_.emplace_back(line, message); }
+  std::vector<std::string> Take() {
+    std::stable_sort(problems_.begin(), problems_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> lines;
+    for (const auto& [line, message] : problems_) {
+      lines.push_back(std::string(kStoryName) + ":" + std::to_string(line) + ": " + message);
+    }
+    return lines;
   }
-  std::vector<std::string> Take() { return std::move(problems_); }
 
  private:
-  std::vector<std::string> problems_;
+  std::vector<std::pair<std::size_t, std::string>> problems_;
 };
 
-bool IsBlankOrMarker(const std::string& line) { return line.empty() || MyScript::IsMarkerAt(line, 1); }
+// The number of the script line read last (the store holds one line per file line, in order).
+std::size_t LineJustRead() { return MyScript::ScriptLines().cursor; }
 
 }  // namespace
-
-std::vector<std::string_view> SplitFileLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t position = 0;
-  while (position < text.size() && text[position] != kEndOfFileMark) {
-    std::size_t lineFeed = text.find('\n', position);
-    std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-    std::size_t contentEnd = end;
-    if (lineFeed != std::string_view::npos && contentEnd > position && text[contentEnd - 1] == '\r') --contentEnd;
-    lines.push_back(text.substr(position, contentEnd - position));
-    position = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-  }
-  return lines;
-}
 
 int InvalidCp932Column(std::string_view line) {
   constexpr char32_t kReplacement = 0xFFFD;
@@ -114,83 +103,57 @@ std::vector<std::string> CheckStory() {
     return {std::string(kStoryName) + ": the story file cannot be read: " + Host::Utf8FromCp932(error.what())};
   }
 
-  MyScript::LoadScriptText(text, false);
-  const std::vector<std::string_view> fileLines = SplitFileLines(text);
-  const std::vector<std::string> stored = MyScript::StoredLines();
-  // The store holds one entry per file line and then the end sentinel.
-  const std::size_t lineCount = std::min(fileLines.size(), stored.size() - 1);
-
   Report report;
-  PictureChecker pictures;
-  Host::TFont font;
-  font.size = kTextPoints;
-  font.bold = true;
-  std::array<std::string, 2> words;
-
-  bool shown = false;           // the page being read has content
-  int textCount = 0;            // text lines on that page
-  int pages = 0;                // pages a reader gets to see
-  std::size_t endLine = 0;      // the "#end" that ends the story, once read
-  bool unreachableReported = false;
-
-  for (std::size_t index = 0; index < lineCount; ++index) {
-    const std::size_t number = index + 1;
-    const std::string& line = stored[index];
-
-    if (const int column = InvalidCp932Column(fileLines[index]); column != 0) {
-      report.Add(number, "bytes that are not valid code page 932 at column " + std::to_string(column));
-    }
-
-    if (endLine != 0) {
-      if (!IsBlankOrMarker(line) && !unreachableReported) {
-        report.Add(number, "no reader gets here: the story ends at the #end on line " + std::to_string(endLine));
-        unreachableReported = true;
-      }
-      continue;
-    }
-    if (IsBlankOrMarker(line)) {
-      if (shown) {
-        ++pages;
-        shown = false;
-        textCount = 0;
-      }
-      continue;
-    }
-    if (MyScript::MatchCommand(line, "#cg", words)) {
-      if (words[1].empty()) {
-        report.Add(number, "#cg without a picture name");
-      } else if (auto problem = pictures.Problem(words[1])) {
-        report.Add(number, *problem);
-      }
-      continue;
-    }
-    if (MyScript::MatchCommand(line, "#end", words)) {
-      if (shown) ++pages;
-      endLine = number;
-      continue;
-    }
-    if (MyScript::MatchCommand(line, "#notext", words)) {
-      shown = true;
-      continue;
-    }
-    const int width = Host::TextWidth(font, line);
-    if (kTextLeft + width > kPictureWidth) {
-      report.Add(number, "text line is " + std::to_string(width) + " pixels wide and runs off the right edge (" +
-                             std::to_string(kPictureWidth - kTextLeft) + " pixels fit)");
-    }
-    shown = true;
-    if (++textCount == UnitCommon::kMaxTextLines) {
-      ++pages;
-      shown = false;
-      textCount = 0;
+  // Bytes that are not code page 932, in the lines as the file has them.
+  std::size_t lineCount = 0;
+  MyScript::ScriptLineSplitter fileLines(text);
+  for (std::string_view line; fileLines.Next(line);) {
+    ++lineCount;
+    if (const int column = InvalidCp932Column(line); column != 0) {
+      report.Add(lineCount, "bytes that are not valid code page 932 at column " + std::to_string(column));
     }
   }
 
-  // The end of the file acts as "#end".
-  if (endLine == 0 && shown) ++pages;
+  // The story step by step, as the player reads it.
+  MyScript::LoadScriptText(text, false);
+  PictureChecker pictures;
+  const Host::TFont font = UnitBmp::TextFont();
+  const auto judge = [&](UnitStory::LineKind kind, const std::string& line, const std::string& name) {
+    if (kind == UnitStory::LineKind::picture) {
+      if (name.empty()) {
+        report.Add(LineJustRead(), "#cg without a picture name");
+      } else if (auto problem = pictures.Problem(name)) {
+        report.Add(LineJustRead(), *problem);
+      }
+    } else if (kind == UnitStory::LineKind::text) {
+      const int width = Host::TextWidth(font, line);
+      if (UnitBmp::kTextLeft + width > UnitBmp::kStageWidth) {
+        report.Add(LineJustRead(), "text line is " + std::to_string(width) +
+                                       " pixels wide and runs off the right edge (" +
+                                       std::to_string(UnitBmp::kStageWidth - UnitBmp::kTextLeft) + " pixels fit)");
+      }
+    }
+  };
+  int pages = 0;  // pages a reader gets to see
+  UnitStory::PageEnd end = UnitStory::PageEnd::page;
+  while (end == UnitStory::PageEnd::page) {
+    end = UnitStory::ReadPage(judge);
+    if (end != UnitStory::PageEnd::quit) ++pages;
+  }
+  // The "#end" that ends the story; past the last line when the end of the file acted as one.
+  const std::size_t endLine = LineJustRead();
+  const bool endsAtEndOfFile = endLine > lineCount;
+
+  std::string name;
+  for (std::size_t number = endLine + 1; number <= lineCount; ++number) {
+    if (UnitStory::KindOfLine(MyScript::NextScriptLine(), name) != UnitStory::LineKind::blank) {
+      report.Add(number, "no reader gets here: the story ends at the #end on line " + std::to_string(endLine));
+      break;
+    }
+  }
   if (pages == 0) {
-    const std::size_t where = endLine != 0 ? endLine : std::max<std::size_t>(lineCount, 1);
-    report.Add(where, "the story shows no page: it ends before any text line or #notext");
+    report.Add(endsAtEndOfFile ? std::max<std::size_t>(lineCount, 1) : endLine,
+               "the story shows no page: it ends before any text line or #notext");
   }
   return report.Take();
 }

@@ -12,11 +12,6 @@ namespace Preview {
 // is missing or unreadable is reported as "dat/story.txt: message". Empty when all is well.
 std::vector<std::string> CheckStory();
 
-// The file's lines as they stand, comments included, split by the same line-end rules as the
-// script reader (LF or CR LF ends a line; 0x1A at the start of a line ends the text). Other CRs
-// stay, so byte columns match the file.
-std::vector<std::string_view> SplitFileLines(std::string_view text);
-
 // 1-based byte column of the first byte that is not valid code page 932, or 0 when all are.
 int InvalidCp932Column(std::string_view line);
 
