@@ -18,7 +18,6 @@
 namespace Host {
 namespace {
 
-constexpr int kMaxCharacterHeight = 512;
 // The glyph cache is dropped whole when it would grow past this, so odd input cannot make it grow
 // without limit; a frame needs the few dozen glyphs that fit on the picture.
 constexpr std::size_t kMaxCachedGlyphs = 4096;
@@ -260,12 +259,6 @@ void DrawGlyph(TBitmap& bitmap, const Glyph& glyph, long x, long y, const Clip& 
 }  // namespace
 
 const TextFaceInfo& TextFace() { return State().info; }
-
-int CharacterHeight(int points) {
-  if (points < 1) return 0;
-  long height = (static_cast<long>(points) * 96 + 36) / 72;
-  return static_cast<int>(std::min<long>(height, kMaxCharacterHeight));
-}
 
 void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
   const TFont& font = bitmap.Font();

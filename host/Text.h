@@ -35,7 +35,13 @@ struct TextFaceInfo {
 };
 const TextFaceInfo& TextFace();
 
-// Character height in pixels for a size in points at 96 dots per inch (0 for sizes below 1).
-int CharacterHeight(int points);
+// Character height in pixels for a size in points at 96 dots per inch, rounded (0 for sizes
+// below 1, at most kMaxCharacterHeight), on every platform.
+constexpr int kMaxCharacterHeight = 512;
+constexpr int CharacterHeight(int points) {
+  if (points < 1) return 0;
+  const long long height = (static_cast<long long>(points) * 96 + 36) / 72;
+  return static_cast<int>(height < kMaxCharacterHeight ? height : kMaxCharacterHeight);
+}
 
 }  // namespace Host

@@ -15,7 +15,6 @@
 namespace Host {
 namespace {
 
-constexpr int kMaxCharacterHeight = 512;
 constexpr UINT kShiftJis = 932;
 constexpr int kBoldWeight = 700;
 constexpr int kRegularWeight = 400;
@@ -136,12 +135,6 @@ const TextFaceInfo& TextFace() {
     return face;
   }();
   return info;
-}
-
-int CharacterHeight(int points) {
-  if (points < 1) return 0;
-  long height = (static_cast<long>(points) * 96 + 36) / 72;
-  return static_cast<int>(std::min<long>(height, kMaxCharacterHeight));
 }
 
 // Drawn into a DIB section that holds a copy of the cell's pixels, then copied back: GDI draws

@@ -26,6 +26,7 @@
 #include "host/Errors.h"
 #include "host/Files.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/RefusedFile.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace {
@@ -92,21 +93,7 @@ TEST(HostileFiles, WhatIsNoRegularFileIsRefusedAtOnce) {
   ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
   for (const std::string& path : {fifo, heldFifo, zero, folder, socketPath, std::string("/dev/tty")}) {
-    SCOPED_TRACE(path);
-    Testing::Deadline deadline(path, kCaseLimit);
-    Host::TBitmap bitmap;
-    try {
-      Host::LoadBitmapFile(bitmap, path);
-      ADD_FAILURE() << "loaded as a picture";
-    } catch (const Host::BitmapOpenError& e) {
-      EXPECT_EQ(Message(e), "ファイル " + path + " は開けません");
-    }
-    try {
-      Host::ReadTextFile(path);
-      ADD_FAILURE() << "read as a text file";
-    } catch (const Host::TextFileError& e) {
-      EXPECT_EQ(e.Code(), 5);
-    }
+    Testing::ExpectRefused(path);
   }
   close(heldOpen);
   close(listening);
