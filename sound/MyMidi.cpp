@@ -47,10 +47,10 @@ bool MidiLoadFirst(const std::vector<std::string>& places) {
     if (Host::NativeFileExists(place)) return MidiLoad(place);
   }
   MidiUnload();
-  std::string looked;
-  for (const std::string& place : places) looked += (looked.empty() ? "" : " and ") + place;
-  State().loadError = std::string("the MIDI library ") + kLibraryName + " was not found (looked for " +
-                      (looked.empty() ? "nothing" : looked) + ")";
+  // One place a line: a box does not wrap long paths.
+  std::string message = std::string("The MIDI library ") + kLibraryName + " was not found; looked for:";
+  for (const std::string& place : places) message += "\n" + place;
+  State().loadError = message;
   return false;
 }
 
@@ -61,19 +61,19 @@ bool MidiLoad(const std::string& nativePath) {
   MidiUnload();
   midi.loadError.clear();
   if (!Host::NativeFileExists(nativePath)) {
-    midi.loadError = "the MIDI library " + nativePath + " was not found (looked for " +
+    midi.loadError = "The MIDI library " + nativePath + " was not found (looked for " +
                      Host::AbsolutePath(nativePath) + ")";
     return false;
   }
   if (!midi.library.Open(nativePath)) {
-    midi.loadError = "cannot load the MIDI library " + nativePath + ": " + midi.library.Error();
+    midi.loadError = "Cannot load the MIDI library " + nativePath + ": " + midi.library.Error();
     return false;
   }
   auto setDevice = reinterpret_cast<SetDeviceFunction>(midi.library.Symbol("GGSSetDevice"));
   auto stop = reinterpret_cast<NoArgumentFunction>(midi.library.Symbol("GGSStop"));
   auto release = reinterpret_cast<NoArgumentFunction>(midi.library.Symbol("GGSFree"));
   if (setDevice == nullptr || stop == nullptr || release == nullptr) {
-    midi.loadError = "the MIDI library " + nativePath + " lacks GGSSetDevice, GGSStop or GGSFree: " +
+    midi.loadError = "The MIDI library " + nativePath + " lacks GGSSetDevice, GGSStop or GGSFree: " +
                      midi.library.Error();
     midi.library.Close();
     return false;

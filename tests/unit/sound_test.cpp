@@ -48,7 +48,7 @@ TEST_F(SoundTest, MidiLoadFailuresNameTheFile) {
   };
   const Case cases[] = {
       {missing, "was not found"},
-      {notALibrary, "cannot load"},
+      {notALibrary, "Cannot load"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -120,7 +120,7 @@ TEST_F(SoundTest, MidiLoadLooksInDatThenBesideThePlayer) {
     const bool loaded = MyMidi::MidiLoad();
     if (c.bound.empty()) {
       EXPECT_FALSE(loaded);
-      EXPECT_EQ(MyMidi::LoadError().rfind("cannot load the MIDI library " + datLibrary + ": ", 0), 0u)
+      EXPECT_EQ(MyMidi::LoadError().rfind("Cannot load the MIDI library " + datLibrary + ": ", 0), 0u)
           << MyMidi::LoadError();
     } else {
       EXPECT_TRUE(loaded) << MyMidi::LoadError();
@@ -135,7 +135,7 @@ TEST_F(SoundTest, MidiLoadLooksInDatThenBesideThePlayer) {
   EXPECT_FALSE(MyMidi::MidiLoadFirst({inDat, elsewhere}));
   EXPECT_FALSE(MyMidi::MidiLoaded());
   EXPECT_EQ(MyMidi::LoadError(),
-            "the MIDI library GuruGuruSMF.so was not found (looked for " + inDat + " and " + elsewhere + ")");
+            "The MIDI library GuruGuruSMF.so was not found; looked for:\n" + inDat + "\n" + elsewhere);
 }
 
 }  // namespace
