@@ -43,10 +43,10 @@ class FormTest : public Testing::OffscreenTest {
     Host::SetRandomSeed(0xFFFFFFFFu);
     ASSERT_TRUE(MyMidi::MidiLoad(kStandInLibrary)) << MyMidi::LoadError();
     ASSERT_TRUE(standIn_.Open(kStandInLibrary)) << standIn_.Error();
-    callsOfStandIn_ = reinterpret_cast<const char* (*)()>(standIn_.Symbol("GGSStandInCalls"));
+    callsOfStandIn_ = reinterpret_cast<const char*(HOST_STDCALL*)()>(standIn_.Symbol("GGSStandInCalls"));
     ASSERT_NE(callsOfStandIn_, nullptr);
     // Start from no calls, whatever an earlier test in this process made.
-    auto clearCalls = reinterpret_cast<void (*)()>(standIn_.Symbol("GGSStandInClearCalls"));
+    auto clearCalls = reinterpret_cast<void(HOST_STDCALL*)()>(standIn_.Symbol("GGSStandInClearCalls"));
     ASSERT_NE(clearCalls, nullptr);
     clearCalls();
   }
@@ -66,7 +66,7 @@ class FormTest : public Testing::OffscreenTest {
   std::string StandInCalls() const { return callsOfStandIn_(); }
 
   Host::DynamicLibrary standIn_;
-  const char* (*callsOfStandIn_)() = nullptr;
+  const char*(HOST_STDCALL* callsOfStandIn_)() = nullptr;
 };
 
 TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {

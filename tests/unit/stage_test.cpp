@@ -82,15 +82,18 @@ TEST_F(Stage, PageBeforeAnyPictureIsWhiteWithBlackText) {
 
 TEST_F(Stage, ThreeLinesAreBoxedAsWideAsTheirText) {
   const std::vector<std::string> lines = {Cp932("一行目のテキスト"), "Second line, Latin only", Cp932("三行目 mixed 混在")};
-  for (const std::string& line : lines) UnitCommon::AddTextLine(line);
   WriteDat("pattern.bmp", PatternBmp(kWidth, kHeight));
-  UnitBmp::ShowCg("pattern.bmp");
-
-  Host::TBitmap& page = UnitBmp::PageSurface();
+  // At least the character height of 14 points (19 pixels); a face may make its cell taller, so
+  // that boxes of neighbouring lines meet: each line is looked at on a page of its own, with the
+  // other two lines empty.
   const int height = Host::TextHeight(PageFont());
-  ASSERT_EQ(height, 19);
+  ASSERT_GE(height, 19);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(i);
+    UnitCommon::ClearTextLines();
+    for (std::size_t j = 0; j < lines.size(); ++j) UnitCommon::AddTextLine(j == i ? lines[i] : "");
+    UnitBmp::ShowCg("pattern.bmp");
+    Host::TBitmap& page = UnitBmp::PageSurface();
     const int top = 300 + 20 * static_cast<int>(i);
     const int width = Host::TextWidth(PageFont(), lines[i]);
     ASSERT_GT(width, 50);

@@ -175,8 +175,9 @@ TEST_F(StoryStepping, MissingStoryFileIsReportedThenTheProgramEnds) {
 
 // The story the run command plays: every picture loads, every page fits, and it ends.
 TEST_F(StoryStepping, BundledSampleStoryPlaysToItsEnd) {
-  fs::copy(fs::path(VESTREL_SOURCE_DIR) / "sample" / "dat", StoryFolder() / "dat",
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const fs::directory_entry& file : fs::directory_iterator(fs::path(VESTREL_SOURCE_DIR) / "sample" / "dat")) {
+    fs::copy_file(file.path(), StoryFolder() / "dat" / file.path().filename(), fs::copy_options::overwrite_existing);
+  }
   Host::TFont font;
   font.size = 14;
   font.bold = true;
@@ -204,6 +205,9 @@ TEST_F(StoryStepping, BundledSampleStoryPlaysToItsEnd) {
                                              "dawn.bmp"}));
 }
 
+// A file name from its bytes as they are (UTF-8, or raw code page 932 where the system takes them).
+fs::path NativeName(const std::string& bytes) { return fs::path(std::u8string(bytes.begin(), bytes.end())); }
+
 // Stories from Windows: names that differ in letter case from the files, and Japanese picture
 // names stored as UTF-8 or as raw code page 932 bytes, all play. Two files that match a name only
 // ignoring case are not found, and the message names the file as the story wrote it.
@@ -216,12 +220,12 @@ TEST_F(StoryStepping, NamesAreMatchedLikeOnWindows) {
     std::string script;                    // UTF-8
     Step first;
   };
-  auto fails = [](std::string box) {
+  [[maybe_unused]] auto fails = [](std::string box) {
     Step step;
     step.box = std::move(box);
     return step;
   };
-  auto ends = [](std::string box) {
+  [[maybe_unused]] auto ends = [](std::string box) {
     Step step = Quits();
     step.box = std::move(box);
     return step;
@@ -231,21 +235,25 @@ TEST_F(StoryStepping, NamesAreMatchedLikeOnWindows) {
   const Case cases[] = {
       {"other letter case everywhere", "DAT", {"Story.TXT"}, {"Sea.Bmp"}, "#cg sea.BMP\na\n", Shows({"a"}, "sea.BMP")},
       {"Japanese name stored as UTF-8", "dat", {"story.txt"}, {seaUtf8}, "#cg 海.bmp\na\n", Shows({"a"}, seaCp932)},
+#ifndef _WIN32
+      // Names in raw code page 932 bytes, and two names that differ only in letter case, cannot be
+      // made on Windows.
       {"Japanese name stored as raw bytes", "dat", {"story.txt"}, {seaCp932}, "#cg 海.bmp\na\n", Shows({"a"}, seaCp932)},
       {"two pictures match ignoring case", "dat", {"story.txt"}, {"Sea.bmp", "SEA.BMP"}, "#cg sea.bmp\na\n",
        fails("ファイル dat\\sea.bmp は開けません.")},
       {"two story files match ignoring case", "Dat", {"Story.txt", "STORY.TXT"}, {}, "a\n",
        ends("『dat\\story.txt』が見つかりません。終了します。")},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     End();
     Begin();
     const fs::path dat = StoryFolder() / "dat";
-    for (const std::string& picture : c.pictures) fs::copy_file(dat / "x.bmp", dat / picture);
+    for (const std::string& picture : c.pictures) fs::copy_file(dat / "x.bmp", dat / NativeName(picture));
     for (const std::string& storyFile : c.storyFiles) {
       WriteStory(c.script);
-      fs::rename(dat / "story.txt", dat / storyFile);
+      fs::rename(dat / "story.txt", dat / NativeName(storyFile));
     }
     fs::rename(dat, StoryFolder() / c.datFolder);
     ExpectStep(StartUp(), c.first, 0);

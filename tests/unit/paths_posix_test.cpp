@@ -1,4 +1,5 @@
-// Program paths to file-system paths: exact names, other letter case, code page 932 names.
+// Program paths to file-system paths on POSIX systems: exact names, other letter case, code page 932
+// names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
