@@ -11,6 +11,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xvfb  # noqa: E402
@@ -60,6 +61,13 @@ def text_ink(pixels):
                and abs(brightness(pixels.rgb(x, y)) - ground) >= TEXT_CONTRAST)
 
 
+def animating(player, window, pause=0.5):
+    """True when two screenshots of the window a moment apart differ: frames are running."""
+    first = player.screenshot(window)
+    time.sleep(pause)
+    return first.differing_pixels(player.screenshot(window)) > 0
+
+
 def box_shot(player, box, name):
     """A screenshot of a box, kept in VESTREL_E2E_SHOTS when that is set."""
     if SHOTS:
@@ -80,9 +88,9 @@ def story_of_missing_pictures(names):
     return "#cg sea.bmp\nfirst page\n\n" + "".join("#cg %s\n" % name for name in names) + "last page\n#end\n"
 
 
-def boxes_of_missing_pictures(names, env=None, shot_prefix=None):
+def inks_of_missing_picture_boxes(names, env, shot_prefix):
     """Plays a story of missing pictures; for each name, clicks, waits for its box, measures the
-    box's text ink and presses Return. Returns the inks and the player's standard error."""
+    box's text ink and presses Return. Returns the inks."""
     inks = []
     with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
                                                  story=story_of_missing_pictures(names)) as folder:
@@ -91,25 +99,42 @@ def boxes_of_missing_pictures(names, env=None, shot_prefix=None):
             for index, name in enumerate(names):
                 player.click(window, 300, 200)
                 box = player.find_window(besides=(window,))
-                shot = box_shot(player, box, "%s-%d" % (shot_prefix, index)) if shot_prefix else player.screenshot(box)
-                inks.append(text_ink(shot))
+                inks.append(text_ink(box_shot(player, box, "%s-%d" % (shot_prefix, index))))
                 dismiss(player, box)
                 xvfb.check(player.running(), "the player ended after the box for %s" % name)
             player.close_window(window)
             code = player.wait(10)
             xvfb.check(code == 0, "exit code %s; standard error: %s" % (code, player.stderr()))
-            return inks, player.stderr()
+            return inks
 
 
 def test_missing_picture_box_then_the_story_goes_on():
     names = ["gone.bmp", "gone-too.bmp"]
-    inks, stderr = boxes_of_missing_pictures(names, shot_prefix="missing-picture")
-    for name, ink in zip(names, inks):
-        xvfb.check(ink >= LEAST_TEXT_INK, "the box for %s shows %d text pixels" % (name, ink))
-    # One line per box; the second box proves that the click after Return went on with the story.
-    lines = stderr.splitlines()
-    expected = ["vestrel: Vestrel: ファイル dat\\%s は開けません." % name for name in names]
-    xvfb.check(lines == expected, "standard error %r, expected %r" % (lines, expected))
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
+                                                 story=story_of_missing_pictures(names)) as folder:
+        with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
+            window = player.find_window()
+            player.click(window, 300, 200)
+            box = player.find_window(besides=(window,))
+            ink = text_ink(box_shot(player, box, "missing-picture"))
+            xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
+            # While the box is up no frame runs, and a click on the window is not taken.
+            xvfb.check(not animating(player, window), "the picture kept changing while the box was up")
+            player.click(window, 300, 200)
+            dismiss(player, box)
+            xvfb.check(animating(player, window), "the picture stands still after the box")
+            others = [w for w in server.top_level_windows(xvfb.WINDOW_NAME) if w != window and player.viewable(w)]
+            xvfb.check(not others, "a click made while the box was up was taken: another box is up")
+            # The next click goes on with the story: to the next missing picture and its box.
+            player.click(window, 300, 200)
+            dismiss(player, player.find_window(besides=(window,)))
+            player.close_window(window)
+            code = player.wait(10)
+            xvfb.check(code == 0, "exit code %s; standard error: %s" % (code, player.stderr()))
+            # One line per box.
+            lines = player.stderr().splitlines()
+            expected = ["vestrel: Vestrel: ファイル dat\\%s は開けません." % name for name in names]
+            xvfb.check(lines == expected, "standard error %r, expected %r" % (lines, expected))
 
 
 def test_japanese_in_a_box_is_drawn_with_glyphs():
@@ -117,7 +142,7 @@ def test_japanese_in_a_box_is_drawn_with_glyphs():
     # kanji add must be there, and more than the letters add.
     names = ["漢字仮名.bmp", "abcd.bmp", ".bmp"]
     for locale, env in LOCALES:
-        inks, _ = boxes_of_missing_pictures(names, env=env, shot_prefix="japanese-" + locale.split()[0])
+        inks = inks_of_missing_picture_boxes(names, env, "japanese-" + locale.split()[0])
         kanji, letters = inks[0] - inks[2], inks[1] - inks[2]
         print("%s: ink of the kanji %d, of the letters %d" % (locale, kanji, letters), flush=True)
         xvfb.check(kanji >= LEAST_KANJI_INK and kanji > letters,
