@@ -1,4 +1,6 @@
-// host/Text.h -- text drawing: FreeType glyphs in the face fontconfig finds, cached.
+// host/Text.h -- text drawing: on Windows GDI draws the text (Text_win32.cpp), in the default
+// interface face, and the cell is as high as that face makes it; elsewhere FreeType glyphs in the
+// face fontconfig finds (Text_posix.cpp, Font_posix.cpp), as follows.
 //
 // Size mapping: a font of s points has the character height h = round(s * 96 / 72) pixels (19 for 14 points), and the
 // text cell is h pixels high. The face's ascent plus descent (the OS/2 table's Windows metrics,

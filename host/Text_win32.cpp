@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -145,10 +146,11 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
   if (!gdi.Select(CharacterHeight(font.size), font.bold)) return;
   const std::wstring wide = WideFromCp932(text);
   const SIZE cell = Extent(wide);
-  const long left = std::max(0L, static_cast<long>(x));
-  const long top = std::max(0L, static_cast<long>(y));
-  const long right = std::min(static_cast<long>(bitmap.Width()), static_cast<long>(x) + cell.cx);
-  const long bottom = std::min(static_cast<long>(bitmap.Height()), static_cast<long>(y) + cell.cy);
+  // 64 bits: no coordinate plus a cell size can overflow.
+  const std::int64_t left = std::max<std::int64_t>(0, x);
+  const std::int64_t top = std::max<std::int64_t>(0, y);
+  const std::int64_t right = std::min<std::int64_t>(bitmap.Width(), std::int64_t{x} + cell.cx);
+  const std::int64_t bottom = std::min<std::int64_t>(bitmap.Height(), std::int64_t{y} + cell.cy);
   if (left >= right || top >= bottom) return;
   const int width = static_cast<int>(right - left);
   const int height = static_cast<int>(bottom - top);

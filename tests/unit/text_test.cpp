@@ -1,94 +1,28 @@
-// Text drawing: the face, the cell, solid and clear brushes, bold, colour, clipping and bad bytes.
+// Text drawing on every platform: widths, clear brush and colour, clipping, bad bytes, long lines
+// and extreme sizes.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/Bitmap.h"
 #include "host/CodePage.h"
-#include "host/Font.h"
 #include "host/Text.h"
 #include "tests/support/DistinctKanji.h"
 #include "tests/support/OffscreenTest.h"
+#include "tests/support/TextCanvas.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Host::Cp932;
 
 using Testing::At;
+using Testing::Canvas;
+using Testing::Ink;
 using Testing::Pixel;
-
-Host::TBitmap Canvas(int width, int height, Host::TColor colour) {
-  const Pixel pixel{Host::BlueOf(colour), Host::GreenOf(colour), Host::RedOf(colour)};
-  Host::TBitmap bitmap = Testing::Picture(width, height, [&](int, int) { return pixel; });
-  bitmap.Font().size = 14;
-  bitmap.Font().bold = true;
-  bitmap.Font().color = Host::RGB(0, 0, 0);
-  return bitmap;
-}
-
-// Sum over the bitmap of how far each pixel's green channel is below the background's.
-long Ink(Host::TBitmap& bitmap, std::uint8_t backgroundGreen) {
-  long ink = 0;
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    for (int x = 0; x < bitmap.Width(); ++x) ink += backgroundGreen - At(bitmap, x, y).green;
-  }
-  return ink;
-}
-
-const std::vector<std::string>& Samples() {
-  static const std::vector<std::string> samples = {"Hello, world", Cp932("日本語のテキスト"),
-                                                   Cp932("混在 mixed ＡＢＣ ｶﾀｶﾅ 123")};
-  return samples;
-}
-
-TEST(TextFace, IsTheJapaneseGothic) {
-  const Host::TextFaceInfo& face = Host::TextFace();
-  EXPECT_FALSE(face.file.empty());
-  EXPECT_TRUE(face.japanese) << face.family;
-}
-
-TEST(TextFace, FallsBackToALatinFaceWithoutJapaneseFonts) {
-  const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
-  if (!fs::exists(dejavu)) GTEST_SKIP() << "no DejaVu fonts here";
-  Testing::ScratchFolder folder;
-  auto writeConfig = [&](const std::string& name, const std::string& dirs) {
-    return folder
-        .Write(name, "<?xml version=\"1.0\"?>\n<fontconfig>" + dirs + "<cachedir>" + folder.Path().string() +
-                         "/cache</cachedir></fontconfig>\n")
-        .string();
-  };
-  // A machine whose only fonts are DejaVu and whose sans-serif is DejaVu Sans.
-  const std::string latinConfig = writeConfig(
-      "latin.conf", "<dir>" + dejavu.string() +
-                        "</dir><alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>");
-  Host::FaceLocation latin = Host::LocateTextFace(false, latinConfig);
-  EXPECT_EQ(latin.family, "DejaVu Sans");
-  EXPECT_FALSE(latin.japanese);
-  EXPECT_FALSE(latin.bold);
-  Host::FaceLocation bold = Host::LocateTextFace(true, latinConfig);
-  EXPECT_EQ(bold.family, "DejaVu Sans");
-  EXPECT_TRUE(bold.bold) << bold.file;  // a real bold face, not the regular one emboldened
-
-  Host::FaceLocation none = Host::LocateTextFace(false, writeConfig("empty.conf", ""));
-  EXPECT_TRUE(none.file.empty());
-}
-
-TEST(TextMetrics, CharacterHeightFollowsThePointSize) {
-  struct Case {
-    int points, pixels;
-  };
-  for (Case c : {Case{14, 19}, Case{9, 12}, Case{12, 16}, Case{1, 1}, Case{0, 0}, Case{-3, 0}, Case{INT_MAX, 512}}) {
-    SCOPED_TRACE(c.points);
-    Host::TFont font;
-    font.size = c.points;
-    EXPECT_EQ(Host::TextHeight(font), c.pixels);
-  }
-}
+using Testing::Samples;
 
 TEST(TextMetrics, WidthIsTheSumOfTheParts) {
   Host::TFont font;
@@ -100,32 +34,6 @@ TEST(TextMetrics, WidthIsTheSumOfTheParts) {
   EXPECT_EQ(Host::TextWidth(font, left + right), Host::TextWidth(font, left) + Host::TextWidth(font, right));
   font.bold = false;
   EXPECT_LT(Host::TextWidth(font, left + right), Host::TextWidth(Host::TFont{14, true, 0}, left + right));
-}
-
-TEST(PutText, SolidBrushFillsExactlyTheCell) {
-  for (const std::string& text : Samples()) {
-    SCOPED_TRACE(Host::Utf8FromCp932(text));
-    Host::TBitmap bitmap = Canvas(320, 60, Host::RGB(0, 0, 255));
-    bitmap.SetBrushColor(Host::RGB(255, 255, 255));
-    Host::PutText(bitmap, 12, 20, text);
-    const int width = Host::TextWidth(bitmap.Font(), text);
-    int black = 0, grey = 0;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-      for (int x = 0; x < bitmap.Width(); ++x) {
-        Pixel p = At(bitmap, x, y);
-        if (x >= 12 && x < 12 + width && y >= 20 && y < 39) {
-          // White cell, black ink, antialiased greys between: never the background.
-          ASSERT_TRUE(p.red == p.green && p.green == p.blue) << x << ", " << y;
-          black += p.green == 0;
-          grey += p.green > 0 && p.green < 255;
-        } else {
-          ASSERT_EQ(p, (Pixel{255, 0, 0})) << x << ", " << y;
-        }
-      }
-    }
-    EXPECT_GT(black, 20);
-    EXPECT_GT(grey, 20);  // antialiased edges, not jagged ones
-  }
 }
 
 TEST(PutText, ClearBrushDrawsGlyphsInTheFontColour) {
@@ -149,18 +57,6 @@ TEST(PutText, ClearBrushDrawsGlyphsInTheFontColour) {
   // Setting the brush colour makes it solid again.
   bitmap.SetBrushColor(Host::RGB(255, 255, 255));
   EXPECT_EQ(bitmap.Brush().style, Host::TBrushStyle::bsSolid);
-}
-
-TEST(PutText, BoldCarriesMoreInk) {
-  for (const std::string& text : Samples()) {
-    SCOPED_TRACE(Host::Utf8FromCp932(text));
-    Host::TBitmap regular = Canvas(320, 30, Host::RGB(255, 255, 255));
-    Host::TBitmap bold = Canvas(320, 30, Host::RGB(255, 255, 255));
-    regular.Font().bold = false;
-    Host::PutText(regular, 0, 5, text);
-    Host::PutText(bold, 0, 5, text);
-    EXPECT_GT(Ink(bold, 255), Ink(regular, 255) * 6 / 5);
-  }
 }
 
 TEST(PutText, DrawingIsClippedToTheBitmap) {

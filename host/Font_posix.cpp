@@ -1,4 +1,4 @@
-// host/Font.cpp -- finding the face that text is drawn in, through fontconfig.
+// host/Font_posix.cpp -- finding the face that text is drawn in, through fontconfig.
 #include "host/Font.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,4 +1,4 @@
-// host/Text.cpp -- text drawing with FreeType glyphs in the face fontconfig finds, cached.
+// host/Text_posix.cpp -- text drawing with FreeType glyphs in the face fontconfig finds, cached.
 #include "host/Text.h"
 
 #include <ft2build.h>

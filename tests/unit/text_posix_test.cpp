@@ -1,0 +1,108 @@
+// Text drawing with FreeType in the face fontconfig finds: the face, a cell exactly the
+// character height, antialiased glyphs, emboldening.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "host/Bitmap.h"
+#include "host/CodePage.h"
+#include "host/Font.h"
+#include "host/Text.h"
+#include "tests/support/OffscreenTest.h"
+#include "tests/support/TextCanvas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Testing::At;
+using Testing::Canvas;
+using Testing::Ink;
+using Testing::Pixel;
+using Testing::Samples;
+
+TEST(TextFace, IsTheJapaneseGothic) {
+  const Host::TextFaceInfo& face = Host::TextFace();
+  EXPECT_FALSE(face.file.empty());
+  EXPECT_TRUE(face.japanese) << face.family;
+}
+
+TEST(TextFace, FallsBackToALatinFaceWithoutJapaneseFonts) {
+  const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
+  if (!fs::exists(dejavu)) GTEST_SKIP() << "no DejaVu fonts here";
+  Testing::ScratchFolder folder;
+  auto writeConfig = [&](const std::string& name, const std::string& dirs) {
+    return folder
+        .Write(name, "<?xml version=\"1.0\"?>\n<fontconfig>" + dirs + "<cachedir>" + folder.Path().string() +
+                         "/cache</cachedir></fontconfig>\n")
+        .string();
+  };
+  // A machine whose only fonts are DejaVu and whose sans-serif is DejaVu Sans.
+  const std::string latinConfig = writeConfig(
+      "latin.conf", "<dir>" + dejavu.string() +
+                        "</dir><alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>");
+  Host::FaceLocation latin = Host::LocateTextFace(false, latinConfig);
+  EXPECT_EQ(latin.family, "DejaVu Sans");
+  EXPECT_FALSE(latin.japanese);
+  EXPECT_FALSE(latin.bold);
+  Host::FaceLocation bold = Host::LocateTextFace(true, latinConfig);
+  EXPECT_EQ(bold.family, "DejaVu Sans");
+  EXPECT_TRUE(bold.bold) << bold.file;  // a real bold face, not the regular one emboldened
+
+  Host::FaceLocation none = Host::LocateTextFace(false, writeConfig("empty.conf", ""));
+  EXPECT_TRUE(none.file.empty());
+}
+
+TEST(TextMetrics, CharacterHeightFollowsThePointSize) {
+  struct Case {
+    int points, pixels;
+  };
+  for (Case c : {Case{14, 19}, Case{9, 12}, Case{12, 16}, Case{1, 1}, Case{0, 0}, Case{-3, 0}, Case{INT_MAX, 512}}) {
+    SCOPED_TRACE(c.points);
+    Host::TFont font;
+    font.size = c.points;
+    EXPECT_EQ(Host::TextHeight(font), c.pixels);
+  }
+}
+
+TEST(PutText, SolidBrushFillsExactlyTheCell) {
+  for (const std::string& text : Samples()) {
+    SCOPED_TRACE(Host::Utf8FromCp932(text));
+    Host::TBitmap bitmap = Canvas(320, 60, Host::RGB(0, 0, 255));
+    bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+    Host::PutText(bitmap, 12, 20, text);
+    const int width = Host::TextWidth(bitmap.Font(), text);
+    int black = 0, grey = 0;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        Pixel p = At(bitmap, x, y);
+        if (x >= 12 && x < 12 + width && y >= 20 && y < 39) {
+          // White cell, black ink, antialiased greys between: never the background.
+          ASSERT_TRUE(p.red == p.green && p.green == p.blue) << x << ", " << y;
+          black += p.green == 0;
+          grey += p.green > 0 && p.green < 255;
+        } else {
+          ASSERT_EQ(p, (Pixel{255, 0, 0})) << x << ", " << y;
+        }
+      }
+    }
+    EXPECT_GT(black, 20);
+    EXPECT_GT(grey, 20);  // antialiased edges, not jagged ones
+  }
+}
+
+TEST(PutText, BoldCarriesMoreInk) {
+  for (const std::string& text : Samples()) {
+    SCOPED_TRACE(Host::Utf8FromCp932(text));
+    Host::TBitmap regular = Canvas(320, 30, Host::RGB(255, 255, 255));
+    Host::TBitmap bold = Canvas(320, 30, Host::RGB(255, 255, 255));
+    regular.Font().bold = false;
+    Host::PutText(regular, 0, 5, text);
+    Host::PutText(bold, 0, 5, text);
+    EXPECT_GT(Ink(bold, 255), Ink(regular, 255) * 6 / 5);
+  }
+}
+
+}  // namespace
