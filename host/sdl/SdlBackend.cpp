@@ -354,9 +354,13 @@ class SdlBackend : public Backend {
     SDL_Rect visible{panel_.x, panel_.y, std::min(kPaintBoxWidth, panel_.w), std::min(kPaintBoxHeight, panel_.h)};
     SDL_Rect window{0, 0, surface->w, surface->h};
     if (!SDL_IntersectRect(&target, &visible, &target) || !SDL_IntersectRect(&target, &window, &target)) return;
-    const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy + target.y - panel_.y - area.y) +
-                               3 * static_cast<std::size_t>(area.sx + target.x - panel_.x - area.x);
-    auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(target.y) +
+    // The source pixel that lands on the target's top-left corner.
+    const int sourceRow = area.sy + (target.y - panel_.y - area.y);
+    const int sourceColumn = area.sx + (target.x - panel_.x - area.x);
+    const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(sourceRow) +
+                               3 * static_cast<std::size_t>(sourceColumn);
+    auto* to = static_cast<std::uint8_t*>(surface->pixels) +
+               static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(target.y) +
                static_cast<std::size_t>(target.x) * surface->format->BytesPerPixel;
     if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
       ConvertToXrgb(from, source.Stride(), to, static_cast<std::size_t>(surface->pitch), target.w, target.h);
@@ -394,7 +398,9 @@ class SdlBackend : public Backend {
     if (!backgroundPainted_ || surface != paintedSurface_ || surface->w != paintedSize_.width ||
         surface->h != paintedSize_.height) {
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kFaceGrey, kFaceGrey, kFaceGrey));
-      if (panelVisible_) SDL_FillRect(surface, &panel_, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
+      if (panelVisible_) {
+        SDL_FillRect(surface, &panel_, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
+      }
       backgroundPainted_ = true;
       paintedSurface_ = surface;
       paintedSize_ = {surface->w, surface->h};

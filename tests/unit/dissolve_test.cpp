@@ -162,9 +162,9 @@ TEST_F(Dissolve, FrameWithoutTextIsJustTheStep) {
 // shows the result: pinned byte for byte over a few frames, from a screen of noise so that no
 // text pass can be stood in for by the screen's own colours.
 TEST_F(Dissolve, FrameIsBoxedTextThenTheStepThenClearTextByteForByte) {
-  for (const std::string& line : {Host::Cp932("一行目、箱の中の字"), std::string("Second line, Latin"), Host::Cp932("三行目")}) {
-    UnitCommon::AddTextLine(line);
-  }
+  UnitCommon::AddTextLine(Host::Cp932("一行目、箱の中の字"));
+  UnitCommon::AddTextLine("Second line, Latin");
+  UnitCommon::AddTextLine(Host::Cp932("三行目"));
   FillNoise(UnitBmp::ScreenSurface(), 11);
   FillNoise(UnitBmp::PageSurface(), 12);
   Host::TBitmap expected = UnitBmp::ScreenSurface();
