@@ -76,9 +76,10 @@ def box_shot(player, box, name):
     return player.screenshot(box)
 
 
-def dismiss(player, box):
-    """Presses Return on the box (focused first, as a window manager would) and waits for it to go."""
-    player.key(box, "Return")
+def dismiss(player, box, key="Return"):
+    """Presses Return (or another key) on the box, focused first as a window manager would, and
+    waits for it to go."""
+    player.key(box, key)
     player.wait_window_gone(box)
 
 
@@ -125,9 +126,10 @@ def test_missing_picture_box_then_the_story_goes_on():
             xvfb.check(animating(player, window), "the picture stands still after the box")
             others = [w for w in server.top_level_windows(xvfb.WINDOW_NAME) if w != window and player.viewable(w)]
             xvfb.check(not others, "a click made while the box was up was taken: another box is up")
-            # The next click goes on with the story: to the next missing picture and its box.
+            # The next click goes on with the story: to the next missing picture and its box, which
+            # Escape closes as well.
             player.click(window, 300, 200)
-            dismiss(player, player.find_window(besides=(window,)))
+            dismiss(player, player.find_window(besides=(window,)), "Escape")
             player.close_window(window)
             code = player.wait(10)
             xvfb.check(code == 0, "exit code %s; standard error: %s" % (code, player.stderr()))
