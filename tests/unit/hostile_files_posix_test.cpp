@@ -111,6 +111,9 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
   const std::string smallThenJunk = dir.Write("small.bmp", small).string();
   fs::resize_file(smallThenJunk, kHugeFile);
   const std::string announcing = dir.Write("announcing.bmp", Host::EncodeBmp(Rgb24(16384, 4096))).string();
+  const Bytes tooWide = Host::EncodeBmp(Rgb24(16385, 1));
+  const std::string tooWideThenJunk = dir.Write("too-wide.bmp", tooWide).string();
+  fs::resize_file(tooWideThenJunk, kHugeFile);
   const std::string link = dir.Path().string() + "/link.bmp";
   ASSERT_EQ(symlink(smallThenJunk.c_str(), link.c_str()), 0);
 
@@ -128,6 +131,9 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
       {"a link to it", link, std::nullopt, 2, 2, small.size()},
       // The headers alone, announcing the largest picture: its rows are black, the file is read once.
       {"a header announcing 16384 x 4096", announcing, std::nullopt, 16384, 4096, 54},
+      // An impossible size is refused from the headers (and the room for masks that a 40-byte
+      // header may have), before anything else is read.
+      {"a header announcing 16385 x 1 before 300 MB", tooWideThenJunk, kInvalid, 0, 0, tooWide.size() + 16},
   };
   Host::Utf8FromCp932(Host::Cp932("字"));  // the converter is loaded once, before any measurement
   for (const Case& c : cases) {
