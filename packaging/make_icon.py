@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws Vestrel's 256 x 256 application icon and writes it as a PNG file.
+"""Draws Vestrel's 256 x 256 application icon and writes it as a PNG file, and as the Windows
+icon file that vestrel.exe carries among its resources (256, 48, 32 and 16 pixels).
 
 The motif is the one of the window icon drawn in host/sdl/SdlBackend.cpp: a framed picture whose
 dusk sky dissolves into scattered light towards the bottom, with a white text box near its bottom
@@ -7,6 +8,7 @@ holding two lines of dark glyphs. The drawing is deterministic, so the committed
 again byte for byte. Only the Python standard library is used.
 
 Usage: python3 packaging/make_icon.py [output file]   (default: packaging/vestrel.png next to this file)
+       python3 packaging/make_icon.py --ico [output file]   (default: packaging/vestrel.ico)
 """
 
 import os
@@ -88,11 +90,51 @@ def png(rows):
             chunk(b"IEND", b""))
 
 
+ICO_SIZES = (256, 48, 32, 16)
+
+
+def shrink(rows, size):
+    """The rows scaled down to size x size: each pixel the alpha-weighted mean of the area it covers."""
+    scale = len(rows) / size
+    out = []
+    for y in range(size):
+        row = []
+        y0, y1 = int(y * scale), int((y + 1) * scale)
+        for x in range(size):
+            x0, x1 = int(x * scale), int((x + 1) * scale)
+            area = [rows[j][i] for j in range(y0, y1) for i in range(x0, x1)]
+            alpha = sum(p[3] for p in area)
+            if alpha == 0:
+                row.append((0, 0, 0, 0))
+                continue
+            colour = tuple(round(sum(p[c] * p[3] for p in area) / alpha) for c in range(3))
+            row.append(colour + (round(alpha / len(area)),))
+        out.append(row)
+    return out
+
+
+def ico(rows):
+    """The bytes of a Windows icon file whose images are PNG files of ICO_SIZES pixels."""
+    images = [png(rows if size == len(rows) else shrink(rows, size)) for size in ICO_SIZES]
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(header) + 16 * len(images)
+    entries = b""
+    for size, image in zip(ICO_SIZES, images):
+        # Width and height 0 stand for 256; one plane, 32 bits per pixel.
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return header + entries + b"".join(images)
+
+
 def main():
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                 "vestrel.png")
+    arguments = sys.argv[1:]
+    windows = arguments[:1] == ["--ico"]
+    if windows:
+        arguments = arguments[1:]
+    here = os.path.dirname(os.path.abspath(__file__))
+    target = arguments[0] if arguments else os.path.join(here, "vestrel.ico" if windows else "vestrel.png")
     with open(target, "wb") as handle:
-        handle.write(png(draw()))
+        handle.write(ico(draw()) if windows else png(draw()))
     print("wrote %s" % target)
 
 

@@ -3,6 +3,7 @@
 #   bash scripts/deps.sh play        what building and playing needs
 #   bash scripts/deps.sh play test   that, plus the tests, fuzzing, the X server tools and the package checks
 #   bash scripts/deps.sh play package   that, plus what building the Debian package needs
+#   bash scripts/deps.sh windows     the cross compilers and Wine of the Windows build
 set -euo pipefail
 
 # Building the player and vestrel-preview, and what the player needs at run time: the Japanese
@@ -22,9 +23,18 @@ test=(
 )
 # The Debian package: dpkg-shlibdeps and dpkg-buildflags, and the file type test CPack runs.
 package=(dpkg-dev file)
+# The Windows build and its tests (scripts/windows.sh, which enables the i386 architecture first):
+# the 32-bit mingw-w64 compilers, GoogleTest's sources, the zip tool, and Wine running 32-bit
+# programs with its fonts, the X libraries it draws with, and the Japanese locale it runs in.
+windows=(
+  g++-mingw-w64-i686-posix googletest zip
+  wine wine32:i386 fonts-wine locales
+  libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386
+  libxfixes3:i386
+)
 
 if [ $# -eq 0 ]; then
-  echo "usage: bash scripts/deps.sh SET... (sets: play, test, package)" >&2
+  echo "usage: bash scripts/deps.sh SET... (sets: play, test, package, windows)" >&2
   exit 2
 fi
 packages=()
@@ -33,7 +43,8 @@ for set in "$@"; do
     play) packages+=("${play[@]}") ;;
     test) packages+=("${test[@]}") ;;
     package) packages+=("${package[@]}") ;;
-    *) echo "deps.sh: unknown set '$set' (sets: play, test, package)" >&2; exit 2 ;;
+    windows) packages+=("${windows[@]}") ;;
+    *) echo "deps.sh: unknown set '$set' (sets: play, test, package, windows)" >&2; exit 2 ;;
   esac
 done
 

@@ -264,8 +264,9 @@ class Player:
     story folder and read with .stderr()/.stdout(). Leaving the context kills a player still running.
     """
 
-    def __init__(self, build_dir, folder, server, binary=None, env=None):
+    def __init__(self, build_dir, folder, server, binary=None, env=None, arguments=None):
         self.binary = binary or player_binary(build_dir)
+        self.arguments = list(arguments or [])  # after the binary: e.g. the program a runner runs
         self.folder = folder
         self.server = server
         self.extra_env = env
@@ -282,7 +283,7 @@ class Player:
         env = self.server.env(self.extra_env)
         # A sanitizer build reports leaks of system libraries at exit; those are not the player's.
         env.setdefault("LSAN_OPTIONS", "suppressions=" + LSAN_SUPPRESSIONS)
-        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=env,
+        self.process = subprocess.Popen([self.binary] + self.arguments, cwd=self.folder, env=env,
                                         stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err)
         return self
 

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles the 32-bit vestrel.exe, vestrel-preview.exe and the stand-in
+# GuruGuruSMF.dll with mingw-w64 and writes dist/vestrel-VERSION-windows-x86.zip (its path is
+# printed last).
+#   bash scripts/windows.sh          installs what it needs, builds, writes the zip
+#   bash scripts/windows.sh --test   also runs the unit and end-to-end tests under Wine on Xvfb
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+run_tests=false
+case "${1:-}" in
+  "") ;;
+  --test) run_tests=true ;;
+  *) echo "usage: bash scripts/windows.sh [--test]" >&2; exit 2 ;;
+esac
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+# Wine runs 32-bit programs with the i386 packages of the same system.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
+if $run_tests; then
+  bash "$root/scripts/deps.sh" play test windows
+  # The tests run Wine as on a Japanese system.
+  if ! locale -a | grep -qix 'ja_JP.utf8'; then
+    "${sudo_cmd[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  fi
+else
+  bash "$root/scripts/deps.sh" play windows
+fi
+
+echo "== Windows build (warnings are errors)"
+build="$root/build/windows"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DVESTREL_WERROR=ON -DVESTREL_TESTS="$($run_tests && echo ON || echo OFF)" >/dev/null
+cmake --build "$build" -j"$jobs"
+
+echo "== Zip"
+version=$(sed -n 's/^project(Vestrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+name="vestrel-$version-windows-x86"
+stage="$build/zip/$name"
+rm -rf "$build/zip"
+mkdir -p "$stage/sample"
+for program in app/vestrel.exe tools/vestrel-preview.exe midi/GuruGuruSMF.dll; do
+  i686-w64-mingw32-strip -o "$stage/$(basename "$program")" "$build/$program"
+done
+cp -r "$root/sample/dat" "$stage/sample/dat"
+cp "$stage/GuruGuruSMF.dll" "$stage/sample/dat/"
+# Text files as Windows editors expect them: CR LF line ends; the README in UTF-8 with a byte-order mark.
+{ printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$root/packaging/windows/README.txt"; } > "$stage/README.txt"
+sed 's/$/\r/' "$root/LICENSE" > "$stage/LICENSE.txt"
+mkdir -p "$root/dist"
+zip_file="$root/dist/$name.zip"
+rm -f "$zip_file"
+(cd "$build/zip" && zip -q -r -X "$zip_file" "$name")
+
+if $run_tests; then
+  echo "== Windows tests under Wine"
+  # vestrel-preview of this machine's build, whose frames the Windows one must match byte for byte.
+  if [ ! -f "$root/build/ci/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$root/build/ci" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_WERROR=ON >/dev/null
+  fi
+  cmake --build "$root/build/ci" --target vestrel-preview -j"$jobs"
+  export WINEPREFIX="$build/wine"
+  sh "$root/tests/wine/prefix.sh" "$WINEPREFIX"
+  # One wineserver for the whole run, ended at the end, and Wine's services started first with
+  # standard handles that lead nowhere (they would keep a test's output pipes open).
+  wineserver -k 2>/dev/null || true
+  wineserver -p60 </dev/null >/dev/null 2>&1
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  env -u DISPLAY WINEDEBUG=-all "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure
+fi
+echo "$zip_file"

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""End to end under Wine on Xvfb: the Windows build's vestrel.exe and vestrel-preview.exe.
+
+The player runs as on a Japanese system (tests/wine/wine-run sets the locale) in a Wine prefix that
+draws its own window frames, on one private X server for the whole script: Wine's desktop process
+stays with the display it first met. Checked: the window (caption, 600 x 400 client area, centred),
+a page converging with its Japanese text in white boxes, Alt and F10 harmless, every mouse button
+advancing, a missing picture's error box and Return going on, Alt+F4 and the last click ending
+with 0, a missing dat\\GuruGuruSMF.dll giving its box and a non-zero exit, the standing processor
+use, and vestrel-preview.exe's frames byte-identical to those of this machine's own vestrel-preview.
+Set VESTREL_E2E_SHOTS to a folder to keep the screenshots there.
+"""
+
+import argparse
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import bmp  # noqa: E402
+import xvfb  # noqa: E402
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--build-dir", required=True)
+parser.add_argument("--source-dir", required=True)
+parser.add_argument("--wine-run", required=True, help="runs a Windows program under Wine (the build's wine-run)")
+parser.add_argument("--linux-preview", required=True, help="vestrel-preview built for this machine")
+ARGS = parser.parse_args()
+
+PLAYER = os.path.join(ARGS.build_dir, "app", "vestrel.exe")
+PREVIEW = os.path.join(ARGS.build_dir, "tools", "vestrel-preview.exe")
+LIBRARY = os.path.join(ARGS.build_dir, "midi", "GuruGuruSMF.dll")
+SAMPLE_DAT = os.path.join(ARGS.source_dir, "sample", "dat")
+SHOTS = os.environ.get("VESTREL_E2E_SHOTS")
+
+RED, GREEN, BLUE = (200, 30, 30), (30, 160, 60), (40, 60, 200)
+PICTURES = {"red.bmp": RED, "green.bmp": GREEN, "blue.bmp": BLUE}
+SETTLE = 2.5            # seconds for the dissolve to carry the screen to a new page
+IDLE_CPU_LIMIT = 0.25   # of one core; generous, machines are noisy
+EXIT_MISSING_LIBRARY = 2
+
+SERVER = None
+
+
+def solid_pictures():
+    return {name: bmp.rgb24(600, 400, lambda x, y, c=colour: c) for name, colour in PICTURES.items()}
+
+
+class Story:
+    """A story folder: dat/ with story.txt (text, encoded as code page 932), the solid pictures,
+    files copied from a dat source, and dat/GuruGuruSMF.dll unless library=False."""
+
+    def __init__(self, script, dat_source=None, library=True):
+        self.folder = xvfb.StoryFolder(ARGS.build_dir, story=script, dat_source=dat_source, midi=False,
+                                       files=solid_pictures())
+        self.library = library
+
+    def __enter__(self):
+        self.folder.create()
+        if self.library:
+            shutil.copy(LIBRARY, os.path.join(self.folder.dat, "GuruGuruSMF.dll"))
+        return self.folder
+
+    def __exit__(self, *exc):
+        self.folder.remove()
+        return False
+
+
+def player(folder):
+    return xvfb.Player(ARGS.build_dir, folder.path, SERVER, binary=ARGS.wine_run, arguments=[PLAYER])
+
+
+def shot(player_, window, name):
+    """A screenshot of the window (Wine's frame included); kept under VESTREL_E2E_SHOTS if set."""
+    path = os.path.join(SHOTS, name + ".png") if SHOTS else None
+    return player_.screenshot(window, path)
+
+
+def client_origin(player_, window):
+    """Where the 600 x 400 client area sits in the window Wine draws with its frame: side and bottom
+    borders are equally wide, the caption is above."""
+    geometry = player_.geometry(window)
+    border = (geometry["width"] - 600) // 2
+    return border, geometry["height"] - 400 - border
+
+
+def client_pixel(pixels, origin, x, y):
+    return pixels.rgb(origin[0] + x, origin[1] + y)
+
+
+def close(a, b, tolerance=8):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def main_window(player_):
+    return player_.find_window("Vestrel", timeout=30)
+
+
+def test_window_caption_size_and_centring():
+    with Story("#cg red.bmp\n#notext\n@\n#end\n") as folder, player(folder) as p:
+        window = main_window(p)
+        xvfb.check(p.window_name(window) == "Vestrel", "caption %r" % p.window_name(window))
+        geometry = p.geometry(window)
+        expected = ((1024 - geometry["width"]) // 2, (768 - geometry["height"]) // 2)
+        xvfb.check((geometry["x"], geometry["y"]) == expected,
+                   "window at %d, %d, centred would be %d, %d" % (geometry["x"], geometry["y"], *expected))
+        time.sleep(SETTLE)
+        pixels = shot(p, window, "window")
+        red = [(x, y) for y in range(pixels.height) for x in range(pixels.width) if close(pixels.rgb(x, y), RED)]
+        left, top = min(x for x, _ in red), min(y for _, y in red)
+        right, bottom = max(x for x, _ in red), max(y for _, y in red)
+        # The page fills the client area but for the one-pixel rim the dissolve never writes.
+        xvfb.check((right - left + 3, bottom - top + 3) == (600, 400),
+                   "client area %d x %d" % (right - left + 3, bottom - top + 3))
+        xvfb.check((left - 1, top - 1) == client_origin(p, window),
+                   "client area at %d, %d in the window, expected %s" % (left - 1, top - 1, client_origin(p, window)))
+
+
+def text_band(pixels, origin, line):
+    """Near-white box pixels and dark glyph pixels in the cell of a text line (19 rows from
+    300 + 20 * line, x from 50 to 560)."""
+    white = glyphs = 0
+    for y in range(300 + 20 * line + 2, 300 + 20 * line + 17):
+        for x in range(50, 560):
+            r, g, b = client_pixel(pixels, origin, x, y)
+            white += min(r, g, b) >= 225
+            glyphs += max(r, g, b) <= 60
+    return white, glyphs
+
+
+def test_page_converges_with_japanese_text_in_boxes():
+    with Story(None, dat_source=SAMPLE_DAT) as folder, player(folder) as p:
+        window = main_window(p)
+        time.sleep(SETTLE + 1)
+        pixels = shot(p, window, "sample-page-1")
+        origin = client_origin(p, window)
+        # The sample's first page: the sea picture and two lines of Japanese text.
+        for line in (0, 1):
+            white, glyphs = text_band(pixels, origin, line)
+            xvfb.check(white > 1500 and glyphs > 300,
+                       "line %d: %d box pixels and %d glyph pixels" % (line, white, glyphs))
+        white, glyphs = text_band(pixels, origin, 2)
+        xvfb.check(white < 300, "a box where the page has no third line (%d box pixels)" % white)
+
+
+def test_alt_f10_harmless_and_every_button_advances():
+    script = "".join("#cg %s\n#notext\n@\n" % name for name in ("red.bmp", "green.bmp", "blue.bmp", "red.bmp"))
+    with Story(script + "#end\n") as folder, player(folder) as p:
+        window = main_window(p)
+        origin = client_origin(p, window)
+        time.sleep(1.0)
+        p.key(window, "alt", "F10", "alt", "F10")
+        time.sleep(0.5)
+        xvfb.check(p.running(), "the player ended after Alt and F10 (code %s)" % p.process.returncode)
+        first = shot(p, window, "keys-1")
+        time.sleep(0.5)
+        second = shot(p, window, "keys-2")
+        xvfb.check(first.differing_pixels(second) > 0, "the picture stopped changing after Alt and F10")
+        for button, colour in ((1, GREEN), (3, BLUE), (2, RED)):  # left, right, middle
+            p.click(window, origin[0] + 300, origin[1] + 200, button)
+            time.sleep(SETTLE)
+            centre = client_pixel(shot(p, window, "button-%d" % button), origin, 300, 200)
+            xvfb.check(close(centre, colour), "after button %d the centre is %s, not %s" % (button, centre, colour))
+        xvfb.check(p.running(), "the player ended (code %s)" % p.process.returncode)
+        use = p.cpu_use(3.0)
+        print("standing processor use: %.3f of a core" % use)
+        xvfb.check(use < IDLE_CPU_LIMIT, "the standing page keeps a processor busy (%.3f of a core)" % use)
+
+
+def box_window(p, main=None):
+    """The one viewable window named "Vestrel" other than the main window: the message box."""
+    def search():
+        for window in SERVER.top_level_windows("Vestrel"):
+            if window != main and "IsViewable" in SERVER.run("xwininfo", "-id", str(window), check=False):
+                return window
+        if not p.running():
+            raise xvfb.E2EError("the player ended (code %s) without a box" % p.process.returncode)
+        return None
+    return xvfb.wait_until(search, 30, interval=0.2, what="a message box named Vestrel")
+
+
+def test_missing_picture_shows_its_box_and_return_goes_on():
+    with Story("#cg missing.bmp\nfirst\n@\n#cg green.bmp\n#notext\n@\n#end\n") as folder, player(folder) as p:
+        box = box_window(p)
+        pixels = shot(p, box, "error-box")
+        ink = sum(1 for y in range(pixels.height) for x in range(pixels.width) if max(pixels.rgb(x, y)) <= 60)
+        xvfb.check(ink > 200, "the box shows no text (%d dark pixels)" % ink)
+        p.key(box, "Return")
+        window = main_window(p)
+        origin = client_origin(p, window)
+        time.sleep(1.0)
+        xvfb.check(p.running(), "the player ended after the box (code %s)" % p.process.returncode)
+        # The step that failed goes on: its text line on the white page that no picture replaced,
+        # then the next page.
+        p.click(window, origin[0] + 300, origin[1] + 200)
+        time.sleep(SETTLE)
+        pixels = shot(p, window, "after-error")
+        centre = client_pixel(pixels, origin, 300, 200)
+        _, glyphs = text_band(pixels, origin, 0)
+        xvfb.check(close(centre, (255, 255, 255)) and glyphs > 30,
+                   "after the box a click shows %s with %d glyph pixels, not the text on white" % (centre, glyphs))
+        p.click(window, origin[0] + 300, origin[1] + 200)
+        time.sleep(SETTLE)
+        centre = client_pixel(shot(p, window, "after-error-2"), origin, 300, 200)
+        xvfb.check(close(centre, GREEN), "the next click shows %s, not the green page" % (centre,))
+
+
+def test_alt_f4_ends_with_code_0():
+    with Story("#cg red.bmp\n#notext\n@\n#cg green.bmp\n#notext\n@\n#end\n") as folder, player(folder) as p:
+        window = main_window(p)
+        time.sleep(1.0)
+        p.key(window, "alt+F4")
+        code = p.wait(15)
+        xvfb.check(code == 0, "exit code %s after Alt+F4" % code)
+
+
+def test_last_click_ends_with_code_0():
+    with Story("#cg red.bmp\n#notext\n@\n#end\n") as folder, player(folder) as p:
+        window = main_window(p)
+        origin = client_origin(p, window)
+        time.sleep(1.0)
+        p.click(window, origin[0] + 300, origin[1] + 200)
+        code = p.wait(15)
+        xvfb.check(code == 0, "exit code %s after the last click" % code)
+
+
+def test_missing_midi_library_shows_its_box_and_fails():
+    with Story("#cg red.bmp\nfirst\n", library=False) as folder, player(folder) as p:
+        box = box_window(p)
+        shot(p, box, "library-box")
+        p.key(box, "Return")
+        code = p.wait(15)
+        xvfb.check(code == EXIT_MISSING_LIBRARY, "exit code %s without dat\\GuruGuruSMF.dll" % code)
+
+
+def windows_path(path):
+    """The Windows name of a path of this machine, under Wine's Z: drive."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def test_preview_frames_match_this_machines_tool():
+    script = "#cg sea.bmp\n#notext\n@\n#cg night.bmp\n#notext\n@\n#cg lantern.bmp\n#notext\n@\n#end\n"
+    with Story(script, dat_source=SAMPLE_DAT) as folder:
+        for seed, count in ((20240611, 3), (4294967295, 12)):
+            out = tempfile.mkdtemp(prefix="vestrel-frames-")
+            try:
+                linux, windows = os.path.join(out, "linux"), os.path.join(out, "windows")
+                arguments = ["frames", "--seed", str(seed), "--count", str(count), "--each", "--out"]
+                subprocess.run([ARGS.linux_preview] + arguments + [linux, folder.path], check=True,
+                               stdout=subprocess.DEVNULL, timeout=120)
+                subprocess.run([ARGS.wine_run, PREVIEW] + arguments + [windows_path(windows), windows_path(folder.path)],
+                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+                names = sorted(os.listdir(linux))
+                xvfb.check(len([n for n in names if n.endswith(".bmp")]) == count, "Linux frames: %s" % names)
+                xvfb.check(sorted(os.listdir(windows)) == names, "Windows frames: %s" % sorted(os.listdir(windows)))
+                _, mismatch, errors = filecmp.cmpfiles(linux, windows, names, shallow=False)
+                xvfb.check(not mismatch and not errors, "seed %d: frames differ: %s" % (seed, mismatch + errors))
+            finally:
+                shutil.rmtree(out, ignore_errors=True)
+
+
+def main():
+    global SERVER
+    with xvfb.Xvfb() as server:
+        SERVER = server
+        return xvfb.run_tests([
+            test_window_caption_size_and_centring,
+            test_page_converges_with_japanese_text_in_boxes,
+            test_alt_f10_harmless_and_every_button_advances,
+            test_missing_picture_shows_its_box_and_return_goes_on,
+            test_alt_f4_ends_with_code_0,
+            test_last_click_ends_with_code_0,
+            test_missing_midi_library_shows_its_box_and_fails,
+            test_preview_frames_match_this_machines_tool,
+        ])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
