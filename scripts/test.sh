@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit and end-to-end tests, the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a bounded time, and the
-# Debian package (built, checked with lintian, unpacked and played).
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a bounded time, the
+# Windows build with its tests under Wine, and the Debian package (built, checked with lintian,
+# unpacked and played).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -38,6 +39,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== Unit and end-to-end tests"
 ctest --test-dir "$root/build/ci" -j"$jobs" --output-on-failure
+
+echo "== Windows build, zip and tests under Wine"
+bash "$root/scripts/windows.sh" --test
 
 echo "== Debian package"
 deb=$(bash "$root/scripts/package.sh" | tail -n 1)

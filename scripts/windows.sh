@@ -33,7 +33,8 @@ fi
 echo "== Windows build (warnings are errors)"
 build="$root/build/windows"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVESTREL_WERROR=ON -DVESTREL_TESTS="$($run_tests && echo ON || echo OFF)" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DVESTREL_WERROR=ON -DVESTREL_TESTS="$($run_tests && echo ON || echo OFF)" \
+  -DVESTREL_LINUX_PREVIEW="$root/build/ci/tools/vestrel-preview" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 echo "== Zip"
@@ -64,12 +65,19 @@ if $run_tests; then
   cmake --build "$root/build/ci" --target vestrel-preview -j"$jobs"
   export WINEPREFIX="$build/wine"
   sh "$root/tests/wine/prefix.sh" "$WINEPREFIX"
-  # One wineserver for the whole run, ended at the end, and Wine's services started first with
-  # standard handles that lead nowhere (they would keep a test's output pipes open).
+  # One X server and one wineserver for the whole run, both ended at the end: Wine's desktop stays
+  # with the display its session first met, and the end-to-end test takes this one
+  # (VESTREL_WINE_DISPLAY). Wine's services start first, with standard handles that lead nowhere:
+  # they would keep a test's output pipes open.
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+  for _ in $(seq 200); do [ -s "$display_file" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n 1 "$display_file")" VESTREL_WINE_DISPLAY=":$(head -n 1 "$display_file")"
   wineserver -k 2>/dev/null || true
   wineserver -p60 </dev/null >/dev/null 2>&1
-  trap 'wineserver -k 2>/dev/null || true' EXIT
-  env -u DISPLAY WINEDEBUG=-all "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1
+  "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1
   ctest --test-dir "$build" -j"$jobs" --output-on-failure
 fi
 echo "$zip_file"

@@ -2,8 +2,9 @@
 """End to end under Wine on Xvfb: the Windows build's vestrel.exe and vestrel-preview.exe.
 
 The player runs as on a Japanese system (tests/wine/wine-run sets the locale) in a Wine prefix that
-draws its own window frames, on one private X server for the whole script: Wine's desktop process
-stays with the display it first met. Checked: the window (caption, 600 x 400 client area, centred),
+draws its own window frames, on one X server for the whole script: Wine's desktop process stays
+with the display it first met, so the script takes the display of the run's Wine session
+(VESTREL_WINE_DISPLAY, set by scripts/windows.sh) or starts its own. Checked: the window (caption, 600 x 400 client area, centred),
 a page converging with its Japanese text in white boxes, Alt and F10 harmless, every mouse button
 advancing, a missing picture's error box and Return going on, Alt+F4 and the last click ending
 with 0, a missing dat\\GuruGuruSMF.dll giving its box and a non-zero exit, the standing processor
@@ -263,9 +264,26 @@ def test_preview_frames_match_this_machines_tool():
                 shutil.rmtree(out, ignore_errors=True)
 
 
+class SessionDisplay(xvfb.Xvfb):
+    """The X server that the Wine session of this test run was started on (VESTREL_WINE_DISPLAY),
+    used as it is: Wine's desktop stays with the display its session first met."""
+
+    def __init__(self, display):
+        super().__init__()
+        self.given = display
+
+    def start(self):
+        self.display = self.given
+        return self
+
+    def stop(self):
+        pass
+
+
 def main():
     global SERVER
-    with xvfb.Xvfb() as server:
+    given = os.environ.get("VESTREL_WINE_DISPLAY")
+    with (SessionDisplay(given) if given else xvfb.Xvfb()) as server:
         SERVER = server
         return xvfb.run_tests([
             test_window_caption_size_and_centring,
