@@ -64,8 +64,9 @@ static_assert(kJump.multiplier[2][1] * 7u + kJump.increment[2][1] ==
 
 // Draws one row's numbers from the row's first seed: per inner pixel, which of 18 neighbours its
 // colour comes from, numbered (r * 3 + dy + 1) * 3 + dx + 1. On x86-64 with GCC a second copy is
-// compiled for AVX2 (eight lanes and a native 32-bit multiply) and picked at load time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// compiled for AVX2 (eight lanes and a native 32-bit multiply) and picked at load time; Windows
+// executables have no such load-time choice, so there the one plain copy serves (same numbers).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void DrawRowNeighbours(std::uint32_t seed, std::uint8_t* neighbour) {
