@@ -191,6 +191,10 @@ def test_missing_picture_shows_its_box_and_return_goes_on():
         ink = sum(1 for y in range(pixels.height) for x in range(pixels.width) if max(pixels.rgb(x, y)) <= 60)
         xvfb.check(ink > 200, "the box shows no text (%d dark pixels)" % ink)
         p.key(box, "Return")
+        # The box and the main window have the same name: the box must be gone first.
+        xvfb.wait_until(lambda: box not in SERVER.top_level_windows("Vestrel") or
+                        "IsViewable" not in SERVER.run("xwininfo", "-id", str(box), check=False),
+                        15, what="the box to close")
         window = main_window(p)
         origin = client_origin(p, window)
         time.sleep(1.0)
