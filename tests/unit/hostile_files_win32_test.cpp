@@ -50,4 +50,50 @@ TEST(HostileFiles, FileHeldWithoutSharingIsRefused) {
   EXPECT_EQ(bitmap.Width(), 2);
 }
 
+// The POSIX twin also counts the bytes read; Wine keeps no count of a process's reads, so here the
+// outcome is checked, each case within a time limit.
+TEST(HostileFiles, HugeFilesAreAnsweredFromWhatThePictureNeeds) {
+  Testing::ScratchFolder dir;
+  constexpr std::uintmax_t kHugeFile = 300u << 20;
+  auto bmp = [](std::int32_t width, std::int32_t height) {
+    Host::BmpFields fields;
+    fields.width = width;
+    fields.height = height;
+    return Host::EncodeBmp(fields);
+  };
+  // Sparse files: 300 MB on paper, next to nothing on disk.
+  const std::string foreign = dir.Write("foreign.bmp", "PK\x03\x04").string();
+  std::filesystem::resize_file(foreign, kHugeFile);
+  const std::string smallThenJunk = dir.Write("small.bmp", bmp(2, 2)).string();
+  std::filesystem::resize_file(smallThenJunk, kHugeFile);
+  const std::string announcing = dir.Write("announcing.bmp", bmp(16384, 4096)).string();
+  const std::string tooWideThenJunk = dir.Write("too-wide.bmp", bmp(16385, 1)).string();
+  std::filesystem::resize_file(tooWideThenJunk, kHugeFile);
+  struct Case {
+    const char* name;
+    std::string path;
+    bool loads;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"300 MB that is no BMP", foreign, false, 0, 0},
+      {"a 2 x 2 picture before 300 MB", smallThenJunk, true, 2, 2},
+      {"a header announcing 16384 x 4096", announcing, true, 16384, 4096},
+      {"a header announcing 16385 x 1 before 300 MB", tooWideThenJunk, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Testing::Deadline deadline(c.name, std::chrono::seconds(10));
+    Host::TBitmap bitmap;
+    try {
+      Host::LoadBitmapFile(bitmap, c.path);
+      EXPECT_TRUE(c.loads) << "loaded";
+    } catch (const Host::InvalidBitmapError&) {
+      EXPECT_FALSE(c.loads) << "refused";
+    }
+    EXPECT_EQ(bitmap.Width(), c.width);
+    EXPECT_EQ(bitmap.Height(), c.height);
+  }
+}
+
 }  // namespace
