@@ -5,11 +5,13 @@ Runs the player (a page of the sample story with three text lines) and bench/x11
 program that shows a 600 x 400 picture ten times a second with one MIT-SHM put) under one Xvfb,
 alternating, several runs each. For every run it gives the time from launch to the window's
 MapNotify and the processor time over a standing stretch (from /proc/PID/task/*/schedstat, in
-nanoseconds), with the X server's processor time over the same stretch beside it. The summary gives
-the player's median processor time as a multiple of the floor's and the median time to the mapped
-window. Timings depend on the machine and its load: run it when the machine is quiet.
+nanoseconds), with the X server's processor time over the same stretch beside it. Then both are
+launched again, alternating and back to back, and only timed to their mapped window: after a long
+standing stretch an idle processor may first have to wake up, which the runs' figures include. The
+summary gives the player's median processor time as a multiple of the floor's and the median times
+to the mapped window. Timings depend on the machine and its load: give the load with them.
 
-Usage: python3 bench/standing_page.py --build-dir BUILD [--runs 3] [--seconds 10]
+Usage: python3 bench/standing_page.py --build-dir BUILD [--runs 3] [--seconds 10] [--launches 7]
 """
 
 import argparse
@@ -104,6 +106,19 @@ def cpu_ns(pid):
     return total
 
 
+def time_to_map(command, cwd, server, watcher):
+    """Starts a program and ends it once its window is mapped; returns the milliseconds between."""
+    watcher.drain()
+    launched = time.monotonic()
+    process = subprocess.Popen(command, cwd=cwd, env=server.env(), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        return (watcher.wait_for_map(process) - launched) * 1000
+    finally:
+        process.kill()
+        process.wait()
+
+
 def measure(command, cwd, server, watcher, seconds):
     """Starts a program, times its window's mapping, measures a standing stretch, ends it."""
     watcher.drain()
@@ -135,9 +150,10 @@ def main():
     parser.add_argument("--source-dir", default=os.path.join(HERE, os.pardir), help="the source folder")
     parser.add_argument("--runs", type=int, default=3, help="runs of each program (at least 3)")
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each standing stretch")
+    parser.add_argument("--launches", type=int, default=7, help="launches of each program timed to the mapped window")
     args = parser.parse_args()
-    if args.runs < 3:
-        parser.error("--runs must be 3 or more")
+    if args.runs < 3 or args.launches < 3:
+        parser.error("--runs and --launches must be 3 or more")
     build = os.path.abspath(args.build_dir)
     player = xvfb.player_binary(build)
     floor = os.path.join(build, "bench", "x11_floor")
@@ -147,6 +163,7 @@ def main():
 
     print("load average before: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
     results = {"player": [], "floor": []}
+    launches = {"player": [], "floor": []}
     with xvfb.Xvfb() as server, xvfb.StoryFolder(build, story=STORY,
                                                  dat_source=os.path.join(args.source_dir, "sample", "dat")) as folder:
         watcher = MapWatcher(server.display)
@@ -158,6 +175,11 @@ def main():
                     print("run %d %-6s mapped after %6.1f ms, processor %6.3f %% of a core (X server %6.3f %%)"
                           % (run, name, result["mapped_ms"], 100 * result["cpu_share"], 100 * result["server_share"]),
                           flush=True)
+            for _ in range(args.launches):
+                for name, command in (("player", [player]), ("floor", [floor])):
+                    launches[name].append(time_to_map(command, folder.path, server, watcher))
+            for name in ("player", "floor"):
+                print("launches %-6s mapped after %s ms" % (name, " ".join("%.1f" % ms for ms in launches[name])))
         finally:
             watcher.close()
     print("load average after: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
@@ -168,8 +190,10 @@ def main():
     player_cpu, floor_cpu = median("player", "cpu_share"), median("floor", "cpu_share")
     print("standing page: player %.3f %%, floor %.3f %% of a core (medians): %.2f x the floor (target at most 3)"
           % (100 * player_cpu, 100 * floor_cpu, player_cpu / floor_cpu))
-    print("window mapped: player %.1f ms, floor %.1f ms after launch (medians; target at most 25 ms)"
-          % (median("player", "mapped_ms"), median("floor", "mapped_ms")))
+    print("window mapped: player %.1f ms, floor %.1f ms after launch (medians of the launches; of the runs: "
+          "%.1f ms, %.1f ms; target at most 25 ms)"
+          % (statistics.median(launches["player"]), statistics.median(launches["floor"]),
+             median("player", "mapped_ms"), median("floor", "mapped_ms")))
     return 0
 
 
