@@ -15,6 +15,7 @@
 #include "host/BmpWriter.h"
 #include "host/CodePage.h"
 #include "script/MyScript.h"
+#include "sound/MyMidi.h"
 #include "story/UnitCommon.h"
 #include "story/UnitStory.h"
 
@@ -29,6 +30,7 @@ void ResetUnits() {
   UnitStory::ResetStory();
   UnitCommon::ClearTextLines();
   UnitBmp::FreeStageSurfaces();
+  MyMidi::MidiUnload();
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ class ScratchFolder {
 };
 
 // Each test starts on a new off-screen application titled "Vestrel", with the timer table, the
-// script store, the story, the page text and the stage back at their start (no stage surfaces).
+// script store, the story, the page text and the stage back at their start (no stage surfaces)
+// and no MIDI library bound; the test's end puts them back there too.
 // EnterStoryFolder makes a scratch folder holding dat/ the current folder until the test ends.
 class OffscreenTest : public ::testing::Test {
  protected:

@@ -52,7 +52,6 @@ class FormTest : public Testing::OffscreenTest {
   }
 
   void TearDown() override {
-    MyMidi::MidiUnload();
     standIn_.Close();
     OffscreenTest::TearDown();
   }

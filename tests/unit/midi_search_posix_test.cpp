@@ -18,11 +18,6 @@ const char* const kStandInLibrary = VESTREL_STAND_IN_LIBRARY;
 
 class MidiSearchTest : public Testing::OffscreenTest {
  protected:
-  void TearDown() override {
-    MyMidi::MidiUnload();
-    OffscreenTest::TearDown();
-  }
-
   Testing::ScratchFolder folder_;
 };
 

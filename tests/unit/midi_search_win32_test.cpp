@@ -16,13 +16,7 @@ namespace fs = std::filesystem;
 
 const char* const kStandInLibrary = VESTREL_STAND_IN_LIBRARY;
 
-class MidiSearchTest : public Testing::OffscreenTest {
- protected:
-  void TearDown() override {
-    MyMidi::MidiUnload();
-    OffscreenTest::TearDown();
-  }
-};
+class MidiSearchTest : public Testing::OffscreenTest {};
 
 TEST_F(MidiSearchTest, OnlyTheStorysOwnLibraryIsBound) {
   struct Case {

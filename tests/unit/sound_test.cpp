@@ -21,11 +21,6 @@ const char* const kStandInLibrary = VESTREL_STAND_IN_LIBRARY;
 
 class SoundTest : public Testing::OffscreenTest {
  protected:
-  void TearDown() override {
-    MyMidi::MidiUnload();
-    OffscreenTest::TearDown();
-  }
-
   Testing::ScratchFolder folder_;
 };
 
