@@ -1,12 +1,15 @@
 // tests/support/TextCanvas.h -- what the text tests draw on and measure.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/Bitmap.h"
 #include "host/CodePage.h"
+#include "host/Text.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace Testing {
@@ -34,6 +37,51 @@ inline const std::vector<std::string>& Samples() {
   static const std::vector<std::string> samples = {"Hello, world", Host::Cp932("日本語のテキスト"),
                                                    Host::Cp932("混在 mixed ＡＢＣ ｶﾀｶﾅ 123")};
   return samples;
+}
+
+// The pixels of a white text cell: black ink and the greys between ink and white.
+struct CellInk {
+  int black = 0;
+  int grey = 0;
+};
+
+// Draws text with a white solid brush at 12, 20 on a blue canvas and checks that the cell (as wide
+// as TextWidth, as high as TextHeight) holds only white, black and greys, and that every pixel
+// outside it keeps the blue. A failure is fatal to the caller (ASSERT_NO_FATAL_FAILURE).
+inline void DrawInWhiteCell(const std::string& text, CellInk& ink) {
+  Host::TBitmap bitmap = Canvas(320, 60, Host::RGB(0, 0, 255));
+  bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+  Host::PutText(bitmap, 12, 20, text);
+  const int width = Host::TextWidth(bitmap.Font(), text);
+  const int height = Host::TextHeight(bitmap.Font());
+  ink = CellInk();
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const Pixel p = At(bitmap, x, y);
+      if (x >= 12 && x < 12 + width && y >= 20 && y < 20 + height) {
+        ASSERT_TRUE(p.red == p.green && p.green == p.blue) << x << ", " << y;
+        ink.black += p.green == 0;
+        ink.grey += p.green > 0 && p.green < 255;
+      } else {
+        ASSERT_EQ(p, (Pixel{255, 0, 0})) << x << ", " << y;
+      }
+    }
+  }
+}
+
+// The ink of a text drawn on white in the regular and in the bold weight.
+struct WeightInk {
+  long regular = 0;
+  long bold = 0;
+};
+
+inline WeightInk InkByWeight(const std::string& text) {
+  Host::TBitmap regular = Canvas(320, 30, Host::RGB(255, 255, 255));
+  Host::TBitmap bold = Canvas(320, 30, Host::RGB(255, 255, 255));
+  regular.Font().bold = false;
+  Host::PutText(regular, 0, 5, text);
+  Host::PutText(bold, 0, 5, text);
+  return {Ink(regular, 255), Ink(bold, 255)};
 }
 
 }  // namespace Testing

@@ -17,11 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Testing::At;
-using Testing::Canvas;
-using Testing::Ink;
-using Testing::Pixel;
+using Testing::CellInk;
+using Testing::DrawInWhiteCell;
+using Testing::InkByWeight;
 using Testing::Samples;
+using Testing::WeightInk;
 
 TEST(TextFace, IsTheJapaneseGothic) {
   const Host::TextFaceInfo& face = Host::TextFace();
@@ -70,38 +70,18 @@ TEST(TextMetrics, CharacterHeightFollowsThePointSize) {
 TEST(PutText, SolidBrushFillsExactlyTheCell) {
   for (const std::string& text : Samples()) {
     SCOPED_TRACE(Host::Utf8FromCp932(text));
-    Host::TBitmap bitmap = Canvas(320, 60, Host::RGB(0, 0, 255));
-    bitmap.SetBrushColor(Host::RGB(255, 255, 255));
-    Host::PutText(bitmap, 12, 20, text);
-    const int width = Host::TextWidth(bitmap.Font(), text);
-    int black = 0, grey = 0;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-      for (int x = 0; x < bitmap.Width(); ++x) {
-        Pixel p = At(bitmap, x, y);
-        if (x >= 12 && x < 12 + width && y >= 20 && y < 39) {
-          // White cell, black ink, antialiased greys between: never the background.
-          ASSERT_TRUE(p.red == p.green && p.green == p.blue) << x << ", " << y;
-          black += p.green == 0;
-          grey += p.green > 0 && p.green < 255;
-        } else {
-          ASSERT_EQ(p, (Pixel{255, 0, 0})) << x << ", " << y;
-        }
-      }
-    }
-    EXPECT_GT(black, 20);
-    EXPECT_GT(grey, 20);  // antialiased edges, not jagged ones
+    CellInk ink;
+    ASSERT_NO_FATAL_FAILURE(DrawInWhiteCell(text, ink));
+    EXPECT_GT(ink.black, 20);
+    EXPECT_GT(ink.grey, 20);  // antialiased edges, not jagged ones
   }
 }
 
 TEST(PutText, BoldCarriesMoreInk) {
   for (const std::string& text : Samples()) {
     SCOPED_TRACE(Host::Utf8FromCp932(text));
-    Host::TBitmap regular = Canvas(320, 30, Host::RGB(255, 255, 255));
-    Host::TBitmap bold = Canvas(320, 30, Host::RGB(255, 255, 255));
-    regular.Font().bold = false;
-    Host::PutText(regular, 0, 5, text);
-    Host::PutText(bold, 0, 5, text);
-    EXPECT_GT(Ink(bold, 255), Ink(regular, 255) * 6 / 5);
+    const WeightInk ink = InkByWeight(text);
+    EXPECT_GT(ink.bold, ink.regular * 6 / 5);
   }
 }
 

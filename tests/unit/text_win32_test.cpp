@@ -12,11 +12,11 @@
 
 namespace {
 
-using Testing::At;
-using Testing::Canvas;
-using Testing::Ink;
-using Testing::Pixel;
+using Testing::CellInk;
+using Testing::DrawInWhiteCell;
+using Testing::InkByWeight;
 using Testing::Samples;
+using Testing::WeightInk;
 
 TEST(TextFace, IsTheJapaneseInterfaceFaceOnAJapaneseSystem) {
   // The tests run as on a Japanese system: tests/wine/wine-run sets the locale.
@@ -43,37 +43,17 @@ TEST(TextMetrics, CellIsAtLeastTheCharacterHeight) {
 TEST(PutText, SolidBrushFillsExactlyTheCell) {
   for (const std::string& text : Samples()) {
     SCOPED_TRACE(Host::Utf8FromCp932(text));
-    Host::TBitmap bitmap = Canvas(320, 60, Host::RGB(0, 0, 255));
-    bitmap.SetBrushColor(Host::RGB(255, 255, 255));
-    Host::PutText(bitmap, 12, 20, text);
-    const int width = Host::TextWidth(bitmap.Font(), text);
-    const int height = Host::TextHeight(bitmap.Font());
-    int black = 0;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-      for (int x = 0; x < bitmap.Width(); ++x) {
-        Pixel p = At(bitmap, x, y);
-        if (x >= 12 && x < 12 + width && y >= 20 && y < 20 + height) {
-          // White cell, black ink (and greys where the system smooths): never the background.
-          ASSERT_TRUE(p.red == p.green && p.green == p.blue) << x << ", " << y;
-          black += p.green == 0;
-        } else {
-          ASSERT_EQ(p, (Pixel{255, 0, 0})) << x << ", " << y;
-        }
-      }
-    }
-    EXPECT_GT(black, 20);
+    CellInk ink;
+    ASSERT_NO_FATAL_FAILURE(DrawInWhiteCell(text, ink));
+    EXPECT_GT(ink.black, 20);  // greys only where the system smooths
   }
 }
 
 TEST(PutText, BoldCarriesMoreInk) {
   for (const std::string& text : Samples()) {
     SCOPED_TRACE(Host::Utf8FromCp932(text));
-    Host::TBitmap regular = Canvas(320, 30, Host::RGB(255, 255, 255));
-    Host::TBitmap bold = Canvas(320, 30, Host::RGB(255, 255, 255));
-    regular.Font().bold = false;
-    Host::PutText(regular, 0, 5, text);
-    Host::PutText(bold, 0, 5, text);
-    EXPECT_GT(Ink(bold, 255), Ink(regular, 255));
+    const WeightInk ink = InkByWeight(text);
+    EXPECT_GT(ink.bold, ink.regular);
   }
 }
 
