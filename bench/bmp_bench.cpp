@@ -15,7 +15,7 @@
 
 #include "host/Bitmap.h"
 #include "host/BmpReader.h"
-#include "host/BmpWriter.h"
+#include "tools/BmpWriter.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int kHeight = 400;
 
 // A 600 x 400 file of the given kind; paletted files have 256 scattered colours.
 Bytes File(std::uint16_t bitCount, std::uint32_t compression, Bytes pixels) {
-  Host::BmpFields bmp;
+  BmpWriter::BmpFields bmp;
   bmp.width = kWidth;
   bmp.height = kHeight;
   bmp.bitCount = bitCount;
@@ -35,7 +35,7 @@ Bytes File(std::uint16_t bitCount, std::uint32_t compression, Bytes pixels) {
     bmp.colorsUsed = 256;
   }
   bmp.pixels = std::move(pixels);
-  return Host::EncodeBmp(bmp);
+  return BmpWriter::EncodeBmp(bmp);
 }
 
 // A picture with smooth areas and detail, like a story's backgrounds.

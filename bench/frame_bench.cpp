@@ -13,7 +13,7 @@
 #include "host/CodePage.h"
 #include "host/Random.h"
 #include "host/offscreen/Offscreen.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "tests/support/DistinctKanji.h"
 #include "tests/support/ReferenceDissolve.h"
 

@@ -13,7 +13,7 @@
 #include "host/Application.h"
 #include "host/offscreen/Offscreen.h"
 #include "script/MyScript.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "story/UnitStory.h"
 
 namespace {

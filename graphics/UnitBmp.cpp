@@ -8,7 +8,7 @@
 #include "host/BmpReader.h"
 #include "host/Random.h"
 #include "host/Text.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 
 namespace UnitBmp {
 namespace {

@@ -7,7 +7,7 @@
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
 #include "script/MyScript.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 
 namespace UnitStory {
 namespace {

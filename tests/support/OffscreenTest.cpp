@@ -12,11 +12,11 @@
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
-#include "host/BmpWriter.h"
+#include "tools/BmpWriter.h"
 #include "host/CodePage.h"
 #include "script/MyScript.h"
 #include "sound/MyMidi.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "story/UnitStory.h"
 
 namespace Testing {
@@ -139,7 +139,7 @@ Host::TBitmap Picture(int width, int height, const std::function<Pixel(int x, in
 }
 
 std::vector<std::uint8_t> PictureBmp(int width, int height, const std::function<Pixel(int x, int y)>& colour) {
-  return Host::EncodeBmp(Host::Bmp24Fields(Picture(width, height, colour)));
+  return BmpWriter::EncodeBmp(BmpWriter::Bmp24Fields(Picture(width, height, colour)));
 }
 
 }  // namespace Testing

@@ -15,7 +15,7 @@
 
 #include "host/Bitmap.h"
 #include "host/BmpReader.h"
-#include "host/BmpWriter.h"
+#include "tools/BmpWriter.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
@@ -161,8 +161,8 @@ std::vector<std::uint32_t> AllPixels(const Host::DecodedBitmap& picture) {
 }
 
 // Each case changes one field of the project's BMP writer.
-using Host::BmpFields;
-Bytes WriteBmp(const BmpFields& bmp) { return Host::EncodeBmp(bmp); }
+using BmpWriter::BmpFields;
+Bytes WriteBmp(const BmpFields& bmp) { return BmpWriter::EncodeBmp(bmp); }
 
 // ---- the decoder suite ----
 

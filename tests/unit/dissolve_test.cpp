@@ -12,7 +12,7 @@
 #include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Random.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/ReferenceDissolve.h"
 

@@ -14,7 +14,7 @@
 #include "host/Random.h"
 #include "script/MyScript.h"
 #include "sound/MyMidi.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
 

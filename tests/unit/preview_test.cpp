@@ -10,7 +10,7 @@
 
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
-#include "host/BmpWriter.h"
+#include "tools/BmpWriter.h"
 #include "host/CodePage.h"
 #include "host/Random.h"
 #include "script/MyScript.h"
@@ -41,7 +41,7 @@ void ExpectBmpEquals(const fs::path& path, const Host::TBitmap& expected) {
   SCOPED_TRACE(path.string());
   ASSERT_EQ(expected.Width(), 600);
   ASSERT_EQ(expected.Height(), 400);
-  const std::vector<std::uint8_t> bytes = Host::EncodeBmp(Host::Bmp24Fields(expected));
+  const std::vector<std::uint8_t> bytes = BmpWriter::EncodeBmp(BmpWriter::Bmp24Fields(expected));
   EXPECT_TRUE(ReadBytes(path) == std::string(bytes.begin(), bytes.end()));
 }
 

@@ -14,7 +14,7 @@
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Text.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "host/CodePage.h"
 #include "host/Text.h"
 #include "script/MyScript.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
 

@@ -6,7 +6,7 @@
 
 #include "host/Application.h"
 #include "host/CodePage.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/BmpWriter.h"
+#include "tools/BmpWriter.h"
 
 namespace Preview {
 namespace {
@@ -77,7 +77,7 @@ std::string HtmlEscape(std::string_view utf8) {
 }
 
 void WriteBitmapFile(const std::filesystem::path& path, const Host::TBitmap& bitmap) {
-  const std::vector<std::uint8_t> bytes = Host::EncodeBmp(Host::Bmp24Fields(bitmap));
+  const std::vector<std::uint8_t> bytes = BmpWriter::EncodeBmp(BmpWriter::Bmp24Fields(bitmap));
   WriteFileBytes(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

@@ -9,7 +9,7 @@
 #include "host/CodePage.h"
 #include "host/Random.h"
 #include "host/offscreen/Offscreen.h"
-#include "story/UnitCommon.h"
+#include "page/UnitCommon.h"
 #include "story/UnitStory.h"
 #include "tools/preview/ContactSheet.h"
 #include "tools/preview/Output.h"

@@ -1,4 +1,4 @@
-// host/Files_win32.cpp -- regular files opened and read through the wide Windows API.
+// host/win32/Files.cpp -- regular files opened and read through the wide Windows API.
 #include "host/Files.h"
 
 #include <algorithm>

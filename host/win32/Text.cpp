@@ -1,4 +1,4 @@
-// host/Text_win32.cpp -- text drawing with GDI, in the platform's default interface face.
+// host/win32/Text.cpp -- text drawing with GDI, in the platform's default interface face.
 #include "host/Text.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 
 #include "host/Bitmap.h"
 #include "host/CodePage.h"
-#include "host/Font.h"
+#include "host/posix/Font.h"
 #include "host/Text.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/TextCanvas.h"

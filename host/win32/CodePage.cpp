@@ -1,4 +1,4 @@
-// host/CodePage_win32.cpp -- code page 932 conversions through the platform's own tables.
+// host/win32/CodePage.cpp -- code page 932 conversions through the platform's own tables.
 #include "host/CodePage.h"
 #include "host/win32/WideText.h"
 

@@ -1,4 +1,4 @@
-// host/Library_posix.cpp -- dynamic libraries through the system loader.
+// host/posix/Library.cpp -- dynamic libraries through the system loader.
 #include "host/Library.h"
 
 #include <dlfcn.h>

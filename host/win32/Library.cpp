@@ -1,4 +1,4 @@
-// host/Library_win32.cpp -- dynamic libraries through the Windows loader.
+// host/win32/Library.cpp -- dynamic libraries through the Windows loader.
 #include "host/Library.h"
 
 #include <cstdint>

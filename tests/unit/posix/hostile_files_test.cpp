@@ -21,7 +21,7 @@
 
 #include "host/Bitmap.h"
 #include "host/BmpReader.h"
-#include "host/BmpWriter.h"
+#include "tools/BmpWriter.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
@@ -38,8 +38,8 @@ const std::string kInvalid = "ビットマップイメージが不正です";
 
 std::string Message(const Host::HostError& error) { return Host::Utf8FromCp932(error.what()); }
 
-Host::BmpFields Rgb24(std::int32_t width, std::int32_t height) {
-  Host::BmpFields bmp;
+BmpWriter::BmpFields Rgb24(std::int32_t width, std::int32_t height) {
+  BmpWriter::BmpFields bmp;
   bmp.width = width;
   bmp.height = height;
   return bmp;
@@ -105,13 +105,13 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
   // Sparse files: 300 MB on paper, next to nothing on disk.
   const std::string foreign = dir.Write("foreign.bmp", "PK\x03\x04").string();
   fs::resize_file(foreign, kHugeFile);
-  Host::BmpFields twoByTwo = Rgb24(2, 2);
+  BmpWriter::BmpFields twoByTwo = Rgb24(2, 2);
   twoByTwo.pixels = Bytes(16, 0x80);
-  const Bytes small = Host::EncodeBmp(twoByTwo);
+  const Bytes small = BmpWriter::EncodeBmp(twoByTwo);
   const std::string smallThenJunk = dir.Write("small.bmp", small).string();
   fs::resize_file(smallThenJunk, kHugeFile);
-  const std::string announcing = dir.Write("announcing.bmp", Host::EncodeBmp(Rgb24(16384, 4096))).string();
-  const Bytes tooWide = Host::EncodeBmp(Rgb24(16385, 1));
+  const std::string announcing = dir.Write("announcing.bmp", BmpWriter::EncodeBmp(Rgb24(16384, 4096))).string();
+  const Bytes tooWide = BmpWriter::EncodeBmp(Rgb24(16385, 1));
   const std::string tooWideThenJunk = dir.Write("too-wide.bmp", tooWide).string();
   fs::resize_file(tooWideThenJunk, kHugeFile);
   const std::string link = dir.Path().string() + "/link.bmp";
@@ -158,7 +158,7 @@ TEST(HostileFiles, FileWithoutReadPermissionIsRefused) {
   // Root reads everything, so an unreadable file can only be made for other users.
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Testing::ScratchFolder dir;
-  const std::string locked = dir.Write("locked.bmp", Host::EncodeBmp(Rgb24(2, 2))).string();
+  const std::string locked = dir.Write("locked.bmp", BmpWriter::EncodeBmp(Rgb24(2, 2))).string();
   chmod(locked.c_str(), 0);
   Host::TBitmap bitmap;
   try {

@@ -1,4 +1,4 @@
-// tests/support/Process_win32.cpp -- child processes through CreateProcessW.
+// tests/support/win32/Process.cpp -- child processes through CreateProcessW.
 #include "tests/support/Process.h"
 
 // Last: its macros would rewrite names of our own headers.

@@ -1,4 +1,4 @@
-// host/Files_posix.cpp -- regular files opened and read through POSIX calls.
+// host/posix/Files.cpp -- regular files opened and read through POSIX calls.
 #include "host/Files.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// host/Paths_win32.cpp -- program paths to file-system paths on Windows, where the program's
+// host/win32/Paths.cpp -- program paths to file-system paths on Windows, where the program's
 // paths are the system's own: names ignore letter case and "\" separates them. File-system paths
 // are handed around as UTF-8 and go to the wide API as UTF-16.
 #include "host/Paths.h"

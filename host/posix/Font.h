@@ -1,4 +1,4 @@
-// host/Font.h -- finding the face that text is drawn in, through fontconfig.
+// host/posix/Font.h -- finding the face that text is drawn in, through fontconfig.
 #pragma once
 
 #include <string>

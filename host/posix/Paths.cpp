@@ -1,4 +1,4 @@
-// host/Paths_posix.cpp -- program paths to file-system paths on POSIX systems, where a name is a
+// host/posix/Paths.cpp -- program paths to file-system paths on POSIX systems, where a name is a
 // case-sensitive string of bytes.
 #include "host/Paths.h"
 

@@ -1,4 +1,4 @@
-// host/Text_posix.cpp -- text drawing with FreeType glyphs in the face fontconfig finds, cached.
+// host/posix/Text.cpp -- text drawing with FreeType glyphs in the face fontconfig finds, cached.
 #include "host/Text.h"
 
 #include <ft2build.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/CodePage.h"
-#include "host/Font.h"
+#include "host/posix/Font.h"
 
 namespace Host {
 namespace {

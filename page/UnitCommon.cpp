@@ -1,5 +1,5 @@
-// story/UnitCommon.cpp -- the page text buffer.
-#include "story/UnitCommon.h"
+// page/UnitCommon.cpp -- the page text buffer.
+#include "page/UnitCommon.h"
 
 #include "host/Application.h"
 

@@ -1,4 +1,4 @@
-// host/BmpWriter.h -- the bytes of BMP files: the preview tool's pictures, and test and benchmark
+// tools/BmpWriter.h -- the bytes of BMP files: the preview tool's pictures, and test and benchmark
 // inputs that change one header field at a time.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "host/Bitmap.h"
 
-namespace Host {
+namespace BmpWriter {
 
 // Every field of a BMP file that a writer may want to set. The defaults make a 1 x 1 24-bit
 // Windows file; pixels are the stored rows exactly as they go into the file.
@@ -31,6 +31,6 @@ struct BmpFields {
 std::vector<std::uint8_t> EncodeBmp(const BmpFields& fields);
 
 // The fields of an uncompressed 24-bit bottom-up file holding the bitmap's picture.
-BmpFields Bmp24Fields(const TBitmap& bitmap);
+BmpFields Bmp24Fields(const Host::TBitmap& bitmap);
 
-}  // namespace Host
+}  // namespace BmpWriter

@@ -1,4 +1,4 @@
-// tests/support/Process_posix.cpp -- child processes through posix_spawn.
+// tests/support/posix/Process.cpp -- child processes through posix_spawn.
 #include "tests/support/Process.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// host/CodePage_posix.cpp -- code page 932 conversions through iconv.
+// host/posix/CodePage.cpp -- code page 932 conversions through iconv.
 #include "host/CodePage.h"
 
 #include <iconv.h>

@@ -1,5 +1,5 @@
-// host/Font_posix.cpp -- finding the face that text is drawn in, through fontconfig.
-#include "host/Font.h"
+// host/posix/Font.cpp -- finding the face that text is drawn in, through fontconfig.
+#include "host/posix/Font.h"
 
 #include <fontconfig/fontconfig.h>
 

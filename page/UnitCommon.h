@@ -1,4 +1,4 @@
-// story/UnitCommon.h -- the page text buffer: the text of the page being shown, at most three lines.
+// page/UnitCommon.h -- the page text buffer: the text of the page being shown, at most three lines.
 #pragma once
 
 #include <array>

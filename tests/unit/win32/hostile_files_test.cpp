@@ -10,7 +10,7 @@
 
 #include "host/Bitmap.h"
 #include "host/BmpReader.h"
-#include "host/BmpWriter.h"
+#include "tools/BmpWriter.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
@@ -36,10 +36,10 @@ TEST(HostileFiles, DevicesAndFoldersAreRefusedAtOnce) {
 
 TEST(HostileFiles, FileHeldWithoutSharingIsRefused) {
   Testing::ScratchFolder dir;
-  Host::BmpFields bmp;
+  BmpWriter::BmpFields bmp;
   bmp.width = 2;
   bmp.height = 2;
-  const std::string path = dir.Write("held.bmp", Host::EncodeBmp(bmp)).string();
+  const std::string path = dir.Write("held.bmp", BmpWriter::EncodeBmp(bmp)).string();
   HANDLE held = CreateFileW(std::filesystem::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -56,10 +56,10 @@ TEST(HostileFiles, HugeFilesAreAnsweredFromWhatThePictureNeeds) {
   Testing::ScratchFolder dir;
   constexpr std::uintmax_t kHugeFile = 300u << 20;
   auto bmp = [](std::int32_t width, std::int32_t height) {
-    Host::BmpFields fields;
+    BmpWriter::BmpFields fields;
     fields.width = width;
     fields.height = height;
-    return Host::EncodeBmp(fields);
+    return BmpWriter::EncodeBmp(fields);
   };
   // Sparse files: 300 MB on paper, next to nothing on disk.
   const std::string foreign = dir.Write("foreign.bmp", "PK\x03\x04").string();
