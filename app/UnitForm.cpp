@@ -5,6 +5,7 @@
 
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
+#include "host/FormLayout.h"
 #include "host/Random.h"
 #include "sound/MyMidi.h"
 #include "sound/MyWave.h"
@@ -13,8 +14,8 @@
 namespace UnitForm {
 namespace {
 
-constexpr int kClientWidth = 600;
-constexpr int kClientHeight = 400;
+constexpr int kClientWidth = Host::kPictureWidth;
+constexpr int kClientHeight = Host::kPictureHeight;
 constexpr std::int32_t kFrameInterval = 100;  // ms between frames
 
 }  // namespace

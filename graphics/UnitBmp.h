@@ -5,6 +5,7 @@
 
 #include "graphics/MyCg.h"
 #include "host/Bitmap.h"
+#include "host/FormLayout.h"
 
 namespace UnitBmp {
 
@@ -12,8 +13,8 @@ enum class TextMode { boxed, clear };
 
 // The stage's layout: 600 x 400 surfaces; line i of the page text with the top-left corner of its
 // cell at (kTextLeft, kTextTop + kTextLineStep * i), in TextFont(), boxed in white on the page.
-constexpr int kStageWidth = 600;
-constexpr int kStageHeight = 400;
+constexpr int kStageWidth = Host::kPictureWidth;
+constexpr int kStageHeight = Host::kPictureHeight;
 constexpr int kTextLeft = 50;
 constexpr int kTextTop = 300;
 constexpr int kTextLineStep = 20;

@@ -8,18 +8,19 @@
 
 #include "host/Backend.h"
 #include "host/Bitmap.h"
+#include "host/FormLayout.h"
 
 namespace Host {
 
 constexpr unsigned WM_USER = 0x0400;
 constexpr unsigned WM_FRAMELOOP = WM_USER + 10;  // 1034
 
-// The picture area of the main window, 600 x 400. It keeps no pixels of its own: what is copied
-// into it goes straight to the window backend, which shows it.
+// The picture area of the main window (kPictureWidth x kPictureHeight). It keeps no pixels of its
+// own: what is copied into it goes straight to the window backend, which shows it.
 class TPaintBox {
  public:
-  static constexpr int kWidth = 600;
-  static constexpr int kHeight = 400;
+  static constexpr int kWidth = kPictureWidth;
+  static constexpr int kHeight = kPictureHeight;
 };
 
 // The panel of the main window that holds the paint box (a child of the client area).
@@ -36,8 +37,8 @@ class TPanel {
  private:
   void Apply();
 
-  // The form resource's panel: hidden, at 32, 24, 600 x 400 (a new window has it so too).
-  int left_ = 32, top_ = 24, width_ = 600, height_ = 400;
+  // The form resource's panel, hidden (a new window has it so too).
+  int left_ = kResourcePanelLeft, top_ = kResourcePanelTop, width_ = kPictureWidth, height_ = kPictureHeight;
   bool visible_ = false;
 };
 
@@ -110,7 +111,7 @@ Size ClientSize();
 Size WindowSize();
 Size ScreenSize();
 void SetWindowPosition(int left, int top);
-// The main window's panel (PageMain), initially hidden at 32, 24, 600 x 400.
+// The main window's panel (PageMain), initially hidden where the form resource places it.
 TPanel& Panel();
 
 }  // namespace Host

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/Application.h"
+#include "host/FormLayout.h"
 
 namespace Host {
 
@@ -105,7 +106,6 @@ void OffscreenBackend::SetPanel(int left, int top, int width, int height, bool v
 }
 
 TBitmap OffscreenBackend::GreyPaintBox() {
-  constexpr std::uint8_t kPanelGrey = 128;
   TBitmap paintBox;
   paintBox.SetPixelFormat(TPixelFormat::pf24bit);
   paintBox.SetSize(TPaintBox::kWidth, TPaintBox::kHeight);

@@ -15,21 +15,13 @@
 #include <string>
 
 #include "host/CodePage.h"
+#include "host/FormLayout.h"
 #include "host/sdl/X11Errors.h"
 
 namespace Host {
 namespace {
 
-// The form resource's client size; FormCreate replaces it with 600 x 400.
-constexpr int kResourceClientWidth = 664;
-constexpr int kResourceClientHeight = 448;
-constexpr int kPaintBoxWidth = 600;
-constexpr int kPaintBoxHeight = 400;
 constexpr int kIconSize = 32;
-
-// clBtnFace behind the panel, clGray for the panel until the first frame is shown.
-constexpr Uint8 kFaceGrey = 240;
-constexpr Uint8 kPanelGrey = 128;
 
 int ShiftStateOf(Uint16 mod) {
   int shift = 0;
@@ -351,7 +343,7 @@ class SdlBackend : public Backend {
     if (surface == nullptr || !panelVisible_) return;
     // The paint box sits at the panel's top-left and is clipped to the panel and the window.
     SDL_Rect target{panel_.x + area.x, panel_.y + area.y, area.width, area.height};
-    SDL_Rect visible{panel_.x, panel_.y, std::min(kPaintBoxWidth, panel_.w), std::min(kPaintBoxHeight, panel_.h)};
+    SDL_Rect visible{panel_.x, panel_.y, std::min(kPictureWidth, panel_.w), std::min(kPictureHeight, panel_.h)};
     SDL_Rect window{0, 0, surface->w, surface->h};
     if (!SDL_IntersectRect(&target, &visible, &target) || !SDL_IntersectRect(&target, &window, &target)) return;
     // The source pixel that lands on the target's top-left corner.
@@ -414,8 +406,8 @@ class SdlBackend : public Backend {
   }
 
   bool InPaintBox(int x, int y) const {
-    return panelVisible_ && x >= 0 && y >= 0 && x < std::min(kPaintBoxWidth, panel_.w) &&
-           y < std::min(kPaintBoxHeight, panel_.h);
+    return panelVisible_ && x >= 0 && y >= 0 && x < std::min(kPictureWidth, panel_.w) &&
+           y < std::min(kPictureHeight, panel_.h);
   }
 
   bool Translate(const SDL_Event& sdl, InputEvent& event) {
@@ -470,7 +462,7 @@ class SdlBackend : public Backend {
 
   SDL_Window* window_ = nullptr;
   Size clientSize_;
-  SDL_Rect panel_{32, 24, kPaintBoxWidth, kPaintBoxHeight};
+  SDL_Rect panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
   bool panelVisible_ = false;
   bool shown_ = false;
   bool backgroundPainted_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/FormLayout.h"
 #include "host/win32/WideText.h"
 
 // Last: its macros (RGB, SRCCOPY, VK_MENU, ...) would rewrite names of our own headers.
@@ -22,15 +23,8 @@ constexpr wchar_t kWindowClass[] = L"TFormMain";
 // Border style single with system menu and minimise only: no sizing frame, no maximise button.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = 0;
-// The form resource's client size; FormCreate replaces it with 600 x 400.
-constexpr int kResourceClientWidth = 664;
-constexpr int kResourceClientHeight = 448;
-constexpr int kPaintBoxWidth = 600;
-constexpr int kPaintBoxHeight = 400;
 // The program icon in the resources (host/win32/vestrel.rc).
 constexpr WORD kIconResource = 1;
-// clGray, the panel's colour until the first frame is shown.
-constexpr COLORREF kPanelGrey = 0x808080;
 
 int ShiftState() {
   int shift = 0;
@@ -53,8 +47,8 @@ class Win32Backend : public Backend {
     windowClass.lpszClassName = kWindowClass;
     if (RegisterClassExW(&windowClass) == 0) throw std::runtime_error("cannot register the window class");
     frameInfo_.bmiHeader.biSize = sizeof frameInfo_.bmiHeader;
-    frameInfo_.bmiHeader.biWidth = kPaintBoxWidth;
-    frameInfo_.bmiHeader.biHeight = -kPaintBoxHeight;  // rows top-down, as the bitmaps keep them
+    frameInfo_.bmiHeader.biWidth = kPictureWidth;
+    frameInfo_.bmiHeader.biHeight = -kPictureHeight;  // rows top-down, as the bitmaps keep them
     frameInfo_.bmiHeader.biPlanes = 1;
     frameInfo_.bmiHeader.biBitCount = 24;
     frameInfo_.bmiHeader.biCompression = BI_RGB;
@@ -166,8 +160,8 @@ class Win32Backend : public Backend {
 
   void Present(const TBitmap& source, const BlitArea& area) override {
     // Keep a copy for WM_PAINT: the frame is shown again whenever the window is uncovered.
-    const std::size_t stride = BitmapStride(kPaintBoxWidth);
-    if (frame_.empty()) frame_.assign(stride * kPaintBoxHeight, 0);
+    const std::size_t stride = BitmapStride(kPictureWidth);
+    if (frame_.empty()) frame_.assign(stride * kPictureHeight, 0);
     const std::size_t bytes = static_cast<std::size_t>(area.width) * 3;
     for (int row = 0; row < area.height; ++row) {
       std::memcpy(frame_.data() + stride * static_cast<std::size_t>(area.y + row) + static_cast<std::size_t>(area.x) * 3,
@@ -197,11 +191,11 @@ class Win32Backend : public Backend {
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, panel_.left, panel_.top, panel_.right, panel_.bottom);
     if (frame_.empty()) {
-      HBRUSH grey = CreateSolidBrush(kPanelGrey);
+      HBRUSH grey = CreateSolidBrush(RGB(kPanelGrey, kPanelGrey, kPanelGrey));
       FillRect(dc, &panel_, grey);
       DeleteObject(grey);
     } else {
-      SetDIBitsToDevice(dc, panel_.left, panel_.top, kPaintBoxWidth, kPaintBoxHeight, 0, 0, 0, kPaintBoxHeight,
+      SetDIBitsToDevice(dc, panel_.left, panel_.top, kPictureWidth, kPictureHeight, 0, 0, 0, kPictureHeight,
                         frame_.data(), &frameInfo_, DIB_RGB_COLORS);
     }
     RestoreDC(dc, saved);
@@ -212,8 +206,8 @@ class Win32Backend : public Backend {
   void MouseDown(MouseButton button, LPARAM position, WPARAM keys) {
     const int x = static_cast<short>(LOWORD(position)) - panel_.left;
     const int y = static_cast<short>(HIWORD(position)) - panel_.top;
-    const int width = std::min<int>(kPaintBoxWidth, panel_.right - panel_.left);
-    const int height = std::min<int>(kPaintBoxHeight, panel_.bottom - panel_.top);
+    const int width = std::min<int>(kPictureWidth, panel_.right - panel_.left);
+    const int height = std::min<int>(kPictureHeight, panel_.bottom - panel_.top);
     if (!panelVisible_ || x < 0 || y < 0 || x >= width || y >= height) return;
     InputEvent event;
     event.type = InputEvent::Type::MouseDown;
@@ -275,8 +269,9 @@ class Win32Backend : public Backend {
   std::deque<InputEvent> pending_;
   MSG heldKey_{};  // the key-down last handed out by PollEvent
   BITMAPINFO frameInfo_{};
-  std::vector<std::uint8_t> frame_;  // the last presented picture, 600 x 400, rows top-down
-  RECT panel_{32, 24, 32 + kPaintBoxWidth, 24 + kPaintBoxHeight};
+  std::vector<std::uint8_t> frame_;  // the last presented picture, rows top-down
+  RECT panel_{kResourcePanelLeft, kResourcePanelTop, kResourcePanelLeft + kPictureWidth,
+              kResourcePanelTop + kPictureHeight};
   bool panelVisible_ = false;
 };
 
