@@ -72,20 +72,20 @@ void RunFrameLoop() {
   for (;;) {
     Host::PumpMessages();
     const std::uint32_t now = Host::timeGetTime();
-    // Only the slots that existed when the pass began; a callback may grow (and so move) the
-    // table, so each slot is read afresh by index and no reference is kept across a call.
+    // Only the slots that existed when the pass began; a callback may grow (and so move) or
+    // shrink the table, so each slot is read afresh by index, no reference is kept across a
+    // call, and a slot that is gone after its call is not written.
     const std::size_t count = slots.size();
     for (std::size_t i = 0; i < count && i < slots.size(); ++i) {
       if (!Armed(slots[i]) || !Due(slots[i], now)) continue;
       slots[i].callback();
-      slots[i].last = now;
+      if (i < slots.size()) slots[i].last = now;
     }
-    if (Host::QuitRequested()) break;
+    if (Host::QuitRequested()) return;
     // No spinning: sleep until a message arrives or the next slot falls due.
     std::uint32_t wait = TimeToNextSlot(Host::timeGetTime());
     if (wait > 0) Host::WaitForMessage(wait);
   }
-  started = true;
 }
 
 int SampleFrameRate() {

@@ -27,6 +27,12 @@ void GrowTable() {
   if (firstRuns.size() == 1) MyTime::SetTimerSlot(200, 10, RecordSecond);
 }
 
+// Empties the table (and forgets that the loop started) from inside the loop.
+void ResetFromInside() {
+  RecordFirst();
+  MyTime::ResetMyTime();
+}
+
 void ThrowRange() {
   RecordFirst();
   throw Host::RangeError();
@@ -90,6 +96,16 @@ TEST_F(FrameLoopTest, CallbackMayGrowTheTable) {
   EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{101}));
   // The new slot was registered at 101 and is not part of the pass that grew the table.
   EXPECT_EQ(secondRuns, (std::vector<std::uint32_t>{112, 123, 134, 145}));
+}
+
+TEST_F(FrameLoopTest, CallbackMayShrinkTheTable) {
+  // The loop must neither write into the released table nor undo the reset afterwards.
+  MyTime::SetTimerSlot(3, 100, ResetFromInside);
+  backend_->FeedCloseAt(150);
+  MyTime::RunFrameLoop();
+  EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{101}));
+  EXPECT_EQ(MyTime::TimerSlotCount(), 0);
+  EXPECT_FALSE(MyTime::FrameLoopStarted());
 }
 
 TEST_F(FrameLoopTest, ClockWrapKeepsTheTiming) {
