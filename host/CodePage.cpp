@@ -1,7 +1,19 @@
-// host/CodePage.cpp -- code page 932 to UTF-8, on top of the platform's code point conversion.
+// host/CodePage.cpp -- what every platform shares of code page 932: letter case, and UTF-8 on top of
+// the platform's code point conversion.
 #include "host/CodePage.h"
 
 namespace Host {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+  for (std::size_t i = 0; i < a.size();) {
+    const std::size_t length = CharacterLength(a, i);
+    if (length == 2 ? a.substr(i, 2) != b.substr(i, 2) : lower(a[i]) != lower(b[i])) return false;
+    i += length;
+  }
+  return true;
+}
 
 std::string Utf8FromCp932(std::string_view cp932) {
   std::string out;

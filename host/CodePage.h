@@ -1,6 +1,7 @@
 // host/CodePage.h -- conversions between code page 932 and Unicode, done only at the edges.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,17 @@ std::u32string CodePointsFromCp932(std::string_view cp932);
 constexpr bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
+
+// The character walk through code page 932 text: the length in bytes of the character that
+// starts at offset i (i < text.size()), 2 for a lead byte with a byte after it, else 1. Stepping
+// from the start of a string with it tells single bytes, lead bytes and trail bytes apart, so a
+// trail byte that looks like "\", "@" or a letter is never taken for one.
+constexpr std::size_t CharacterLength(std::string_view text, std::size_t i) {
+  return IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
+// True when two code page 932 strings are equal ignoring the case of the letters A to Z. A
+// double-byte character must match exactly: its trail byte is never folded like a letter.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace Host

@@ -1,17 +1,8 @@
-// host/Text.h -- text drawing: on Windows GDI draws the text (Text_win32.cpp), in the default
-// interface face, and the cell is as high as that face makes it; elsewhere FreeType glyphs in the
-// face fontconfig finds (Text_posix.cpp, Font_posix.cpp), as follows.
-//
-// Size mapping: a font of s points has the character height h = round(s * 96 / 72) pixels (19 for 14 points), and the
-// text cell is h pixels high. The face's ascent plus descent (the OS/2 table's Windows metrics,
-// else the horizontal header's) must fit in h: the em is the largest whole number of pixels for
-// which it does (17 for IPAPGothic at 19), and the baseline is set so that both the ascent and the
-// descent, rounded up, fit in the cell (else at the face's own proportion). The cell is as wide as
-// the sum of the glyphs' rounded advances, and glyphs are clipped to it, so no antialiased fringe
-// of a descender or of a last letter's overhang leaks out of a white box. Bold is the face's own bold, or the regular outline
-// widened by about a twenty-fourth of the em (at least one pixel), advance widened to match.
+// host/Text.h -- text drawing in the platform's default face: FreeType glyphs in the face
+// fontconfig finds (host/posix/Text.cpp), or GDI in the interface face (host/win32/Text.cpp).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "host/Bitmap.h"
@@ -19,26 +10,28 @@
 namespace Host {
 
 // Draws the code page 932 string with the top-left corner of its text cell at x, y, in the
-// bitmap's font; a solid brush fills the cell (advance width by cell height) first.
+// bitmap's font; a solid brush fills the cell (advance width by cell height) first. Only the part
+// of the string that lies left of the bitmap's right edge, and at most kMaxDrawnCharacters
+// characters of it, is decoded and drawn, so one call costs about the same however long the string.
 void PutText(TBitmap& bitmap, int x, int y, const std::string& text);
+constexpr std::size_t kMaxDrawnCharacters = 1024;
 
-// Width in pixels of the text cell PutText would draw for this string in this font.
+// Width in pixels of the text cell PutText would draw for this string in this font, were the
+// bitmap wide enough.
 int TextWidth(const TFont& font, const std::string& text);
 
-// Height in pixels of the text cell for this font (19 for 14 points).
-int TextHeight(const TFont& font);
-
-// The face text is drawn in (file empty when the machine has no usable face: text then draws
-// nothing and is 0 pixels wide).
+// The face text is drawn in. family is empty when the machine has no usable face: text then
+// draws nothing and is 0 pixels wide. file is the font file where the platform names one.
 struct TextFaceInfo {
   std::string family;
   std::string file;
-  bool japanese = false;
+  bool japanese = false;  // covers kana and kanji
 };
 const TextFaceInfo& TextFace();
 
 // Character height in pixels for a size in points at 96 dots per inch, rounded (0 for sizes
-// below 1, at most kMaxCharacterHeight), on every platform.
+// below 1, at most kMaxCharacterHeight). The text cell is this high with FreeType, and as high as
+// the face makes it for this height with GDI.
 constexpr int kMaxCharacterHeight = 512;
 constexpr int CharacterHeight(int points) {
   if (points < 1) return 0;

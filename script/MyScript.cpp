@@ -29,28 +29,11 @@ bool IsBlankAt(std::string_view s, std::size_t i, std::size_t length) {
   return s[i] == ' ' || s[i] == '\t';
 }
 
-// Case-insensitive for ASCII letters only; a double-byte character must match exactly, so its
-// trail byte is never folded like a letter.
-bool SameAsciiText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size();) {
-    std::size_t length = MyString::CharLength(a, i);
-    if (length == 2) {
-      if (a.compare(i, 2, b.substr(i, 2)) != 0) return false;
-    } else {
-      auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-      if (lower(ByteAt(a, i)) != lower(ByteAt(b, i))) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // True when the first word of the line (after white-space normalisation) starts with "@".
 bool StartsWithMarker(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size()) {
-    std::size_t length = MyString::CharLength(line, i);
+    std::size_t length = Host::CharacterLength(line, i);
     if (length == 1 && ByteAt(line, i) <= 0x20) {
       ++i;
     } else if (IsBlankAt(line, i, length)) {
@@ -84,7 +67,7 @@ int SplitWords(std::string_view s, std::span<std::string> slots) {
   normal.reserve(s.size());
   bool afterSpace = false;
   for (std::size_t i = 0; i < s.size();) {
-    std::size_t length = MyString::CharLength(s, i);
+    std::size_t length = Host::CharacterLength(s, i);
     if (IsBlankAt(s, i, length)) {
       if (!afterSpace) normal += ' ';
       afterSpace = true;
@@ -105,7 +88,7 @@ bool IsMarkerAt(std::string_view s, int position) {
   if (position < 1 || static_cast<std::size_t>(position) > s.size()) return false;
   const auto target = static_cast<std::size_t>(position - 1);
   std::size_t i = 0;
-  while (i < target) i += MyString::CharLength(s, i);
+  while (i < target) i += Host::CharacterLength(s, i);
   return i == target && s[i] == '@';
 }
 
@@ -174,7 +157,7 @@ bool MatchCommand(std::string_view line, std::string_view command, std::span<std
   std::array<std::string, 1> own;
   if (slots.empty()) slots = own;
   SplitWords(line, slots);
-  return SameAsciiText(slots[0], command);
+  return Host::SameIgnoringCase(slots[0], command);
 }
 
 const TScriptLines& ScriptLines() { return store; }

@@ -10,17 +10,13 @@ std::string LeftPart(std::string_view s, int n) {
   return std::string(s.substr(0, static_cast<std::size_t>(n)));
 }
 
-std::size_t CharLength(std::string_view s, std::size_t i) {
-  return Host::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
 std::size_t FindText(std::string_view s, std::string_view pattern) {
   if (pattern.empty()) return kNotFound;
   // A plain byte search proposes candidates; the character walk from the start accepts only
   // those that begin on a character boundary.
   std::size_t boundary = 0;
   for (std::size_t candidate = s.find(pattern); candidate != kNotFound; candidate = s.find(pattern, candidate + 1)) {
-    while (boundary < candidate) boundary += CharLength(s, boundary);
+    while (boundary < candidate) boundary += Host::CharacterLength(s, boundary);
     if (boundary == candidate) return candidate;
   }
   return kNotFound;

@@ -18,10 +18,6 @@ std::string LeftPart(std::string_view s, int n);
 // pattern is never found.
 std::size_t FindText(std::string_view s, std::string_view pattern);
 
-// Length in bytes of the character starting at offset i: 2 for a lead byte with a byte after it,
-// otherwise 1.
-std::size_t CharLength(std::string_view s, std::size_t i);
-
 // Splits s at every occurrence of delimiter (multibyte-aware). Clears every slot first, stores the
 // fields in order and returns how many fields s has. Fields that do not fit in the slots are not
 // stored, but they are still counted. The empty string is one empty field; an empty delimiter

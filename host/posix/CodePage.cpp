@@ -93,7 +93,7 @@ std::u32string CodePointsFromCp932(std::string_view cp932) {
     flush();
     result.push_back(U'\uFFFD');
     // A lead byte with a trail that does not form a character is replaced as a pair.
-    size_t skip = (IsLeadByte(static_cast<unsigned char>(*in)) && inLeft >= 2) ? 2 : 1;
+    size_t skip = CharacterLength(std::string_view(in, inLeft), 0);
     in += skip;
     inLeft -= skip;
   }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -28,20 +29,17 @@ ProgramNames SplitProgramPath(const std::string& path) {
   std::string name;
   bool separatorLast = false;
   // Walk by characters so a trail byte 0x5C of a double-byte character is never a separator.
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    separatorLast = false;
-    if (IsLeadByte(byte) && i + 1 < path.size()) {
-      name += path[i];
-      name += path[++i];
-    } else if (byte == '\\' || byte == '/') {
+  for (std::size_t i = 0; i < path.size();) {
+    const std::size_t length = CharacterLength(path, i);
+    separatorLast = length == 1 && (path[i] == '\\' || path[i] == '/');
+    if (separatorLast) {
       if (i == 0) split.absolute = true;
       if (!name.empty()) split.names.push_back(name);
       name.clear();
-      separatorLast = true;
     } else {
-      name += path[i];
+      name.append(path, i, length);
     }
+    i += length;
   }
   if (!name.empty()) split.names.push_back(name);
   split.folder = separatorLast && !split.names.empty();
@@ -58,21 +56,12 @@ bool EntryExists(const std::string& nativePath) {
   return lstat(nativePath.c_str(), &info) == 0;
 }
 
-char LowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte; }
-
-// Compares two names ignoring the case of ASCII letters. In code page 932 the second byte of a
-// double-byte character can be the byte of a letter; with cp932 set it is compared exactly.
-bool SameIgnoringCase(std::string_view entry, std::string_view name, bool cp932) {
-  if (entry.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (cp932 && IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size()) {
-      if (entry.substr(i, 2) != name.substr(i, 2)) return false;
-      ++i;
-    } else if (LowerAscii(entry[i]) != LowerAscii(name[i])) {
-      return false;
-    }
-  }
-  return true;
+// A folder entry's UTF-8 name in code page 932, so that it can be compared with a program's
+// name; nothing when the name has characters that code page 932 lacks (or is no UTF-8).
+std::optional<std::string> Cp932Name(std::string_view utf8) {
+  std::string cp932 = Cp932(utf8);
+  if (Utf8FromCp932(cp932) != utf8) return std::nullopt;
+  return cp932;
 }
 
 // The entry of a folder ("" is the current one) that a code page 932 name stands for, or ""
@@ -88,7 +77,9 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
   int matches = 0;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view entryName = entry->d_name;
-    if (SameIgnoringCase(entryName, utf8, false) || SameIgnoringCase(entryName, name, true)) {
+    // The entry's raw bytes, or its UTF-8 name converted, against the program's name.
+    const std::optional<std::string> converted = Cp932Name(entryName);
+    if (SameIgnoringCase(entryName, name) || (converted && SameIgnoringCase(*converted, name))) {
       ++matches;
       found = entryName;
     }

@@ -1,4 +1,14 @@
 // host/posix/Text.cpp -- text drawing with FreeType glyphs in the face fontconfig finds, cached.
+//
+// Size mapping: a font of s points has the character height h = round(s * 96 / 72) pixels (19 for
+// 14 points), and the text cell is h pixels high. The face's ascent plus descent (the OS/2 table's
+// Windows metrics, else the horizontal header's) must fit in h: the em is the largest whole
+// number of pixels for which it does (17 for IPAPGothic at 19), and the baseline is set so that
+// both the ascent and the descent, rounded up, fit in the cell (else at the face's own
+// proportion). The cell is as wide as the sum of the glyphs' rounded advances, and glyphs are
+// clipped to it, so no antialiased fringe of a descender or of a last letter's overhang leaks out
+// of a white box. Bold is the face's own bold, or the regular outline widened by about a
+// twenty-fourth of the em (at least one pixel), advance widened to match.
 #include "host/Text.h"
 
 #include <ft2build.h>
@@ -21,10 +31,10 @@ namespace {
 // The glyph cache is dropped whole when it would grow past this, so odd input cannot make it grow
 // without limit; a frame needs the few dozen glyphs that fit on the picture.
 constexpr std::size_t kMaxCachedGlyphs = 4096;
-// A string is drawn only as far as the bitmap's right edge, and at most this many characters of
-// it (glyphs without advance could pile up otherwise), so a frame costs the same however long its
-// text; and the glyphs of a frame's strings always fit in the cache together.
-constexpr std::size_t kMaxDrawnCharacters = 1024;
+// A string is drawn only as far as the bitmap's right edge, and at most kMaxDrawnCharacters of it
+// (glyphs without advance could pile up otherwise), so the glyphs of one string always fit in the
+// cache together.
+static_assert(kMaxDrawnCharacters <= kMaxCachedGlyphs);
 // Code page 932 text is turned into code points this many bytes at a time, as far as it is used.
 constexpr std::size_t kDecodeChunkBytes = 256;
 constexpr long kMaxTextWidth = INT_MAX / 2;
@@ -104,7 +114,8 @@ TextState::TextState() {
   }
   FaceLocation regularLocation = LocateTextFace(false);
   if (!OpenFace(library, regularLocation, regular)) return;
-  info.family = regularLocation.family;
+  // A usable face always has a name to show, if only its file's.
+  info.family = regularLocation.family.empty() ? regularLocation.file : regularLocation.family;
   info.file = regularLocation.file;
   info.japanese = regularLocation.japanese;
   FaceLocation boldLocation = LocateTextFace(true);
@@ -194,7 +205,7 @@ void VisitCodePoints(const std::string& text, Visit visit) {
   for (std::size_t start = 0; start < bytes.size();) {
     std::size_t end = start;
     while (end < bytes.size() && end - start < kDecodeChunkBytes) {
-      end += IsLeadByte(static_cast<unsigned char>(bytes[end])) && end + 1 < bytes.size() ? 2 : 1;
+      end += CharacterLength(bytes, end);
     }
     for (char32_t codePoint : CodePointsFromCp932(bytes.substr(start, end - start))) {
       if (!visit(codePoint)) return;
@@ -312,6 +323,5 @@ int TextWidth(const TFont& font, const std::string& text) {
   return static_cast<int>(width);
 }
 
-int TextHeight(const TFont& font) { return CharacterHeight(font.size); }
 
 }  // namespace Host

@@ -41,7 +41,7 @@ std::wstring Widen(std::string_view cp932) {
   out.clear();
   for (std::size_t i = 0; i < cp932.size();) {
     const auto byte = static_cast<unsigned char>(cp932[i]);
-    const std::size_t length = IsLeadByte(byte) && i + 1 < cp932.size() ? 2 : 1;
+    const std::size_t length = CharacterLength(cp932, i);
     if (IsUndefinedSingleByte(byte) || !WidenStrict(cp932.substr(i, length), out)) out.push_back(L'\uFFFD');
     i += length;
   }

@@ -189,9 +189,4 @@ int TextWidth(const TFont& font, const std::string& text) {
   return static_cast<int>(Extent(WideFromCp932(text)).cx);
 }
 
-int TextHeight(const TFont& font) {
-  if (!Gdi().Select(CharacterHeight(font.size), font.bold)) return 0;
-  return static_cast<int>(Extent(std::wstring()).cy);
-}
-
 }  // namespace Host

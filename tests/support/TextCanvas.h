@@ -24,6 +24,18 @@ inline Host::TBitmap Canvas(int width, int height, Host::TColor colour) {
   return bitmap;
 }
 
+// The height of the text cell of a font, as a solid brush fills it: the rows that a white cell
+// takes on a blue canvas (0 when the font draws nothing). The cell is as high whatever the text.
+inline int CellHeight(const Host::TFont& font) {
+  Host::TBitmap bitmap = Canvas(64, 2 * Host::kMaxCharacterHeight, Host::RGB(0, 0, 255));
+  bitmap.Font() = font;
+  bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+  Host::PutText(bitmap, 0, 0, "H");
+  int rows = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) rows += At(bitmap, 0, y) != Pixel{255, 0, 0};
+  return rows;
+}
+
 // Sum over the bitmap of how far each pixel's green channel is below the background's.
 inline long Ink(Host::TBitmap& bitmap, std::uint8_t backgroundGreen) {
   long ink = 0;
@@ -46,14 +58,14 @@ struct CellInk {
 };
 
 // Draws text with a white solid brush at 12, 20 on a blue canvas and checks that the cell (as wide
-// as TextWidth, as high as TextHeight) holds only white, black and greys, and that every pixel
+// as TextWidth, as high as CellHeight) holds only white, black and greys, and that every pixel
 // outside it keeps the blue. A failure is fatal to the caller (ASSERT_NO_FATAL_FAILURE).
 inline void DrawInWhiteCell(const std::string& text, CellInk& ink) {
   Host::TBitmap bitmap = Canvas(320, 60, Host::RGB(0, 0, 255));
   bitmap.SetBrushColor(Host::RGB(255, 255, 255));
   Host::PutText(bitmap, 12, 20, text);
   const int width = Host::TextWidth(bitmap.Font(), text);
-  const int height = Host::TextHeight(bitmap.Font());
+  const int height = CellHeight(bitmap.Font());
   ink = CellInk();
   for (int y = 0; y < bitmap.Height(); ++y) {
     for (int x = 0; x < bitmap.Width(); ++x) {

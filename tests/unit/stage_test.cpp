@@ -16,6 +16,7 @@
 #include "host/Text.h"
 #include "page/UnitCommon.h"
 #include "tests/support/OffscreenTest.h"
+#include "tests/support/TextCanvas.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(Stage, ThreeLinesAreBoxedAsWideAsTheirText) {
   // At least the character height of 14 points (19 pixels); a face may make its cell taller, so
   // that boxes of neighbouring lines meet: each line is looked at on a page of its own, with the
   // other two lines empty.
-  const int height = Host::TextHeight(PageFont());
+  const int height = Testing::CellHeight(PageFont());
   ASSERT_GE(height, 19);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(i);

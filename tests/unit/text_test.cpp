@@ -132,7 +132,7 @@ TEST(PutText, SmallAndLargeSizesStayInTheirCell) {
     bitmap.SetBrushColor(Host::RGB(255, 255, 255));
     Host::PutText(bitmap, 0, 0, Cp932("字gj"));
     const int width = Host::TextWidth(bitmap.Font(), Cp932("字gj"));
-    const int height = Host::TextHeight(bitmap.Font());
+    const int height = Testing::CellHeight(bitmap.Font());
     for (int y = 0; y < bitmap.Height(); ++y) {
       for (int x = 0; x < bitmap.Width(); ++x) {
         if (x >= width || y >= height) {

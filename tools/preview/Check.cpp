@@ -81,9 +81,9 @@ int InvalidCp932Column(std::string_view line) {
   if (Host::CodePointsFromCp932(line).find(kReplacement) == std::u32string::npos) return 0;
   // Walk character by character to find where it goes wrong.
   for (std::size_t i = 0; i < line.size();) {
-    const bool lead = Host::IsLeadByte(static_cast<unsigned char>(line[i]));
-    const std::size_t length = lead && i + 1 < line.size() ? 2 : 1;
-    if (lead && length == 1) return static_cast<int>(i + 1);
+    const std::size_t length = Host::CharacterLength(line, i);
+    // A lead byte that ends the line has no trail byte.
+    if (length == 1 && Host::IsLeadByte(static_cast<unsigned char>(line[i]))) return static_cast<int>(i + 1);
     if (Host::CodePointsFromCp932(line.substr(i, length)).find(kReplacement) != std::u32string::npos) {
       return static_cast<int>(i + 1);
     }

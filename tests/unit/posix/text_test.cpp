@@ -63,7 +63,7 @@ TEST(TextMetrics, CharacterHeightFollowsThePointSize) {
     SCOPED_TRACE(c.points);
     Host::TFont font;
     font.size = c.points;
-    EXPECT_EQ(Host::TextHeight(font), c.pixels);
+    EXPECT_EQ(Testing::CellHeight(font), c.pixels);
   }
 }
 

@@ -35,8 +35,8 @@ TEST(TextMetrics, CellIsAtLeastTheCharacterHeight) {
     font.size = c.points;
     EXPECT_EQ(Host::CharacterHeight(c.points), c.pixels);
     // GDI's cell is the face's ascent plus descent for that character height.
-    EXPECT_GE(Host::TextHeight(font), c.pixels);
-    EXPECT_LE(Host::TextHeight(font), c.pixels * 3 / 2 + 1);
+    EXPECT_GE(Testing::CellHeight(font), c.pixels);
+    EXPECT_LE(Testing::CellHeight(font), c.pixels * 3 / 2 + 1);
   }
 }
 
