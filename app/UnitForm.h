@@ -5,6 +5,9 @@
 
 namespace UnitForm {
 
+// The application's title, which the main window's caption starts from.
+inline constexpr const char* kApplicationTitle = "Vestrel";
+
 class TFormMain : public Host::TForm {
  public:
   // Seeds the generator, sizes and centres the window, starts the frame loop, prepares the sound

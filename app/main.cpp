@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     Host::InitializeApplication(Host::CreateWindowBackend());
-    Host::SetTitle("Vestrel");
+    Host::SetTitle(UnitForm::kApplicationTitle);
     // The player cannot start without its MIDI library; say so before any window opens.
     if (!MyMidi::MidiLoad()) {
       Host::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Host::Title());

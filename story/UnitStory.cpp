@@ -18,7 +18,11 @@ std::array<std::string, 11> words;
 
 }  // namespace
 
-void LoadStory() { MyScript::LoadScript("dat\\story.txt", false); }
+void LoadStory() {
+  // A story that cannot be loaded plays nothing: the store must not keep an earlier run's lines.
+  MyScript::ResetScript();
+  MyScript::LoadScript("dat\\story.txt", false);
+}
 
 LineKind KindOfLine(const std::string& line, std::string& name) {
   name.clear();

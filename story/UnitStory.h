@@ -7,6 +7,7 @@
 namespace UnitStory {
 
 // Loads "dat\story.txt" into the script store (a missing file is reported and ends the program).
+// The store is emptied first, so a story that fails to load leaves nothing to play.
 void LoadStory();
 // Prepares the next page, or ends the program once the story has ended.
 void AdvanceStory();

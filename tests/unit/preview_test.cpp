@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@
 #include "host/Application.h"
 #include "tools/BmpWriter.h"
 #include "host/CodePage.h"
+#include "host/Errors.h"
 #include "host/Random.h"
 #include "script/MyScript.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/Process.h"
+#include "tools/preview/Output.h"
 
 namespace {
 
@@ -111,6 +114,13 @@ TEST_F(PreviewTool, PageImagesMatchThePagesComposedInProcess) {
   UnitStory::AdvanceStory();
   ExpectBmpEquals(out_ / "page-002.bmp", UnitBmp::PageSurface());
   EXPECT_FALSE(fs::exists(out_ / "page-003.bmp"));  // the step that ends the program composes nothing
+}
+
+TEST(PreviewErrors, ReachTheTerminalInUtf8) {
+  // A host failure carries code page 932 text, which the terminal must not get as it is.
+  EXPECT_EQ(Preview::ErrorText(Host::RangeError()), "範囲チェックエラー");
+  EXPECT_EQ(Preview::ErrorText(Host::BitmapOpenError(Host::Cp932("dat\\絵.bmp"))), "ファイル dat\\絵.bmp は開けません");
+  EXPECT_EQ(Preview::ErrorText(std::runtime_error("cannot write out/a.bmp")), "cannot write out/a.bmp");
 }
 
 }  // namespace

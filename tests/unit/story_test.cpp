@@ -173,6 +173,18 @@ TEST_F(StoryStepping, MissingStoryFileIsReportedThenTheProgramEnds) {
   EXPECT_TRUE(first.quit);
 }
 
+TEST_F(StoryStepping, ASecondRunWithoutAStoryPlaysNothingOfTheFirst) {
+  // Two runs in one process, as vestrel-preview makes them: the second story folder has no story.
+  WriteStory("first story\n\nits second page\n");
+  ExpectStep(StartUp(), Shows({"first story"}), 0);
+  fs::remove(StoryFolder() / "dat" / "story.txt");
+  UnitStory::ResetStory();
+  Step second = StartUp();
+  EXPECT_EQ(second.box, "『dat\\story.txt』が見つかりません。終了します。");
+  EXPECT_TRUE(second.text.empty());
+  EXPECT_TRUE(second.quit);
+}
+
 // The story the run command plays: every picture loads, every page fits, and it ends.
 TEST_F(StoryStepping, BundledSampleStoryPlaysToItsEnd) {
   for (const fs::directory_entry& file : fs::directory_iterator(fs::path(VESTREL_SOURCE_DIR) / "sample" / "dat")) {

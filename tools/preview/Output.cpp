@@ -1,4 +1,4 @@
-// tools/preview/Output.cpp -- the files vestrel-preview writes: JSON strings, HTML text, BMP pictures.
+// tools/preview/Output.cpp -- what vestrel-preview writes: JSON strings, HTML text, BMP pictures, error lines.
 #include "tools/preview/Output.h"
 
 #include <cerrno>
@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/CodePage.h"
+#include "host/Errors.h"
 #include "tools/BmpWriter.h"
 
 namespace Preview {
@@ -30,6 +32,11 @@ void WriteFileBytes(const std::filesystem::path& path, const char* bytes, std::s
 }
 
 }  // namespace
+
+std::string ErrorText(const std::exception& error) {
+  if (dynamic_cast<const Host::HostError*>(&error) != nullptr) return Host::Utf8FromCp932(error.what());
+  return error.what();
+}
 
 std::string JsonString(std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";

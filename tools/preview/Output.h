@@ -1,6 +1,7 @@
-// tools/preview/Output.h -- the files vestrel-preview writes: JSON strings, HTML text, BMP pictures.
+// tools/preview/Output.h -- what vestrel-preview writes: JSON strings, HTML text, BMP pictures, error lines.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ std::string JsonString(std::string_view utf8);
 
 // Text safe to place in HTML element content and in quoted attribute values.
 std::string HtmlEscape(std::string_view utf8);
+
+// The text of an error for the terminal, in UTF-8: a host failure's message is code page 932, any
+// other exception's what() is taken as it is.
+std::string ErrorText(const std::exception& error);
 
 // Writes the bitmap as an uncompressed 24-bit BMP (bottom-up rows, 96 dots per inch).
 // Throws std::runtime_error naming the file when it cannot be written.

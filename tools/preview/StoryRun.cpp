@@ -4,6 +4,8 @@
 #include <memory>
 #include <sstream>
 
+#include "app/UnitForm.h"
+#include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
 #include "host/CodePage.h"
@@ -17,48 +19,22 @@
 namespace Preview {
 namespace {
 
-// The player's main window without the window, the frame loop and sound: start-up seeds the
-// generator, creates the stage, loads the story and prepares the first page; a click steps.
-class PreviewForm : public Host::TForm {
- public:
-  explicit PreviewForm(std::optional<std::uint32_t> seed) : seed_(seed) {}
-
-  void FormCreate() override {
-    if (seed_) {
-      Host::SetRandomSeed(*seed_);
-    } else {
-      Host::SeedRandom();
-    }
-    UnitBmp::CreateStageSurfaces();
-    composeCountAtStart_ = UnitBmp::ComposeCount();
-    UnitStory::LoadStory();
-    UnitStory::AdvanceStory();
-  }
-  void FormDestroy() override { UnitBmp::FreeStageSurfaces(); }
-  void PntMainMouseDown(Host::MouseButton, int, int, int) override { UnitStory::AdvanceStory(); }
-
-  // The compose count of the fresh stage, before the first page is prepared.
-  int ComposeCountAtStart() const { return composeCountAtStart_; }
-
- private:
-  std::optional<std::uint32_t> seed_;
-  int composeCountAtStart_ = 0;
-};
-
-// Application, backend and form for one run of the story in the current folder.
+// Application, backend and main window for one run of the story in the current folder. The main
+// window is the player's own, so the preview starts the story exactly as the player does; only
+// the host loop and its frame loop never run: the preview clicks and renders frames itself.
 struct Session {
   Host::OffscreenBackend* backend = nullptr;  // owned by the application
-  std::unique_ptr<PreviewForm> form;
+  std::unique_ptr<UnitForm::TFormMain> form;
 };
 
-Session StartSession(std::optional<std::uint32_t> seed) {
+Session StartSession() {
   Session session;
   auto backend = std::make_unique<Host::OffscreenBackend>();
   session.backend = backend.get();
   Host::InitializeApplication(std::move(backend));
-  Host::SetTitle(Host::Cp932("Vestrel"));
+  Host::SetTitle(UnitForm::kApplicationTitle);
   UnitStory::ResetStory();
-  session.form = std::make_unique<PreviewForm>(seed);
+  session.form = std::make_unique<UnitForm::TFormMain>();
   Host::CreateForm(*session.form);
   return session;
 }
@@ -93,6 +69,7 @@ StepRecord RecordStep(int step, int composeCountBefore, Host::OffscreenBackend& 
 
 void FinishSession(Session& session) {
   Host::CallHandler([&] { session.form->FormDestroy(); });
+  MyTime::ResetMyTime();
 }
 
 }  // namespace
@@ -123,8 +100,9 @@ std::vector<StepRecord> WritePages(const std::filesystem::path& outDir, const st
   std::vector<StepRecord> records;
   std::string listing;
 
-  Session session = StartSession(std::nullopt);
-  records.push_back(RecordStep(1, session.form->ComposeCountAtStart(), *session.backend, outDir));
+  Session session = StartSession();
+  // The stage is created afresh during start-up, so every page composed there counts.
+  records.push_back(RecordStep(1, 0, *session.backend, outDir));
   listing += StepJson(records.back()) + "\n";
 
   // Each further step is one click, delivered the way the window would deliver it. The story
@@ -143,7 +121,9 @@ std::vector<StepRecord> WritePages(const std::filesystem::path& outDir, const st
 }
 
 std::vector<ShownBox> WriteFrames(std::uint32_t seed, int count, bool each, const std::filesystem::path& outDir) {
-  Session session = StartSession(seed);
+  Session session = StartSession();
+  // Start-up draws no random numbers, so setting the seed after it is as good as before.
+  Host::SetRandomSeed(seed);
   Host::PumpMessages();
   for (int frame = 1; frame <= count; ++frame) {
     Host::CallHandler([] { UnitBmp::RenderFrame(); });

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Errors.h"
 #include "tools/preview/Check.h"
+#include "tools/preview/Output.h"
 #include "tools/preview/StoryRun.h"
 
 namespace {
@@ -242,11 +242,8 @@ int main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "vestrel-preview: " << error.message << "\nRun 'vestrel-preview --help' for usage.\n";
     return kExitUsage;
-  } catch (const Host::HostError& error) {
-    std::cerr << "vestrel-preview: " << error.what() << "\n";
-    return kExitFailure;
   } catch (const std::exception& error) {
-    std::cerr << "vestrel-preview: " << error.what() << "\n";
+    std::cerr << "vestrel-preview: " << Preview::ErrorText(error) << "\n";
     return kExitFailure;
   }
 }
