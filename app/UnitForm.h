@@ -21,7 +21,8 @@ class TFormMain : public Host::TForm {
   void FormShortCut(int key, int shift, bool& handled) override;
   // Every mouse button, anywhere in the picture, advances the story.
   void PntMainMouseDown(Host::MouseButton button, int shift, int x, int y) override;
-  // Caption := the frame count with "fps", or empty to blank it, as SampleFrameRate says.
+  // Caption := the frame count with "fps", or empty to blank it, as SampleFrameRate says. Part of
+  // the window's published interface; the player itself does not call it.
   void showFPS();
 };
 

@@ -18,7 +18,8 @@ class RangeError : public HostError {
   RangeError();
 };
 
-// An integer overflow: "整数のオーバーフロー".
+// An integer overflow: "整数のオーバーフロー". One of the host's messages; the player's own
+// arithmetic cannot overflow, so it does not raise it.
 class IntOverflowError : public HostError {
  public:
   IntOverflowError();

@@ -10,7 +10,8 @@ namespace MyString {
 
 constexpr std::size_t kNotFound = std::string_view::npos;
 
-// The first n bytes of s (all of s when n is larger, empty when n <= 0).
+// The first n bytes of s (all of s when n is larger, empty when n <= 0). The script's own
+// splitting cuts views instead, so the player does not call it.
 std::string LeftPart(std::string_view s, int n);
 
 // Byte offset of the first occurrence of pattern in s, or kNotFound. The string is walked from its

@@ -114,6 +114,4 @@ void MidiFree() {
   if (State().free != nullptr) State().free();
 }
 
-bool MidiPlaying() { return State().playing; }
-
 }  // namespace MyMidi

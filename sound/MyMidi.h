@@ -39,6 +39,4 @@ void MidiStop();
 // MidiStop, then GGSFree().
 void MidiFree();
 
-bool MidiPlaying();
-
 }  // namespace MyMidi

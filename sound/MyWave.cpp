@@ -1,11 +1,15 @@
 // sound/MyWave.cpp -- waveform sound hooks; the program starts no sound, it only purges.
 #include "sound/MyWave.h"
 
+#include <string>
+
 #include "host/Sound.h"
 
 namespace MyWave {
 namespace {
 
+// The current sound and whether it plays: nothing in the player starts a sound, so the hooks only
+// ever put them back to their start.
 struct WaveState {
   std::string name;
   bool playing = false;
@@ -24,9 +28,5 @@ void WaveStop() {
 void WaveInit() { WaveStop(); }
 
 void WaveFree() { WaveStop(); }
-
-const std::string& CurrentWave() { return wave.name; }
-
-bool WavePlaying() { return wave.playing; }
 
 }  // namespace MyWave

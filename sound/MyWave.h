@@ -1,8 +1,6 @@
 // sound/MyWave.h -- start-up and shut-down hooks of the waveform sound service.
 #pragma once
 
-#include <string>
-
 namespace MyWave {
 
 // Stops any waveform sound of the program at once; playing := false, current name := empty.
@@ -11,9 +9,5 @@ void WaveStop();
 void WaveInit();
 // WaveStop.
 void WaveFree();
-
-// The state, for tests: the current sound's name and whether it plays.
-const std::string& CurrentWave();
-bool WavePlaying();
 
 }  // namespace MyWave
