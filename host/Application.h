@@ -1,6 +1,8 @@
 // host/Application.h -- the application object: message pump, quit, message boxes, error box, clock.
 #pragma once
 
+#include "host/WindowsHeaderGuard.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,6 +1,8 @@
 // host/Backend.h -- what a window backend (SDL2, Win32 or off-screen) provides to the application object.
 #pragma once
 
+#include "host/WindowsHeaderGuard.h"
+
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,8 @@
 // host/Bitmap.h -- 24-bit bitmaps with row access, brush, font, text output and block copies.
 #pragma once
 
+#include "host/WindowsHeaderGuard.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,6 @@
 
 #include <climits>
 
-// Last: its macros would rewrite names of our own headers.
 #include <windows.h>
 
 namespace Host {

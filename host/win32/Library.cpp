@@ -6,7 +6,6 @@
 #include "host/Paths.h"
 #include "host/win32/WideText.h"
 
-// Last: its macros would rewrite names of our own headers.
 #include <windows.h>
 
 namespace Host {

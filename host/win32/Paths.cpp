@@ -7,7 +7,6 @@
 
 #include "host/win32/WideText.h"
 
-// Last: its macros would rewrite names of our own headers.
 #include <windows.h>
 
 namespace Host {

@@ -10,7 +10,6 @@
 
 #include "host/win32/WideText.h"
 
-// Last: its macros would rewrite names of our own headers.
 #include <windows.h>
 
 namespace Host {

@@ -12,7 +12,6 @@
 #include "host/FormLayout.h"
 #include "host/win32/WideText.h"
 
-// Last: its macros (RGB, SRCCOPY, VK_MENU, ...) would rewrite names of our own headers.
 #include <windows.h>
 #include <mmsystem.h>
 

@@ -1,7 +1,6 @@
 // tests/support/win32/Process.cpp -- child processes through CreateProcessW.
 #include "tests/support/Process.h"
 
-// Last: its macros would rewrite names of our own headers.
 #include <windows.h>
 
 namespace Testing {

@@ -18,7 +18,6 @@
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/RefusedFile.h"
 
-// Last: its macros would rewrite names of our own headers.
 #include <windows.h>
 
 namespace {
