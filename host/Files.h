@@ -33,7 +33,10 @@ class InputFile {
   long long Read(std::span<std::uint8_t> buffer);
 
  private:
-  std::intptr_t handle_ = -1;  // the platform's: a file descriptor, or a Windows file handle
+  // The platform's handle: a file descriptor, or a Windows file handle; kNoHandle while none is open
+  // (-1 is both an invalid descriptor and INVALID_HANDLE_VALUE).
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;
   int error_ = 0;
   std::uint64_t size_ = 0;
 };

@@ -12,28 +12,19 @@
 namespace Host {
 namespace {
 
-constexpr int kFileNotFound = TextFileError::kFileNotFound;
-constexpr int kBadFileName = TextFileError::kBadFileName;
-constexpr int kTooManyOpenFiles = TextFileError::kTooManyOpenFiles;
-constexpr int kAccessDenied = TextFileError::kAccessDenied;
-constexpr int kNotEnoughMemory = TextFileError::kNotEnoughMemory;
-constexpr int kFileTooLarge = TextFileError::kFileTooLarge;
-constexpr int kReadFault = TextFileError::kReadFault;
-constexpr int kDiskFull = TextFileError::kDiskFull;
-
 // Maps a C library error to a text-file error code. Errors with no closer match are read
 // faults, so an errno value is never mistaken for one of the codes above.
 int TextFileCode(int error) {
   switch (error) {
-    case ENOENT: case ENOTDIR: return kFileNotFound;
-    case ENAMETOOLONG: case EILSEQ: return kBadFileName;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case ENOENT: case ENOTDIR: return TextFileError::kFileNotFound;
+    case ENAMETOOLONG: case EILSEQ: return TextFileError::kBadFileName;
+    case EMFILE: case ENFILE: return TextFileError::kTooManyOpenFiles;
     // A socket or a device without a driver cannot be opened at all: not a regular file either.
-    case EACCES: case EPERM: case EISDIR: case ENXIO: case ENODEV: return kAccessDenied;
-    case ENOMEM: return kNotEnoughMemory;
-    case EFBIG: return kFileTooLarge;
-    case ENOSPC: return kDiskFull;
-    default: return kReadFault;
+    case EACCES: case EPERM: case EISDIR: case ENXIO: case ENODEV: return TextFileError::kAccessDenied;
+    case ENOMEM: return TextFileError::kNotEnoughMemory;
+    case EFBIG: return TextFileError::kFileTooLarge;
+    case ENOSPC: return TextFileError::kDiskFull;
+    default: return TextFileError::kReadFault;
   }
 }
 
@@ -45,12 +36,12 @@ InputFile::InputFile(const std::string& path) {
   const std::string native = NativePath(path);
   // A name with a NUL byte would open the file named by its first part.
   if (native.find('\0') != std::string::npos) {
-    error_ = kBadFileName;
+    error_ = TextFileError::kBadFileName;
     return;
   }
   // O_NONBLOCK: opening a FIFO does not wait for a writer, nor a device for its carrier.
   handle_ = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (handle_ < 0) {
+  if (handle_ == kNoHandle) {
     error_ = TextFileCode(errno);
     return;
   }
@@ -58,14 +49,14 @@ InputFile::InputFile(const std::string& path) {
   if (fstat(Descriptor(handle_), &info) != 0) {
     error_ = TextFileCode(errno);
   } else if (!S_ISREG(info.st_mode)) {
-    error_ = kAccessDenied;
+    error_ = TextFileError::kAccessDenied;
   } else {
     size_ = static_cast<std::uint64_t>(info.st_size);
   }
 }
 
 InputFile::~InputFile() {
-  if (handle_ >= 0) close(Descriptor(handle_));
+  if (handle_ != kNoHandle) close(Descriptor(handle_));
 }
 
 long long InputFile::Read(std::span<std::uint8_t> buffer) {

@@ -37,7 +37,7 @@ constexpr std::size_t kMaxCachedGlyphs = 4096;
 static_assert(kMaxDrawnCharacters <= kMaxCachedGlyphs);
 // Code page 932 text is turned into code points this many bytes at a time, as far as it is used.
 constexpr std::size_t kDecodeChunkBytes = 256;
-constexpr long kMaxTextWidth = INT_MAX / 2;
+constexpr std::int64_t kMaxTextWidth = INT_MAX / 2;
 
 // A rendered glyph: 8-bit coverage, placed relative to the pen on the baseline.
 struct Glyph {
@@ -52,8 +52,8 @@ struct Glyph {
 struct Face {
   FT_Face face = nullptr;
   bool embolden = false;
-  long ascentUnits = 0;
-  long descentUnits = 0;
+  std::int64_t ascentUnits = 0;
+  std::int64_t descentUnits = 0;
   int sizedFor = 0;  // the character height the face is set to, 0 for none
   int ascent = 0;    // baseline below the top of the cell, for sizedFor
   FT_Pos strength = 0;  // emboldening, 26.6 pixels, whole pixels only
@@ -135,16 +135,16 @@ TextState& State() {
 bool SizeFace(Face& face, int height) {
   if (face.face == nullptr) return false;
   if (face.sizedFor == height) return true;
-  const long units = face.face->units_per_EM;
-  const long cellUnits = face.ascentUnits + face.descentUnits;
-  const long em = std::max(1L, height * units / cellUnits);
+  const std::int64_t units = face.face->units_per_EM;
+  const std::int64_t cellUnits = face.ascentUnits + face.descentUnits;
+  const std::int64_t em = std::max<std::int64_t>(1, height * units / cellUnits);
   if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(em)) != 0) {
     face.sizedFor = 0;
     return false;
   }
-  const long ascentCeil = (em * face.ascentUnits + units - 1) / units;
-  const long descentCeil = (em * face.descentUnits + units - 1) / units;
-  const long ascentRound = (height * face.ascentUnits + cellUnits / 2) / cellUnits;
+  const std::int64_t ascentCeil = (em * face.ascentUnits + units - 1) / units;
+  const std::int64_t descentCeil = (em * face.descentUnits + units - 1) / units;
+  const std::int64_t ascentRound = (height * face.ascentUnits + cellUnits / 2) / cellUnits;
   face.sizedFor = height;
   face.ascent = static_cast<int>(ascentCeil + descentCeil <= height ? ascentCeil : ascentRound);
   face.strength = std::max<FT_Pos>(64, (em * 64 / 24 + 32) & ~FT_Pos{63});
@@ -214,16 +214,18 @@ void VisitCodePoints(const std::string& text, Visit visit) {
   }
 }
 
-void FillCell(TBitmap& bitmap, long x, long y, long width, long height, TColor colour) {
-  long left = std::max(x, 0L);
-  long right = std::min(x + width, static_cast<long>(bitmap.Width()));
-  long top = std::max(y, 0L);
-  long bottom = std::min(y + height, static_cast<long>(bitmap.Height()));
+// Coordinates are 64-bit: no position plus a width can overflow, also where long has 32 bits.
+void FillCell(TBitmap& bitmap, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+              TColor colour) {
+  std::int64_t left = std::max<std::int64_t>(x, 0);
+  std::int64_t right = std::min(x + width, static_cast<std::int64_t>(bitmap.Width()));
+  std::int64_t top = std::max<std::int64_t>(y, 0);
+  std::int64_t bottom = std::min(y + height, static_cast<std::int64_t>(bitmap.Height()));
   if (left >= right || top >= bottom) return;
   const std::uint8_t pixel[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
-  for (long row = top; row < bottom; ++row) {
+  for (std::int64_t row = top; row < bottom; ++row) {
     std::uint8_t* out = bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(row) + 3 * left;
-    for (long column = left; column < right; ++column, out += 3) {
+    for (std::int64_t column = left; column < right; ++column, out += 3) {
       out[0] = pixel[0];
       out[1] = pixel[1];
       out[2] = pixel[2];
@@ -237,21 +239,22 @@ std::uint8_t Blend(std::uint8_t background, std::uint8_t ink, unsigned alpha) {
 
 // The part of the bitmap a string may draw in: its text cell, cut to the bitmap.
 struct Clip {
-  long left, top, right, bottom;
+  std::int64_t left, top, right, bottom;
 };
 
 // Blends a glyph's coverage in the ink colour over the bitmap, its top-left corner at x, y.
-void DrawGlyph(TBitmap& bitmap, const Glyph& glyph, long x, long y, const Clip& clip, TColor colour) {
-  long firstColumn = std::max(0L, clip.left - x);
-  long lastColumn = std::min(static_cast<long>(glyph.width), clip.right - x);
-  long firstRow = std::max(0L, clip.top - y);
-  long lastRow = std::min(static_cast<long>(glyph.rows), clip.bottom - y);
+void DrawGlyph(TBitmap& bitmap, const Glyph& glyph, std::int64_t x, std::int64_t y, const Clip& clip,
+               TColor colour) {
+  std::int64_t firstColumn = std::max<std::int64_t>(0, clip.left - x);
+  std::int64_t lastColumn = std::min(static_cast<std::int64_t>(glyph.width), clip.right - x);
+  std::int64_t firstRow = std::max<std::int64_t>(0, clip.top - y);
+  std::int64_t lastRow = std::min(static_cast<std::int64_t>(glyph.rows), clip.bottom - y);
   if (firstColumn >= lastColumn || firstRow >= lastRow) return;
   const std::uint8_t ink[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
-  for (long row = firstRow; row < lastRow; ++row) {
+  for (std::int64_t row = firstRow; row < lastRow; ++row) {
     const std::uint8_t* coverage = glyph.coverage.data() + row * glyph.width;
     std::uint8_t* out = bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(y + row) + 3 * (x + firstColumn);
-    for (long column = firstColumn; column < lastColumn; ++column, out += 3) {
+    for (std::int64_t column = firstColumn; column < lastColumn; ++column, out += 3) {
       unsigned alpha = coverage[column];
       if (alpha == 0) continue;
       if (alpha == 255) {
@@ -282,13 +285,13 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
   // end, or where the text ends.
   struct Placed {
     const Glyph* glyph;
-    long pen;
+    std::int64_t pen;
   };
   static std::vector<Placed> placed;
   placed.clear();
   MakeRoom(state, kMaxDrawnCharacters);
-  const long right = bitmap.Width();
-  long pen = x;
+  const std::int64_t right = bitmap.Width();
+  std::int64_t pen = x;
   VisitCodePoints(text, [&](char32_t codePoint) {
     if (pen >= right || placed.size() == kMaxDrawnCharacters) return false;
     const Glyph& glyph = CachedGlyph(state, *face, codePoint, height, font.bold);
@@ -298,10 +301,10 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
   });
 
   if (bitmap.Brush().style == TBrushStyle::bsSolid) FillCell(bitmap, x, y, pen - x, height, bitmap.Brush().color);
-  const Clip clip{std::max(0L, static_cast<long>(x)), std::max(0L, static_cast<long>(y)), std::min(right, pen),
-                  std::min(static_cast<long>(bitmap.Height()), static_cast<long>(y) + height)};
+  const Clip clip{std::max<std::int64_t>(0, x), std::max<std::int64_t>(0, y), std::min(right, pen),
+                  std::min<std::int64_t>(bitmap.Height(), std::int64_t{y} + height)};
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-  const long baseline = static_cast<long>(y) + face->ascent;
+  const std::int64_t baseline = static_cast<std::int64_t>(y) + face->ascent;
   for (const Placed& p : placed) {
     if (p.glyph->rows > 0) {
       DrawGlyph(bitmap, *p.glyph, p.pen + p.glyph->left, baseline - p.glyph->top, clip, font.color);
@@ -314,7 +317,7 @@ int TextWidth(const TFont& font, const std::string& text) {
   TextState& state = State();
   Face* face = SizedFace(state, font);
   if (face == nullptr) return 0;
-  long width = 0;
+  std::int64_t width = 0;
   VisitCodePoints(text, [&](char32_t codePoint) {
     MakeRoom(state, 1);  // only the advance is kept from here, so the cache may be emptied
     width = std::min(width + CachedGlyph(state, *face, codePoint, height, font.bold).advance, kMaxTextWidth);

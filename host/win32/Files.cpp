@@ -60,7 +60,7 @@ InputFile::InputFile(const std::string& path) {
 }
 
 InputFile::~InputFile() {
-  if (handle_ != -1) CloseHandle(FileHandle(handle_));
+  if (handle_ != kNoHandle) CloseHandle(FileHandle(handle_));
 }
 
 long long InputFile::Read(std::span<std::uint8_t> buffer) {
