@@ -6,11 +6,9 @@
 namespace Host {
 
 // The file-system path of what a program path (code page 932, names separated by "\" or "/")
-// names. Stories come from Windows, where names ignore letter case and are stored in code page
-// 932, so each name is taken as the first of these that exists in its folder: the name converted
-// to UTF-8, the name's raw bytes, the one entry that matches either of them ignoring ASCII letter
-// case. When a name has no match, or several entries match it ignoring case, the result is the
-// plain UTF-8 conversion, which names nothing, so opening it fails as "not found".
+// names, each name found as Windows finds it, ignoring the letter case of A to Z. A name that
+// matches nothing, or matches several entries, gives a path that names nothing, so opening it
+// fails as "not found".
 std::string NativePath(const std::string& path);
 
 // True when something that is not a folder exists at a file-system path (symbolic links followed).

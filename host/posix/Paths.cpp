@@ -1,5 +1,12 @@
 // host/posix/Paths.cpp -- program paths to file-system paths on POSIX systems, where a name is a
 // case-sensitive string of bytes.
+//
+// Stories come from Windows, where names ignore letter case and are stored in code page 932, so
+// each name of a program path is taken as the first of these that exists in its folder: the name
+// converted to UTF-8, the name's raw bytes, the one entry that matches the name ignoring the case
+// of A to Z (an entry's UTF-8 name compared in code page 932). When a name has no match, or
+// several entries match it ignoring case, the result is the plain UTF-8 conversion of the path,
+// which names nothing.
 #include "host/Paths.h"
 
 #include <dirent.h>
