@@ -10,8 +10,10 @@ inline constexpr const char* kApplicationTitle = "Vestrel";
 
 class TFormMain : public Host::TForm {
  public:
-  // Seeds the generator, sizes and centres the window, starts the frame loop, prepares the sound
-  // hooks, registers the frame callback, shows the picture area and the first page.
+  // Start-up, in this order: (1) SeedRandom; (2) client size 600 x 400; (3) the outer window
+  // centred on the screen; (4) StartFrameLoop; (5) MidiInit; (6) WaveInit; (7) RenderFrame in
+  // timer slot 0 every 100 ms; (8) ShowPage; (9) CreateStageSurfaces; (10) LoadStory;
+  // (11) AdvanceStory, the first page. An exception skips the steps after it (the host shows it).
   void FormCreate() override;
   // Frees the stage surfaces, then the wave and MIDI hooks.
   void FormDestroy() override;

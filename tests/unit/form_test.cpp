@@ -69,7 +69,8 @@ class FormTest : public Testing::OffscreenTest {
 };
 
 TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {
-  // No story: LoadStory reports it, which shows where step 10 falls among the others.
+  // No story: LoadStory reports it, which shows where step (10) of FormCreate's order
+  // (app/UnitForm.h) falls among the others.
   struct Snapshot {
     std::string operation;
     bool seeded;
