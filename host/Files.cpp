@@ -12,12 +12,23 @@ namespace {
 // allocate without bound.
 constexpr std::size_t kMaxTextFileBytes = 256u << 20;
 
+// A name with a NUL byte would name the file of its first part.
+bool HasNulByte(const std::string& native) { return native.find('\0') != std::string::npos; }
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
   const std::string native = NativePath(path);
-  // A name with a NUL byte would name the file of its first part.
-  return native.find('\0') == std::string::npos && NativeFileExists(native);
+  return !HasNulByte(native) && NativeFileExists(native);
+}
+
+InputFile::InputFile(const std::string& path) {
+  const std::string native = NativePath(path);
+  if (HasNulByte(native)) {
+    error_ = TextFileError::kBadFileName;
+    return;
+  }
+  Open(native);
 }
 
 std::string ReadTextFile(const std::string& path) {

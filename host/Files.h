@@ -33,6 +33,9 @@ class InputFile {
   long long Read(std::span<std::uint8_t> buffer);
 
  private:
+  // The platform's part of opening: the file at a file-system path, refused unless regular.
+  void Open(const std::string& nativePath);
+
   // The platform's handle: a file descriptor, or a Windows file handle; kNoHandle while none is open
   // (-1 is both an invalid descriptor and INVALID_HANDLE_VALUE).
   static constexpr std::intptr_t kNoHandle = -1;

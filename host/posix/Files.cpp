@@ -32,13 +32,7 @@ int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) {
-  const std::string native = NativePath(path);
-  // A name with a NUL byte would open the file named by its first part.
-  if (native.find('\0') != std::string::npos) {
-    error_ = TextFileError::kBadFileName;
-    return;
-  }
+void InputFile::Open(const std::string& native) {
   // O_NONBLOCK: opening a FIFO does not wait for a writer, nor a device for its carrier.
   handle_ = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (handle_ == kNoHandle) {

@@ -30,13 +30,7 @@ HANDLE FileHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) {
-  const std::string native = NativePath(path);
-  // A name with a NUL byte would open the file named by its first part.
-  if (native.find('\0') != std::string::npos) {
-    error_ = TextFileError::kBadFileName;
-    return;
-  }
+void InputFile::Open(const std::string& native) {
   // Always the raw bytes: there is no text mode here to turn CR LF into LF or stop at 0x1A.
   HANDLE file = CreateFileW(WideFromUtf8(native).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
