@@ -1,5 +1,6 @@
 // app/main.cpp -- the player's entry: binds the MIDI library, opens the main window, runs the loop.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -53,9 +54,8 @@ int ReportApplicationError(const char* message) {
   return kExitApplicationError;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Plays the story; returns the exit code.
+int Play(int argc, char** argv) {
   if (int answered = AnswerArguments(argc, argv); answered >= 0) return answered;
   int code = 0;
   try {
@@ -83,3 +83,9 @@ int main(int argc, char** argv) {
   }
   return code;
 }
+
+}  // namespace
+
+// The code leaves through exit, not a return from main: in the web build main has been suspended
+// and resumed, and a return from it no longer reaches the page.
+int main(int argc, char** argv) { std::exit(Play(argc, argv)); }

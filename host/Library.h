@@ -20,6 +20,15 @@ inline constexpr char kLibrarySuffix[] = ".dll";
 inline constexpr char kLibrarySuffix[] = ".so";
 #endif
 
+// True when a library can be looked for at a file-system path: a file is there, or (on the web,
+// which has no shared libraries) the path is kBuiltInLibrary.
+bool LibraryExists(const std::string& nativePath);
+
+#ifdef __EMSCRIPTEN__
+// The web build links the stand-in MIDI library in; DynamicLibrary opens it at this path only.
+inline constexpr char kBuiltInLibrary[] = VESTREL_BUILT_IN_LIBRARY;
+#endif
+
 // A loaded shared library; unloaded by Close or when the object goes.
 class DynamicLibrary {
  public:

@@ -4,6 +4,7 @@
 #   bash scripts/deps.sh play test   that, plus the tests, fuzzing, the X server tools and the package checks
 #   bash scripts/deps.sh play package   that, plus what building the Debian package needs
 #   bash scripts/deps.sh windows     the cross compilers and Wine of the Windows build
+#   bash scripts/deps.sh web         emscripten, Chromium and Node of the web build
 set -euo pipefail
 
 # Building the player and vestrel-preview, and what the player needs at run time: the Japanese
@@ -32,9 +33,15 @@ windows=(
   libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386
   libxfixes3:i386
 )
+# The web build and its tests (scripts/web.sh): the compiler, the browser the tests drive, Node
+# and npm for the tests, the face the page ships, the source package tools that unpack FreeType.
+# npm comes with some Node packages from outside Debian, which conflict with Debian's npm: it is
+# installed only where no npm is found.
+web=(emscripten chromium nodejs fonts-ipafont-gothic dpkg-dev zip)
+if ! command -v npm >/dev/null 2>&1; then web+=(npm); fi
 
 if [ $# -eq 0 ]; then
-  echo "usage: bash scripts/deps.sh SET... (sets: play, test, package, windows)" >&2
+  echo "usage: bash scripts/deps.sh SET... (sets: play, test, package, windows, web)" >&2
   exit 2
 fi
 packages=()
@@ -44,7 +51,8 @@ for set in "$@"; do
     test) packages+=("${test[@]}") ;;
     package) packages+=("${package[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
-    *) echo "deps.sh: unknown set '$set' (sets: play, test, package, windows)" >&2; exit 2 ;;
+    web) packages+=("${web[@]}") ;;
+    *) echo "deps.sh: unknown set '$set' (sets: play, test, package, windows, web)" >&2; exit 2 ;;
   esac
 done
 

@@ -31,6 +31,10 @@ MidiState& State() {
 }  // namespace
 
 std::vector<std::string> LibraryPlaces() {
+#ifdef __EMSCRIPTEN__
+  // The web build has no shared libraries: the stand-in is linked in.
+  return {Host::kBuiltInLibrary};
+#else
   std::vector<std::string> places{Host::AbsolutePath(Host::NativePath(std::string("dat\\") + kLibraryName))};
 #ifdef VESTREL_MIDI_DIR_FROM_PLAYER
   const std::string programFolder = Host::ProgramFolder();
@@ -40,11 +44,12 @@ std::vector<std::string> LibraryPlaces() {
   }
 #endif
   return places;
+#endif
 }
 
 bool MidiLoadFirst(const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    if (Host::NativeFileExists(place)) return MidiLoad(place);
+    if (Host::LibraryExists(place)) return MidiLoad(place);
   }
   MidiUnload();
   // One place a line: a box does not wrap long paths.
@@ -60,7 +65,7 @@ bool MidiLoad(const std::string& nativePath) {
   MidiState& midi = State();
   MidiUnload();
   midi.loadError.clear();
-  if (!Host::NativeFileExists(nativePath)) {
+  if (!Host::LibraryExists(nativePath)) {
     midi.loadError = "The MIDI library " + nativePath + " was not found (looked for " +
                      Host::AbsolutePath(nativePath) + ")";
     return false;

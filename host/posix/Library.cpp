@@ -3,7 +3,11 @@
 
 #include <dlfcn.h>
 
+#include "host/Paths.h"
+
 namespace Host {
+
+bool LibraryExists(const std::string& nativePath) { return NativeFileExists(nativePath); }
 
 bool DynamicLibrary::Open(const std::string& nativePath) {
   Close();

@@ -28,6 +28,8 @@ std::string SystemMessage(DWORD code) {
 
 }  // namespace
 
+bool LibraryExists(const std::string& nativePath) { return NativeFileExists(nativePath); }
+
 bool DynamicLibrary::Open(const std::string& nativePath) {
   Close();
   error_.clear();

@@ -1,0 +1,74 @@
+// host/web/CodePage.cpp -- code page 932 conversions from tables made from glibc's iconv, with the
+// same handling of invalid bytes as the iconv-based conversion of the desktop build, so that text
+// (and so every frame with text) comes out the same.
+#include "host/CodePage.h"
+
+#include "host/web/Cp932Table.h"
+
+namespace Host {
+namespace {
+
+// The code point of the UTF-8 sequence of `length` bytes at the start of text, or -1 when it is
+// no valid encoding (overlong, a surrogate, past U+10FFFF): iconv refuses those too.
+long DecodeUtf8(std::string_view text, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (length == 1) return byte(0) < 0x80 ? byte(0) : -1;
+  if (length == 4 && byte(0) >= 0xF8) return -1;
+  long codePoint = byte(0) & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (byte(i) & 0x3F);
+  constexpr long kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) return -1;
+  return codePoint;
+}
+
+// Length in bytes of the character at the start of text: the length its lead byte announces when
+// continuation bytes follow, else 1, so a stray byte never swallows the characters after it.
+std::size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string Cp932(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = Utf8Length(utf8.substr(i));
+    const long codePoint = DecodeUtf8(utf8.substr(i), length);
+    const int bytes = codePoint < 0 ? -1 : Cp932Table::Encode(static_cast<char32_t>(codePoint));
+    if (bytes < 0) {
+      out.push_back('?');
+    } else {
+      if (bytes > 0xFF) out.push_back(static_cast<char>(bytes >> 8));
+      out.push_back(static_cast<char>(bytes & 0xFF));
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::u32string CodePointsFromCp932(std::string_view cp932) {
+  std::u32string result;
+  result.reserve(cp932.size());
+  for (std::size_t i = 0; i < cp932.size();) {
+    const auto byte = static_cast<unsigned char>(cp932[i]);
+    char16_t codePoint;
+    if (IsLeadByte(byte) && i + 1 < cp932.size()) {
+      // A lead byte with a trail that does not form a character is replaced as a pair.
+      codePoint = Cp932Table::DecodePair(byte, static_cast<unsigned char>(cp932[i + 1]));
+      i += 2;
+    } else {
+      codePoint = IsLeadByte(byte) ? Cp932Table::kNoCharacter : Cp932Table::DecodeSingle(byte);
+      i += 1;
+    }
+    result.push_back(codePoint == Cp932Table::kNoCharacter ? U'\uFFFD' : codePoint);
+  }
+  return result;
+}
+
+}  // namespace Host

@@ -1,0 +1,35 @@
+// host/web/Cp932Table.cpp -- look-ups in the code page 932 tables written by tools/cp932_table.
+#include "host/web/Cp932Table.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Cp932Table {
+namespace {
+
+struct Encoding {
+  char16_t codePoint;
+  std::uint16_t bytes;
+};
+
+#include "host/web/Cp932Data.inc"
+
+int LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
+
+}  // namespace
+
+char16_t DecodeSingle(unsigned char byte) { return kSingleBytes[byte]; }
+
+char16_t DecodePair(unsigned char lead, unsigned char trail) {
+  if (!IsTableLead(lead) || trail < kFirstTrail || trail > kLastTrail) return kNoCharacter;
+  return kDoubleBytes[LeadIndex(lead) * kTrailCount + (trail - kFirstTrail)];
+}
+
+int Encode(char32_t codePoint) {
+  if (codePoint >= kNoCharacter) return -1;
+  const auto found = std::lower_bound(std::begin(kEncodings), std::end(kEncodings), codePoint,
+                                      [](const Encoding& entry, char32_t value) { return entry.codePoint < value; });
+  return found != std::end(kEncodings) && found->codePoint == codePoint ? found->bytes : -1;
+}
+
+}  // namespace Cp932Table

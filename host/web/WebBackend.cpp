@@ -1,0 +1,116 @@
+// host/web/WebBackend.cpp -- the browser window backend: the paint box is a 600 x 400 canvas, input
+// comes from pointer and key events, boxes are in-page modal dialogs. The frame loop and the boxes
+// block as on the desktop: a wait suspends the program (ASYNCIFY) until input arrives or time is up.
+// The page side of each call is in WebWindow.js.
+#include "host/WindowBackend.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/CodePage.h"
+#include "host/FormLayout.h"
+
+// clang-format off
+EM_JS(void, WebWindowCreate, (const char* caption), { Module.webWindow.create(UTF8ToString(caption)); });
+EM_JS(void, WebWindowSetTitle, (const char* caption), { Module.webWindow.setTitle(UTF8ToString(caption)); });
+EM_JS(int, WebWindowPoll, (int* event), { return Module.webWindow.poll(event); });
+EM_ASYNC_JS(void, WebWindowWait, (double timeoutMs), { await Module.webWindow.wait(timeoutMs); });
+EM_ASYNC_JS(void, WebWindowBox, (const char* text, const char* caption, int error), {
+  await Module.webWindow.box(UTF8ToString(text), UTF8ToString(caption), error !== 0);
+});
+EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
+EM_JS(void, WebWindowPresent, (const std::uint8_t* rgba, int x, int y, int width, int height), {
+  Module.webWindow.present(rgba, x, y, width, height);
+});
+// clang-format on
+
+namespace Host {
+namespace {
+
+// The fields of an input event as WebWindow.js writes them.
+enum EventField { kType, kButton, kShift, kX, kY, kKey, kFieldCount };
+enum EventType { kMouseDown = 1, kKeyDown = 2 };
+
+class WebBackend : public Backend {
+ public:
+  std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now())); }
+
+  bool PollEvent(InputEvent& event) override {
+    int fields[kFieldCount] = {};
+    if (WebWindowPoll(fields) == 0) return false;
+    event = InputEvent();
+    event.type = fields[kType] == kMouseDown ? InputEvent::Type::MouseDown : InputEvent::Type::KeyDown;
+    event.button = static_cast<MouseButton>(fields[kButton]);
+    event.shift = fields[kShift];
+    event.x = fields[kX];
+    event.y = fields[kY];
+    event.key = fields[kKey];
+    return true;
+  }
+
+  // The browser closes its tabs and windows itself; Alt+F4 never reaches a page.
+  bool DefaultKeyDown(const InputEvent&) override { return false; }
+
+  void WaitEvent(std::uint32_t timeoutMs) override {
+    if (timeoutMs == 0) return;
+    WebWindowWait(timeoutMs == kWaitForever ? -1.0 : static_cast<double>(timeoutMs));
+  }
+
+  void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
+    WebWindowBox(Utf8FromCp932(text).c_str(), Utf8FromCp932(caption).c_str(), kind == BoxKind::Error ? 1 : 0);
+  }
+
+  void CreateMainWindow(const std::string& caption) override { WebWindowCreate(Utf8FromCp932(caption).c_str()); }
+  void SetCaption(const std::string& caption) override { WebWindowSetTitle(Utf8FromCp932(caption).c_str()); }
+  // The canvas is the picture area: the client area, the window and the screen it is centred on.
+  void SetClientSize(int, int) override {}
+  Size ClientSize() override { return {kPictureWidth, kPictureHeight}; }
+  Size OuterSize() override { return ClientSize(); }
+  Size ScreenSize() override { return ClientSize(); }
+  void SetPosition(int, int) override {}
+  void ShowMainWindow() override {}
+
+  // Until the first frame the canvas shows the panel's grey, or the form's where the panel is hidden.
+  void SetPanel(int, int, int, int, bool visible) override { WebWindowFill(visible ? kPanelGrey : kFaceGrey); }
+
+  void Present(const TBitmap& source, const BlitArea& area) override {
+    rgba_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4);
+    std::uint8_t* out = rgba_.data();
+    for (int row = 0; row < area.height; ++row) {
+      const std::uint8_t* in = source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy + row) +
+                               3 * static_cast<std::size_t>(area.sx);
+      for (int x = 0; x < area.width; ++x, in += 3, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = 0xFF;
+      }
+    }
+    WebWindowPresent(rgba_.data(), area.x, area.y, area.width, area.height);
+  }
+
+  // The program starts no waveform sound, so nothing plays to stop.
+  void StopWaveSound() override {}
+
+ private:
+  std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<WebBackend>(); }
+
+}  // namespace Host
+
+// For the page: a code page 932 name (of a zip entry) in UTF-8, converted as the program converts
+// names. Returns a string from malloc, which the caller frees.
+extern "C" EMSCRIPTEN_KEEPALIVE char* VestrelUtf8FromCp932(const char* bytes, int length) {
+  const std::string utf8 = Host::Utf8FromCp932(std::string_view(bytes, static_cast<std::size_t>(length)));
+  char* copy = static_cast<char*>(std::malloc(utf8.size() + 1));
+  if (copy != nullptr) std::memcpy(copy, utf8.c_str(), utf8.size() + 1);
+  return copy;
+}

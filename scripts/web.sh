@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The web build: compiles the player to WebAssembly with Debian's emscripten and writes
+# dist/vestrel-VERSION-web.zip, a folder of static files (its path is printed last).
+#   bash scripts/web.sh           installs what it needs, builds, writes the zip
+#   bash scripts/web.sh --serve   the same, then serves the folder on 127.0.0.1 until interrupted
+#   bash scripts/web.sh --test    the same, then runs the unit tests under Node and the end-to-end
+#                                 tests in headless Chromium
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+mode=build
+case "${1:-}" in
+  "") ;;
+  --serve) mode=serve ;;
+  --test) mode=test ;;
+  *) echo "usage: bash scripts/web.sh [--serve | --test]" >&2; exit 2 ;;
+esac
+
+bash "$root/scripts/deps.sh" web
+if [ "$mode" = test ]; then bash "$root/scripts/deps.sh" play test; fi
+# The compiler's JavaScript tools need Debian's Node modules when the node on PATH is not Debian's.
+export NODE_PATH=/usr/share/nodejs
+
+# FreeType's sources: Debian's source package of the FreeType this machine has, fetched once into
+# build/web-deps/ with a source list of our own (the machine's Debian mirrors, as deb-src), so the
+# machine's apt configuration stays as it is.
+deps="$root/build/web-deps"
+freetype="$deps/freetype"
+if [ ! -f "$freetype/src/base/ftbase.c" ]; then
+  echo "== FreeType sources (Debian's source package)"
+  apt_dir="$deps/apt"
+  rm -rf "$apt_dir" "$freetype"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
+  mirrors() {
+    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(ORIGIN)' 'Created-By: Packages' |
+      awk '$4 == "Debian" { print $1, $2, $3 }' | sort -u
+  }
+  if [ -z "$(mirrors)" ]; then
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    "${sudo_cmd[@]}" apt-get update -qq
+  fi
+  mirrors | while read -r uri release component; do
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $release $component"
+  done > "$apt_dir/sources.list"
+  apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=-"
+               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Debug::NoLocking=1"
+               -o "APT::Sandbox::User=root")
+  apt-get "${apt_options[@]}" update -qq
+  # The version of this machine's libfreetype6, so text draws as in the desktop build; else the newest.
+  version=$(dpkg-query -W -f='${Version}' libfreetype6 2>/dev/null || true)
+  (cd "$apt_dir/source" &&
+     { apt-get "${apt_options[@]}" source -qq --download-only "freetype=$version" 2>/dev/null ||
+       apt-get "${apt_options[@]}" source -qq --download-only freetype; })
+  dpkg-source --no-check -x "$apt_dir"/source/freetype_*.dsc "$freetype" >/dev/null
+fi
+
+# The page's zip reader (fflate), locked in web/package-lock.json.
+(cd "$root/web" && npm ci --no-audit --no-fund --silent)
+
+echo "== Web build (warnings are errors)"
+build="$root/build/web"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/wasm32-emscripten.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DVESTREL_WERROR=ON -DVESTREL_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)" \
+  -DVESTREL_FREETYPE_SOURCE_DIR="$freetype" >/dev/null
+cmake --build "$build" -j"$jobs"
+
+echo "== Zip"
+version=$(sed -n 's/^project(Vestrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+name="vestrel-$version-web"
+site="$build/web/site"
+mkdir -p "$root/dist"
+zip_file="$root/dist/$name.zip"
+rm -rf "$build/zip" "$zip_file"
+mkdir -p "$build/zip"
+cp -r "$site" "$build/zip/$name"
+(cd "$build/zip" && zip -q -r -X "$zip_file" "$name")
+
+# The page's tests and the server use playwright-core, locked in tests/web/package-lock.json.
+if [ "$mode" != build ]; then
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --silent)
+fi
+case "$mode" in
+  serve)
+    echo "$zip_file"
+    exec node "$root/tests/web/server.mjs" "$site"
+    ;;
+  test)
+    echo "== Web unit tests under Node"
+    ctest --test-dir "$build" -j"$jobs" --output-on-failure
+    echo "== Web end-to-end tests in headless Chromium"
+    # vestrel-preview of this machine's build, whose frames the page's must match.
+    if [ ! -f "$root/build/ci/CMakeCache.txt" ]; then
+      cmake -S "$root" -B "$root/build/ci" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_WERROR=ON >/dev/null
+    fi
+    cmake --build "$root/build/ci" --target vestrel-preview -j"$jobs"
+    (cd "$root/tests/web" &&
+       VESTREL_SITE="$site" VESTREL_PREVIEW="$root/build/ci/tools/vestrel-preview" VESTREL_SOURCE_DIR="$root" \
+       node --test --test-concurrency=1)
+    ;;
+esac
+echo "$zip_file"

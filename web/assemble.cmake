@@ -1,0 +1,34 @@
+# Copies the web page's files into SITE and writes its service worker, which names them all and
+# carries a version made from their contents (a changed file makes browsers fetch the page anew).
+# Run by web/CMakeLists.txt.
+file(REMOVE_RECURSE ${SITE})
+file(MAKE_DIRECTORY ${SITE}/fonts)
+file(GLOB page_files ${PAGE_DIR}/*)
+file(COPY ${page_files} DESTINATION ${SITE})
+get_filename_component(player_dir ${PLAYER} DIRECTORY)
+get_filename_component(player_name ${PLAYER} NAME_WE)
+file(COPY ${player_dir}/${player_name}.js ${player_dir}/${player_name}.wasm DESTINATION ${SITE})
+file(COPY_FILE ${FFLATE}/esm/browser.js ${SITE}/fflate.js)
+file(COPY_FILE ${FFLATE}/LICENSE ${SITE}/fflate-LICENSE.txt)
+file(COPY_FILE ${FACE} ${SITE}/fonts/ipagp.ttf)
+file(COPY_FILE ${FACE_LICENCE} ${SITE}/fonts/IPA_Font_License.txt)
+file(COPY_FILE ${SOURCE_DIR}/packaging/vestrel.png ${SITE}/vestrel.png)
+file(COPY_FILE ${SOURCE_DIR}/LICENSE ${SITE}/LICENSE.txt)
+# The sample story as the zip an author would publish: dat/ at its top.
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${SITE}/sample.zip --format=zip --mtime=2000-01-01 dat
+                WORKING_DIRECTORY ${SOURCE_DIR}/sample COMMAND_ERROR_IS_FATAL ANY)
+
+file(GLOB_RECURSE site_files RELATIVE ${SITE} ${SITE}/*)
+list(SORT site_files)
+set(file_list "")
+set(contents "")
+foreach(name ${site_files})
+  file(SHA256 ${SITE}/${name} hash)
+  string(APPEND contents "${name} ${hash}\n")
+  string(APPEND file_list "  './${name}',\n")
+endforeach()
+string(SHA256 contents_hash "${contents}")
+string(SUBSTRING ${contents_hash} 0 16 VESTREL_SITE_VERSION)
+set(VESTREL_SITE_VERSION "${VERSION}-${VESTREL_SITE_VERSION}")
+set(VESTREL_SITE_FILES "  './',\n${file_list}")
+configure_file(${PAGE_DIR}/../sw.js.in ${SITE}/sw.js @ONLY)
