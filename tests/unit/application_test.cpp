@@ -173,8 +173,8 @@ TEST_F(ApplicationTest, EveryExceptionFromAHandlerReachesTheErrorBoxAndTheProgra
   };
   const Case cases[] = {
       {"out of memory", [] { throw std::bad_alloc(); }, "メモリが不足しています."},
-      {"a standard exception", [] { std::vector<int>().at(3); },
-       "予期しないエラーが発生しました (vector::_M_range_check: __n (which is 3) >= this->size() (which is 0))"},
+      {"a standard exception", [] { throw std::out_of_range("vector index 3 of 0"); },
+       "予期しないエラーが発生しました (vector index 3 of 0)"},
       {"a UTF-8 message", [] { throw std::runtime_error("字.bmp"); }, "予期しないエラーが発生しました (字.bmp)"},
       // Stray bytes become one "?" each; a character that code page 932 lacks, one "?" in all.
       {"bytes that are not UTF-8", [] { throw std::runtime_error("\xFF\xFE end \xF0\x9F\x98\x80"); },

@@ -247,10 +247,13 @@ TEST_F(StoryStepping, NamesAreMatchedLikeOnWindows) {
   const Case cases[] = {
       {"other letter case everywhere", "DAT", {"Story.TXT"}, {"Sea.Bmp"}, "#cg sea.BMP\na\n", Shows({"a"}, "sea.BMP")},
       {"Japanese name stored as UTF-8", "dat", {"story.txt"}, {seaUtf8}, "#cg 海.bmp\na\n", Shows({"a"}, seaCp932)},
-#ifndef _WIN32
-      // Names in raw code page 932 bytes, and two names that differ only in letter case, cannot be
-      // made on Windows.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+      // Names in raw code page 932 bytes cannot be made on Windows, nor in the web's file systems,
+      // whose names are Unicode strings.
       {"Japanese name stored as raw bytes", "dat", {"story.txt"}, {seaCp932}, "#cg 海.bmp\na\n", Shows({"a"}, seaCp932)},
+#endif
+#ifndef _WIN32
+      // Two names that differ only in letter case cannot be made on Windows.
       {"two pictures match ignoring case", "dat", {"story.txt"}, {"Sea.bmp", "SEA.BMP"}, "#cg sea.bmp\na\n",
        fails("ファイル dat\\sea.bmp は開けません.")},
       {"two story files match ignoring case", "Dat", {"Story.txt", "STORY.TXT"}, {}, "a\n",

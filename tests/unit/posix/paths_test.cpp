@@ -1,5 +1,5 @@
-// Program paths to file-system paths on POSIX systems: exact names, other letter case, code page 932
-// names.
+// Program paths to file-system paths on POSIX systems and on the web, which shares them: exact names,
+// other letter case, code page 932 names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 const std::string kSeaCp932 = "\x8A\x43";
 const std::string kSeaUtf8 = "\xE6\xB5\xB7";
 const std::string kTableCp932 = "\x95\x5C";
+const std::string kTableUtf8 = "\xE8\xA1\xA8";
 const std::string kACp932 = "\x83\x41";
 const std::string kDiCp932 = "\x83\x61";
 
@@ -61,17 +62,23 @@ TEST_F(NativePathTest, NamesAreMatchedLikeOnWindows) {
       {"no such name", {"dat/sea.bmp"}, "dat\\hills.bmp", ""},
       {"code page 932 name stored as UTF-8", {"dat/" + kSeaUtf8 + ".bmp"}, "dat\\" + kSeaCp932 + ".bmp",
        "dat/" + kSeaUtf8 + ".bmp"},
+      {"a trail byte 0x5C is no separator", {"dat/" + kTableUtf8 + ".bmp"}, "dat\\" + kTableCp932 + ".bmp",
+       "dat/" + kTableUtf8 + ".bmp"},
+      {"a folder path keeps its separator", {"DAT/story.txt"}, "dat\\", "DAT/"},
+      {"doubled separators", {"dat/story.txt"}, "dat\\\\story.txt", "dat/story.txt"},
+#ifndef __EMSCRIPTEN__
+      // Names of raw code page 932 bytes, as archives unpacked from Windows leave them. The web's
+      // file systems hold Unicode names only.
       {"code page 932 name stored as raw bytes", {"dat/" + kSeaCp932 + ".bmp"}, "dat\\" + kSeaCp932 + ".bmp",
        "dat/" + kSeaCp932 + ".bmp"},
       {"UTF-8 taken before raw bytes", {"dat/" + kSeaCp932 + ".bmp", "dat/" + kSeaUtf8 + ".bmp"},
        "dat\\" + kSeaCp932 + ".bmp", "dat/" + kSeaUtf8 + ".bmp"},
       {"raw bytes in other letter case", {"dat/" + kSeaCp932 + ".BMP"}, "dat\\" + kSeaCp932 + ".bmp",
        "dat/" + kSeaCp932 + ".BMP"},
-      {"a trail byte 0x5C is no separator", {"dat/" + kTableCp932 + ".bmp"}, "dat\\" + kTableCp932 + ".bmp",
-       "dat/" + kTableCp932 + ".bmp"},
+      {"a trail byte 0x5C is no separator in a raw name", {"dat/" + kTableCp932 + ".bmp"},
+       "dat\\" + kTableCp932 + ".bmp", "dat/" + kTableCp932 + ".bmp"},
       {"a trail byte is never folded", {"dat/" + kDiCp932 + ".bmp"}, "dat\\" + kACp932 + ".bmp", ""},
-      {"a folder path keeps its separator", {"DAT/story.txt"}, "dat\\", "DAT/"},
-      {"doubled separators", {"dat/story.txt"}, "dat\\\\story.txt", "dat/story.txt"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,8 +100,10 @@ TEST_F(NativePathTest, AbsolutePathsAndTheProgramFolder) {
   EXPECT_EQ(Host::AbsolutePath("dat/../Dat/./sea.bmp"), (folder / "Dat" / "sea.bmp").string());
   EXPECT_TRUE(Host::NativeFileExists("Dat/sea.bmp"));
   EXPECT_FALSE(Host::NativeFileExists("Dat"));
-  // This test program lives in the build folder's tests/.
+#ifndef __EMSCRIPTEN__
+  // This test program lives in the build folder's tests/ (the web has no such folder).
   EXPECT_EQ(Host::ProgramFolder(), fs::path(VESTREL_BINARY_DIR "/tests").lexically_normal().string());
+#endif
 }
 
 }  // namespace

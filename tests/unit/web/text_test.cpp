@@ -1,0 +1,22 @@
+// The face text is drawn in on the web: IPAPGothic at the place Debian gives it, where the page puts
+// the copy it ships; bold is that face emboldened, as on Linux.
+#include <gtest/gtest.h>
+
+#include "host/posix/Font.h"
+#include "host/Text.h"
+
+namespace {
+
+constexpr const char* kFaceFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+
+TEST(TextFace, IsIPAPGothicAtItsPlace) {
+  const Host::TextFaceInfo& face = Host::TextFace();
+  EXPECT_EQ(face.file, kFaceFile);
+  EXPECT_EQ(face.family, "IPAPGothic");
+  EXPECT_TRUE(face.japanese);
+  const Host::FaceLocation bold = Host::LocateTextFace(true);
+  EXPECT_EQ(bold.file, kFaceFile);
+  EXPECT_FALSE(bold.bold);  // so the text code emboldens it
+}
+
+}  // namespace
