@@ -17,7 +17,8 @@ const $ = (id) => document.getElementById(id);
 class StoryError extends Error {}
 
 function megabytes(bytes) {
-  return `${(bytes / (1024 * 1024)).toFixed(1)} MiB`;
+  const mebibytes = bytes / (1024 * 1024);
+  return `${Number.isInteger(mebibytes) ? mebibytes : mebibytes.toFixed(1)} MiB`;
 }
 
 function showScreen(name) {
@@ -155,15 +156,14 @@ async function fromAddress(address) {
 // What was dropped: a folder (read through its entries), a zip, or the files of dat/.
 async function fromDrop(dataTransfer) {
   const entries = [...dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
-  if (entries.length === 1 && entries[0].isFile && /\.zip$/i.test(entries[0].name)) {
-    return fromZipFile(await new Promise((resolve, reject) => entries[0].file(resolve, reject)));
-  }
   if (entries.some((entry) => entry.isDirectory)) {
     const files = [];
     for (const entry of entries) await collectEntry(entry, '', files);
     return prepare(files);
   }
-  return fromFilePicker(dataTransfer.files);
+  const files = [...dataTransfer.files];
+  if (files.length === 1 && /\.zip$/i.test(files[0].name)) return fromZipFile(files[0]);
+  return fromFilePicker(files);
 }
 
 async function collectEntry(entry, prefix, files) {

@@ -1,0 +1,203 @@
+// tests/web/harness.mjs -- what the web build's end-to-end tests share: the built page served on
+// 127.0.0.1, Debian's Chromium driven headless by playwright-core, the player's frames read from the
+// canvas, and the desktop's vestrel-preview as the oracle of what each page must show.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from './server.mjs';
+
+export const kSite = process.env.VESTREL_SITE;
+export const kPreview = process.env.VESTREL_PREVIEW;
+export const kSourceDir = process.env.VESTREL_SOURCE_DIR;
+export const kScreenshotDir = process.env.VESTREL_SCREENSHOTS || join(kSourceDir || '.', 'build/web/screenshots');
+if (!kSite || !kPreview || !kSourceDir) {
+  throw new Error('Set VESTREL_SITE (the built page), VESTREL_PREVIEW and VESTREL_SOURCE_DIR (bash scripts/web.sh --test does)');
+}
+export const kSample = join(kSourceDir, 'sample');
+
+export const kDesktop = { viewport: { width: 1000, height: 700 } };
+export const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// Chromium's flags here: no sandbox (root), no GPU, and none of its own connections to other sites.
+const kChromiumArguments = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+// A scratch folder, removed by the returned function.
+export function scratch() {
+  const folder = mkdtempSync(join(tmpdir(), 'vestrel-web-test-'));
+  return { folder, remove: () => rmSync(folder, { recursive: true, force: true }) };
+}
+
+// A fresh browser profile with the page served, closed when the test ends; `session.page` is its page.
+export async function openSession(t, options = kDesktop) {
+  const server = await serve(kSite);
+  const profile = scratch();
+  const context = await chromium.launchPersistentContext(profile.folder, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: kChromiumArguments,
+    ...options,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  const problems = [];
+  const watch = (target) => {
+    target.on('pageerror', (error) => problems.push(`uncaught error: ${error.message}`));
+    target.on('console', (message) => {
+      if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    });
+  };
+  watch(page);
+  context.on('request', (request) => {
+    if (!request.url().startsWith(server.url)) problems.push(`request to another site: ${request.url()}`);
+  });
+  // Frames, counted over every run of the player in this page.
+  await context.addInitScript(() => {
+    window.vestrelFrames = 0;
+    document.addEventListener('DOMContentLoaded', () => {
+      document.getElementById('screen').addEventListener('vestrelframe', () => { window.vestrelFrames += 1; });
+    });
+  });
+  t.after(async () => {
+    await context.close();
+    await server.close();
+    profile.remove();
+  });
+  return {
+    server, context, page,
+    // Every case ends with this: no uncaught error, no console error, no request to another site.
+    assertClean() {
+      assert.deepEqual(problems, [], 'the page saw no uncaught error and asked no other site');
+    },
+  };
+}
+
+export async function frameCount(page) {
+  return page.evaluate(() => window.vestrelFrames);
+}
+
+// Waits until `count` more frames have been shown.
+export async function waitFrames(page, count) {
+  const start = await frameCount(page);
+  await page.waitForFunction((target) => window.vestrelFrames >= target, start + count, { timeout: 20000 });
+}
+
+// The canvas's pixels as RGBA bytes.
+export async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// A 24-bit BMP as RGBA bytes, top row first (vestrel-preview writes them bottom-up).
+export function readBmp(path) {
+  const file = readFileSync(path);
+  const offset = file.readUInt32LE(10);
+  const width = file.readInt32LE(18);
+  const height = file.readInt32LE(22);
+  assert.equal(file.readUInt16LE(28), 24, `${path} is a 24-bit BMP`);
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const rgba = Buffer.alloc(width * Math.abs(height) * 4);
+  for (let y = 0; y < Math.abs(height); y += 1) {
+    const row = offset + stride * (height > 0 ? height - 1 - y : y);
+    for (let x = 0; x < width; x += 1) {
+      const at = (y * width + x) * 4;
+      rgba[at] = file[row + 3 * x + 2];
+      rgba[at + 1] = file[row + 3 * x + 1];
+      rgba[at + 2] = file[row + 3 * x];
+      rgba[at + 3] = 255;
+    }
+  }
+  return rgba;
+}
+
+// The mean difference per channel between two RGBA pictures of the same size.
+export function meanDifference(a, b) {
+  assert.equal(a.length, b.length);
+  let sum = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
+  }
+  return sum / ((a.length / 4) * 3);
+}
+
+// What the desktop player does with a story, step by step: vestrel-preview pages.
+export function previewPages(storyDir) {
+  const out = scratch();
+  execFileSync(kPreview, ['pages', '--out', out.folder, storyDir], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const steps = readFileSync(join(out.folder, 'pages.jsonl'), 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+  const images = {};
+  for (const name of readdirSync(out.folder).filter((file) => file.endsWith('.bmp'))) {
+    images[name] = readBmp(join(out.folder, name));
+  }
+  out.remove();
+  return { steps, images };
+}
+
+// The frames the desktop draws from a fixed seed: frame-1 to frame-count as RGBA.
+export function previewFrames(storyDir, seed, count) {
+  const out = scratch();
+  execFileSync(kPreview, ['frames', '--seed', String(seed), '--count', String(count), '--each', '--out', out.folder, storyDir],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  const frames = [];
+  for (let i = 1; i <= count; i += 1) frames.push(readBmp(join(out.folder, `frame-${i}.bmp`)));
+  out.remove();
+  return frames;
+}
+
+export async function visibleBox(page) {
+  const box = page.locator('dialog.vestrel-box');
+  if ((await box.count()) === 0) return null;
+  return { caption: await box.locator('h2').textContent(), text: await box.locator('p').textContent() };
+}
+
+// Plays a story that the page has started, as the desktop player plays it (`expected` from
+// previewPages): at each step the canvas must show that step's page (nearer to it than to any other
+// page of the story) and the boxes the desktop shows, answered with OK; then a click, or `advance`.
+// After the last step the page must say the story has ended.
+export async function playThrough(page, expected, advance) {
+  const { steps, images } = expected;
+  let image = null;
+  for (const step of steps) {
+    for (const box of step.boxes) {
+      await page.waitForSelector('dialog.vestrel-box', { timeout: 20000 });
+      assert.deepEqual(await visibleBox(page), { caption: box.caption, text: box.text }, `step ${step.step}: the box`);
+      await page.locator('dialog.vestrel-box button').click();
+      await page.waitForSelector('dialog.vestrel-box', { state: 'detached' });
+    }
+    if (step.quit) break;
+    image = step.image || image;
+    await waitFrames(page, 8);
+    const shown = await canvasPixels(page);
+    const distances = Object.entries(images).map(([name, pixels]) => [name, meanDifference(shown, pixels)]);
+    const own = distances.find(([name]) => name === image)[1];
+    assert.ok(own < 12, `step ${step.step}: the canvas shows ${image} (mean difference ${own.toFixed(2)})`);
+    for (const [name, distance] of distances) {
+      assert.ok(own <= distance, `step ${step.step}: the canvas is nearer to ${name} than to ${image}`);
+    }
+    await advance();
+  }
+  await page.waitForSelector('#ended:not([hidden])', { timeout: 20000 });
+  assert.equal(await page.locator('#ended-title').textContent(), 'The story has ended.');
+  assert.equal(await page.locator('#ended-detail').isHidden(), true, 'the player ended with exit code 0');
+}
+
+// A click on the picture, at a point of the canvas given in picture pixels.
+export async function clickPicture(page, x = 300, y = 200, options = {}) {
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.click(box.x + (x * box.width) / 600, box.y + (y * box.height) / 400, options);
+}
+
+export async function tapPicture(page, x = 300, y = 200) {
+  const box = await page.locator('#screen').boundingBox();
+  await page.touchscreen.tap(box.x + (x * box.width) / 600, box.y + (y * box.height) / 400);
+}
