@@ -160,30 +160,36 @@ export async function visibleBox(page) {
   return { caption: await box.locator('h2').textContent(), text: await box.locator('p').textContent() };
 }
 
+// Waits for the dissolve to carry the screen to a page, then checks that the canvas shows `image`
+// of `images` (page images by name): nearly equal to it, and nearer to it than to any other.
+export async function assertShows(page, images, image, label) {
+  await waitFrames(page, 8);
+  const shown = await canvasPixels(page);
+  const distances = Object.entries(images).map(([name, pixels]) => [name, meanDifference(shown, pixels)]);
+  const own = distances.find(([name]) => name === image)[1];
+  assert.ok(own < 12, `${label}: the canvas shows ${image} (mean difference ${own.toFixed(2)})`);
+  for (const [name, distance] of distances) {
+    assert.ok(own <= distance, `${label}: the canvas is nearer to ${name} than to ${image}`);
+  }
+}
+
 // Plays a story that the page has started, as the desktop player plays it (`expected` from
 // previewPages): at each step the canvas must show that step's page (nearer to it than to any other
-// page of the story) and the boxes the desktop shows, answered with OK; then a click, or `advance`.
-// After the last step the page must say the story has ended.
-export async function playThrough(page, expected, advance) {
+// page of the story) and the boxes the desktop shows; `answer` dismisses each (default: OK), then
+// `advance` turns the page. After the last step the page must say the story has ended.
+export async function playThrough(page, expected, advance, answer = (p) => p.locator('dialog.vestrel-box button').click()) {
   const { steps, images } = expected;
   let image = null;
   for (const step of steps) {
     for (const box of step.boxes) {
       await page.waitForSelector('dialog.vestrel-box', { timeout: 20000 });
       assert.deepEqual(await visibleBox(page), { caption: box.caption, text: box.text }, `step ${step.step}: the box`);
-      await page.locator('dialog.vestrel-box button').click();
+      await answer(page);
       await page.waitForSelector('dialog.vestrel-box', { state: 'detached' });
     }
     if (step.quit) break;
     image = step.image || image;
-    await waitFrames(page, 8);
-    const shown = await canvasPixels(page);
-    const distances = Object.entries(images).map(([name, pixels]) => [name, meanDifference(shown, pixels)]);
-    const own = distances.find(([name]) => name === image)[1];
-    assert.ok(own < 12, `step ${step.step}: the canvas shows ${image} (mean difference ${own.toFixed(2)})`);
-    for (const [name, distance] of distances) {
-      assert.ok(own <= distance, `step ${step.step}: the canvas is nearer to ${name} than to ${image}`);
-    }
+    await assertShows(page, images, image, `step ${step.step}`);
     await advance();
   }
   await page.waitForSelector('#ended:not([hidden])', { timeout: 20000 });

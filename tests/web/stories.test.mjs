@@ -1,0 +1,181 @@
+// Stories that are not the sample: a missing picture and its box, a folder from Windows, zips with
+// code page 932 names, and what the page says about input it cannot play.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { closeSync, copyFileSync, mkdirSync, openSync, readFileSync, writeFileSync, ftruncateSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import {
+  assertShows, clickPicture, frameCount, kSample, kScreenshotDir, kSite, openSession, playThrough, previewPages, scratch,
+} from './harness.mjs';
+
+const kSeaCp932 = Buffer.from([0x8a, 0x43]);  // 海
+const kHillsCp932 = Buffer.from([0x8b, 0x75]);  // 丘
+
+// A story folder in a scratch folder: files by relative path (a Buffer path keeps raw bytes).
+function storyFolder(t, files) {
+  const folder = scratch();
+  t.after(folder.remove);
+  for (const [path, content] of files) {
+    const full = Buffer.concat([Buffer.from(`${folder.folder}/`), Buffer.isBuffer(path) ? path : Buffer.from(path)]);
+    mkdirSync(full.subarray(0, full.lastIndexOf('/')), { recursive: true });
+    writeFileSync(full, content);
+  }
+  return folder.folder;
+}
+
+const picture = (name) => readFileSync(join(kSample, 'dat', name));
+const cp932 = (...parts) => Buffer.concat(parts.map((part) => (Buffer.isBuffer(part) ? part : Buffer.from(part, 'latin1'))));
+
+async function openPage(t, options) {
+  const session = await openSession(t, options);
+  await session.page.goto(session.server.url);
+  return session;
+}
+
+async function message(page) {
+  const shown = page.locator('#message');
+  await shown.waitFor({ state: 'visible', timeout: 20000 });
+  return shown.textContent();
+}
+
+test('a missing picture: its box, no frame and no click taken while it is up, then the story goes on', async (t) => {
+  const folder = storyFolder(t, [
+    ['story/dat/story.txt', '#cg sea.bmp\nfirst\n\n#cg missing.bmp\nsecond\n\n#cg hills.bmp\nthird\n'],
+    ['story/dat/sea.bmp', picture('sea.bmp')],
+    ['story/dat/hills.bmp', picture('hills.bmp')],
+  ]);
+  const expected = previewPages(join(folder, 'story'));
+  assert.deepEqual(expected.steps[1].boxes.map((box) => box.text), ['ファイル dat\\missing.bmp は開けません.']);
+  const { page, assertClean } = await openPage(t);
+  await page.setInputFiles('#choose-folder', join(folder, 'story'));
+  await playThrough(page, expected, () => clickPicture(page), async () => {
+    const frames = await frameCount(page);
+    await page.waitForTimeout(600);
+    await clickPicture(page, 300, 350);
+    await page.waitForTimeout(300);
+    assert.equal(await frameCount(page), frames, 'no frame runs while the box is up');
+    await page.screenshot({ path: join(kScreenshotDir, 'desktop-box.png') });
+    await page.keyboard.press('Escape');
+  });
+  assertClean();
+});
+
+test('a folder from Windows: DAT/Story.TXT and pictures in other letter case', async (t) => {
+  const folder = storyFolder(t, [
+    ['Lantern/DAT/Story.TXT', '#CG Sea.BMP\nfrom Windows\n\n#cg hills.bmp\nsecond page\n#End\n'],
+    ['Lantern/DAT/sea.bmp', picture('sea.bmp')],
+    ['Lantern/DAT/HILLS.Bmp', picture('hills.bmp')],
+  ]);
+  const expected = previewPages(join(folder, 'Lantern'));
+  assert.equal(expected.steps.length, 3);
+  const { page, assertClean } = await openPage(t);
+  await page.setInputFiles('#choose-folder', join(folder, 'Lantern'));
+  await playThrough(page, expected, () => clickPicture(page));
+  assertClean();
+});
+
+// Both zips hold the same story, whose script and pictures are named in Japanese.
+const zips = [
+  {
+    name: 'raw code page 932 names (a zip made on Windows)',
+    make(folder) {
+      execFileSync('zip', ['-q', '-r', 'story.zip', 'dat'], { cwd: folder });
+    },
+  },
+  {
+    name: 'names marked as UTF-8',
+    make(folder) {
+      const script = `
+import os, sys, zipfile
+os.chdir(sys.argv[1])
+with zipfile.ZipFile('story.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for name in sorted(os.listdir(b'dat')):
+        z.write(b'dat/' + name, 'dat/' + name.decode('cp932'))
+`;
+      execFileSync('python3', ['-c', script, folder]);
+    },
+  },
+];
+
+for (const zip of zips) {
+  test(`a zip with ${zip.name}`, async (t) => {
+    const folder = storyFolder(t, [
+      ['dat/story.txt', cp932('#cg ', kSeaCp932, '.bmp\n', kSeaCp932, '\n\n#cg ', kHillsCp932, '.bmp\n', kHillsCp932, '\n')],
+      [cp932('dat/', kSeaCp932, '.bmp'), picture('sea.bmp')],
+      [cp932('dat/', kHillsCp932, '.bmp'), picture('hills.bmp')],
+    ]);
+    const expected = previewPages(folder);
+    assert.deepEqual(expected.steps.map((step) => step.picture), ['海.bmp', '丘.bmp', '丘.bmp']);
+    zip.make(folder);
+    const { page, assertClean } = await openPage(t);
+    await page.setInputFiles('#choose-zip', join(folder, 'story.zip'));
+    await playThrough(page, expected, () => clickPicture(page));
+    assertClean();
+  });
+}
+
+test('a folder without dat/: the player says the story file is missing, and the story ends', async (t) => {
+  const folder = storyFolder(t, [['notes/readme.txt', 'no story here\n']]);
+  const expected = previewPages(join(folder, 'notes'));
+  assert.deepEqual(expected.steps[0].boxes.map((box) => box.text), ['『dat\\story.txt』が見つかりません。終了します。']);
+  const { page, assertClean } = await openPage(t);
+  await page.setInputFiles('#choose-folder', join(folder, 'notes'));
+  await playThrough(page, expected, () => clickPicture(page), (p) => p.keyboard.press('Enter'));
+  assertClean();
+});
+
+test('input the page cannot play gets a message on the page, and the player never starts', async (t) => {
+  const folder = scratch();
+  t.after(folder.remove);
+  const notAZip = join(folder.folder, 'story.zip');
+  writeFileSync(notAZip, '#cg sea.bmp\nthis is a script, not a zip\n');
+  const damaged = join(folder.folder, 'damaged.zip');
+  const sampleZip = readFileSync(join(kSite, 'sample.zip'));
+  writeFileSync(damaged, sampleZip.subarray(0, sampleZip.length >> 1));
+  // A story over the limit, as a sparse file: refused from its size, before anything is read.
+  const big = join(folder.folder, 'big');
+  mkdirSync(join(big, 'dat'), { recursive: true });
+  copyFileSync(join(kSample, 'dat', 'story.txt'), join(big, 'dat', 'story.txt'));
+  const huge = openSync(join(big, 'dat', 'sea.bmp'), 'w');
+  ftruncateSync(huge, 129 * 1024 * 1024);
+  closeSync(huge);
+
+  const cases = [
+    ['a file that is not a zip', '#choose-zip', notAZip, /^This file is not a zip archive\./],
+    ['a damaged zip', '#choose-zip', damaged, /^This zip archive is damaged and cannot be read \(.+\)\.$/],
+    ['a story over the limit', '#choose-folder', big, /^This story is 129\.0 MiB, larger than the 128 MiB this page plays\.$/],
+  ];
+  const { page, assertClean } = await openPage(t);
+  for (const [name, input, file, expected] of cases) {
+    await page.reload();
+    await page.setInputFiles(input, file);
+    assert.match(await message(page), expected, name);
+    assert.equal(await page.locator('#stage').isHidden(), true, `${name}: the player does not start`);
+    assert.equal(await frameCount(page), 0, name);
+  }
+  assertClean();
+});
+
+test('a browser without WebAssembly is told so on the page', async (t) => {
+  const { server, page, context, assertClean } = await openSession(t);
+  await context.addInitScript(() => { delete window.WebAssembly; });
+  await page.goto(server.url);
+  assert.match(await message(page), /cannot run WebAssembly/);
+  assert.equal(await page.locator('#play-sample').isDisabled(), true);
+  assertClean();
+});
+
+test('after the end another story can be chosen, and it plays from its start', async (t) => {
+  const folder = storyFolder(t, [['four/dat/story.txt', 'one\ntwo\nthree\nfour\n']]);
+  const four = previewPages(join(folder, 'four'));
+  assert.equal(four.steps.length, 3);  // three lines fill a page; the fourth is the next one
+  const sample = previewPages(kSample);
+  const { page, assertClean } = await openPage(t);
+  await page.setInputFiles('#choose-folder', join(folder, 'four'));
+  await playThrough(page, four, () => clickPicture(page));
+  await page.click('#choose-another');
+  await page.setInputFiles('#choose-folder', kSample);
+  await assertShows(page, sample.images, 'page-001.bmp', 'the sample after another story');
+  assertClean();
+});
