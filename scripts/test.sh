@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit and end-to-end tests, the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for a bounded time, the
-# Windows build with its tests under Wine, and the Debian package (built, checked with lintian,
-# unpacked and played).
+# Windows build with its tests under Wine, the web build with its tests under Node and in headless
+# Chromium, and the Debian package (built, checked with lintian, unpacked and played).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -42,6 +42,9 @@ ctest --test-dir "$root/build/ci" -j"$jobs" --output-on-failure
 
 echo "== Windows build, zip and tests under Wine"
 bash "$root/scripts/windows.sh" --test
+
+echo "== Web build, zip and tests under Node and in headless Chromium"
+bash "$root/scripts/web.sh" --test
 
 echo "== Debian package"
 deb=$(bash "$root/scripts/package.sh" | tail -n 1)

@@ -51,7 +51,10 @@ export function serve(folder, { port = 0, onRequest = () => {} } = {}) {
       const { port: chosen } = server.address();
       resolveServer({
         url: `http://127.0.0.1:${chosen}/`,
-        close: () => new Promise((done) => server.close(done)),
+        close: () => new Promise((done) => {
+          server.close(() => done());
+          server.closeAllConnections();
+        }),
       });
     });
   });
