@@ -2,9 +2,8 @@
 // drawn twice, the copy to the canvas (BGR rows to RGBA, then putImageData) and the whole frame,
 // each timed over 400 runs. Run by frame_bench.mjs in headless Chromium, beside the native
 // frame_bench; prints one line of JSON: milliseconds per run, median and mean, for each part.
-#include <emscripten.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -23,13 +22,17 @@ constexpr int kWarmUpRuns = 20;
 constexpr int kBatches = 40;
 constexpr int kRunsPerBatch = 10;
 
+double Milliseconds() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::string Measure(const char* name, const std::function<void()>& run) {
   for (int i = 0; i < kWarmUpRuns; ++i) run();
   std::vector<double> times;
   for (int batch = 0; batch < kBatches; ++batch) {
-    const double start = emscripten_get_now();
+    const double start = Milliseconds();
     for (int i = 0; i < kRunsPerBatch; ++i) run();
-    times.push_back((emscripten_get_now() - start) / kRunsPerBatch);
+    times.push_back((Milliseconds() - start) / kRunsPerBatch);
   }
   std::sort(times.begin(), times.end());
   const double mean = std::accumulate(times.begin(), times.end(), 0.0) / kBatches;

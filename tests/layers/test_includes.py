@@ -32,8 +32,9 @@ ALLOWED = {
     "sound": {"sound", "host"},
     "app": {"app"} | UNITS_BELOW_APP,
     "midi": set(),
-    # vestrel-preview and the BMP writer: the player's units on the off-screen backend.
-    "tools": {"tools", "app", "host/offscreen"} | UNITS_BELOW_APP,
+    # vestrel-preview and the BMP writer: the player's units on the off-screen backend; cp932-table,
+    # which writes the web's code page tables in their layout (host/web/Cp932Table.h).
+    "tools": {"tools", "app", "host/offscreen", "host/web"} | UNITS_BELOW_APP,
 }
 # Tests, benchmarks and fuzz targets may look at anything they exercise.
 UNCHECKED = {"tests", "bench", "fuzz"}
@@ -46,7 +47,8 @@ PLATFORM_HEADERS = {
     "mmsystem.h": {"host/win32"},
     "ft2build.h": {"host/posix"},
     "fontconfig/": {"host/posix"},
-    "iconv.h": {"host/posix"},
+    # The web's code page tables are written from iconv and checked against it on Linux.
+    "iconv.h": {"host/posix", "tools/cp932_table", "tests/unit/posix"},
     "dlfcn.h": {"host/posix"},
     "emscripten": {"host/web", "tests/support/web", "tests/unit/web"},
 }
