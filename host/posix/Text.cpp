@@ -147,7 +147,7 @@ bool SizeFace(Face& face, int height) {
   const std::int64_t ascentRound = (height * face.ascentUnits + cellUnits / 2) / cellUnits;
   face.sizedFor = height;
   face.ascent = static_cast<int>(ascentCeil + descentCeil <= height ? ascentCeil : ascentRound);
-  face.strength = std::max<FT_Pos>(64, (em * 64 / 24 + 32) & ~FT_Pos{63});
+  face.strength = static_cast<FT_Pos>(std::max<std::int64_t>(64, (em * 64 / 24 + 32) & ~std::int64_t{63}));
   return true;
 }
 
