@@ -55,6 +55,8 @@ export async function openSession(t, options = kDesktop) {
   context.on('request', (request) => {
     if (!request.url().startsWith(server.url)) problems.push(`request to another site: ${request.url()}`);
   });
+  // Whatever the page asked of another site would be recorded above, and goes nowhere.
+  await context.route((url) => !url.href.startsWith(server.url), (route) => route.abort());
   // Frames, counted over every run of the player in this page.
   await context.addInitScript(() => {
     window.vestrelFrames = 0;

@@ -1,5 +1,6 @@
 // The sample story played in the page every way a reader can give it, page by page to its end, on a
 // desktop and on a phone; screenshots of both.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -60,6 +61,9 @@ test('the sample published as ?story=sample.zip plays at once, to its end', asyn
   await page.goto(`${server.url}index.html?story=sample.zip`);
   await waitFrames(page, 12);
   await page.screenshot({ path: join(kScreenshotDir, 'desktop-sample.png') });
+  // The picture has no context menu: a right click is a page turn.
+  assert.equal(await page.evaluate(() => !document.getElementById('screen').dispatchEvent(
+    new MouseEvent('contextmenu', { bubbles: true, cancelable: true }))), true);
   await playThrough(page, sample, () => clickPicture(page, 560, 380, { button: 'right' }));
   await page.screenshot({ path: join(kScreenshotDir, 'desktop-ended.png') });
   // Play it again: the same story from its first page.

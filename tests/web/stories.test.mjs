@@ -146,7 +146,7 @@ test('input the page cannot play gets a message on the page, and the player neve
     ['a damaged zip', '#choose-zip', damaged, /^This zip archive is damaged and cannot be read \(.+\)\.$/],
     ['a story over the limit', '#choose-folder', big, /^This story is 129\.0 MiB, larger than the 128 MiB this page plays\.$/],
   ];
-  const { page, assertClean } = await openPage(t);
+  const { server, page, assertClean } = await openPage(t);
   for (const [name, input, file, expected] of cases) {
     await page.reload();
     await page.setInputFiles(input, file);
@@ -154,6 +154,9 @@ test('input the page cannot play gets a message on the page, and the player neve
     assert.equal(await page.locator('#stage').isHidden(), true, `${name}: the player does not start`);
     assert.equal(await frameCount(page), 0, name);
   }
+  // A story of another site is refused before anything is asked of that site.
+  await page.goto(`${server.url}index.html?story=${encodeURIComponent('http://other.invalid/story.zip')}`);
+  assert.equal(await message(page), 'The page plays stories from its own site only.');
   assertClean();
 });
 
