@@ -15,10 +15,11 @@ inline const std::string kLibraryName = std::string("GuruGuruSMF") + Host::kLibr
 // The places the player looks for the library, in order, as absolute file-system paths: the
 // story's own dat/GuruGuruSMF.so (names matched like on Windows), then the stand-in that comes
 // with the player, in LIBDIR/vestrel/ of the installation that holds the running program. On
-// Windows only the story's own dat\GuruGuruSMF.dll: a story brings its library there.
+// Windows only the story's own dat\GuruGuruSMF.dll: a story brings its library there. On the web
+// only the stand-in linked into the program, at Host::kBuiltInLibrary.
 std::vector<std::string> LibraryPlaces();
-// Binds the library from the first of the places where a file exists. When none holds one,
-// nothing is bound and LoadError says so, naming every place looked at.
+// Binds the library from the first of the places where one exists (Host::LibraryExists). When
+// none holds one, nothing is bound and LoadError says so, naming every place looked at.
 bool MidiLoadFirst(const std::vector<std::string>& places);
 // MidiLoadFirst(LibraryPlaces()).
 bool MidiLoad();
