@@ -52,6 +52,8 @@ if [ ! -f "$freetype/src/base/ftbase.c" ]; then
   (cd "$apt_dir/source" &&
      { apt-get "${apt_options[@]}" source -qq --download-only "freetype=$version" 2>/dev/null ||
        apt-get "${apt_options[@]}" source -qq --download-only freetype; })
+  # apt has checked every file against Debian's signed index; dpkg-source would want the
+  # maintainers' keyring for the .dsc's own signature.
   dpkg-source --no-check -x "$apt_dir"/source/freetype_*.dsc "$freetype" >/dev/null
 fi
 
