@@ -67,19 +67,12 @@ test('frames of a story without text equal the desktop\'s byte for byte', async 
   assert.ok(!frames[kFrames - 1].equals(previewFrames(folder.folder, kSeed + 1, kFrames)[kFrames - 1]));
 });
 
-// FreeType compiled for wasm32 rounds the coverage of a few glyph pixels by 1 against the desktop's
-// 64-bit build of the same source. The first frame shows just that; later
-// frames carry it on through the dissolve and the text drawn over it each frame, where it may reach
-// 2. Anywhere else, and in all but a handful of pixels, the frames are the desktop's.
-test('frames of the sample, with its text, equal the desktop\'s but for the rounding of a few glyph pixels', async (t) => {
+// The page's FreeType renders glyphs as the desktop's does, so frames with text are equal too.
+test('frames of the sample, with its text, equal the desktop\'s byte for byte', async (t) => {
   const expected = previewFrames(kSample, kSeed, kFrames);
   const frames = await pageFrames(t, kSample);
   for (let i = 0; i < kFrames; i += 1) {
-    const found = differences(frames[i], expected[i]);
-    const label = `frame ${i + 1}: ${JSON.stringify(found)}`;
-    assert.ok(found.largest <= (i === 0 ? 1 : 2), label);
-    assert.ok(found.pixels <= 24, label);
-    // The sample's first page has two lines of text, in the rows 300 to 338.
-    if (found.pixels > 0) assert.ok(found.top >= 300 - kFrames && found.bottom < 339 + kFrames, label);
+    assert.deepEqual(differences(frames[i], expected[i]), { largest: 0, pixels: 0, top: Infinity, bottom: -Infinity },
+      `frame ${i + 1} equals vestrel-preview's`);
   }
 });
