@@ -3,7 +3,9 @@
 
 #include "host/WindowsHeaderGuard.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "host/Bitmap.h"
@@ -50,6 +52,14 @@ struct Size {
 
 constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
+// The paint box's pixels inside the window, for a frame to write itself: 32 bits each, 0x00RRGGBB,
+// row y at pixels + y * pitch; pixels is null where the backend offers none.
+struct DirectPixels {
+  std::uint8_t* pixels = nullptr;
+  std::size_t pitch = 0;
+  explicit operator bool() const { return pixels != nullptr; }
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -82,6 +92,14 @@ class Backend {
   // box) into the paint box at the area's corner and shows it: the one conversion of a frame into
   // what the window shows.
   virtual void Present(const TBitmap& source, const BlitArea& area) = 0;
+  // The paint box's 32-bit pixels, offered only while the window keeps its pixels in that format
+  // and the whole paint box is visible; none otherwise. Valid until the next call into the backend.
+  virtual DirectPixels DirectPaintBox() { return {}; }
+  // After a frame has written the direct pixels: converts only the given areas of the source into
+  // them (each clipped as for Present) and shows the whole paint box.
+  virtual void PresentDirect(const TBitmap& source, std::span<const BlitArea> areas) {
+    for (const BlitArea& area : areas) Present(source, area);
+  }
   // Stops any waveform sound the program plays, at once.
   virtual void StopWaveSound() = 0;
 };

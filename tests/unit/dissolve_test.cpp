@@ -2,11 +2,13 @@
 // reproducibility, convergence towards the page, and the frame's text steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "graphics/Dissolve.h"
 #include "graphics/MyCg.h"
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
@@ -91,6 +93,65 @@ TEST_F(Dissolve, StepEqualsThePlainWalkByteForByteForSeveralSeeds) {
     EXPECT_EQ(Host::RandomSeed(), expectedSeed);
     EXPECT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
   }
+}
+
+// What the window shows of a 24-bit row: 0x00RRGGBB per pixel.
+std::vector<std::uint32_t> XrgbRow(const std::uint8_t* row) {
+  std::vector<std::uint32_t> pixels(kWidth);
+  for (int x = 0; x < kWidth; ++x) {
+    pixels[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(row[3 * x]) |
+                                          static_cast<std::uint32_t>(row[3 * x + 1]) << 8 |
+                                          static_cast<std::uint32_t>(row[3 * x + 2]) << 16;
+  }
+  return pixels;
+}
+
+// Every kernel this machine runs, against the plain walk: the screen byte for byte, the
+// generator's end state, and for the wide kernels rows 1 to 398 of a window written on the way
+// (rows 0 and 399 and the padding past each row untouched).
+TEST_F(Dissolve, EveryKernelEqualsThePlainWalkAndWritesTheWindowRows) {
+  constexpr std::size_t kPitch = 4 * kWidth + 64;
+  constexpr std::uint8_t kUntouched = 0xA5;
+  for (::Dissolve::Kernel kernel : ::Dissolve::AvailableKernels()) {
+    for (std::uint32_t seed : {0u, 16u, 12345u, 0x80000000u, 0xFFFFFFFFu, 86399999u}) {
+      SCOPED_TRACE(std::string(::Dissolve::KernelName(kernel)) + " seed " + std::to_string(seed));
+      FillNoise(UnitBmp::ScreenSurface(), seed ^ 0x5151u);
+      FillNoise(UnitBmp::PageSurface(), seed ^ 0x7E7Eu);
+      Host::TBitmap expected = UnitBmp::ScreenSurface();
+      MyCg::RowTable expectedRows;
+      MyCg::BuildRowTable(expected, expectedRows);
+      Host::SetRandomSeed(seed);
+      for (int step = 0; step < 2; ++step) Reference::DissolveStep(expectedRows, UnitBmp::PageRows());
+      const std::uint32_t expectedSeed = Host::RandomSeed();
+
+      std::vector<std::uint8_t> window(kPitch * kHeight, kUntouched);
+      Host::SetRandomSeed(seed);
+      ::Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows());
+      const bool wrote = ::Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows(), {window.data(), kPitch});
+      EXPECT_EQ(Host::RandomSeed(), expectedSeed);
+      ASSERT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
+      ASSERT_EQ(wrote, kernel != ::Dissolve::Kernel::portable);
+      if (!wrote) continue;
+      for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* row = window.data() + kPitch * static_cast<std::size_t>(y);
+        if (y == 0 || y == kHeight - 1) {
+          ASSERT_EQ(std::count(row, row + kPitch, kUntouched), static_cast<std::ptrdiff_t>(kPitch)) << "row " << y;
+          continue;
+        }
+        std::vector<std::uint32_t> shown(kWidth);
+        std::memcpy(shown.data(), row, 4 * kWidth);
+        ASSERT_TRUE(shown == XrgbRow(expectedRows[static_cast<std::size_t>(y)])) << "row " << y;
+        ASSERT_EQ(std::count(row + 4 * kWidth, row + kPitch, kUntouched), 64) << "row " << y;
+      }
+    }
+  }
+}
+
+TEST_F(Dissolve, StepTakesTheWidestKernelForStageSurfaces) {
+  EXPECT_EQ(::Dissolve::KernelFor(UnitBmp::ScreenRows(), UnitBmp::PageRows()), ::Dissolve::AvailableKernels().back());
+#if defined(__x86_64__) && !defined(_WIN32)
+  EXPECT_NE(::Dissolve::AvailableKernels().back(), ::Dissolve::Kernel::portable);
+#endif
 }
 
 TEST_F(Dissolve, FixedSeedGivesIdenticalFrames) {

@@ -1,0 +1,32 @@
+// graphics/Dissolve.h -- one dissolve pass over the stage's inner pixels, by the widest kernel the
+// processor runs (AVX-512, AVX2, or the portable walk), each byte for byte the plain walk.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/MyCg.h"
+#include "host/Backend.h"
+
+namespace Dissolve {
+
+enum class Kernel { portable, avx2, avx512 };
+
+// Every kernel this processor and build can run, the portable one first.
+const std::vector<Kernel>& AvailableKernels();
+const char* KernelName(Kernel kernel);
+
+// The kernel Step takes for two 600 x 400 surfaces: the widest available one, or the portable one
+// when the page lies farther than 2^30 bytes from the screen (the wide kernels reach both through
+// 32-bit offsets).
+Kernel KernelFor(const MyCg::RowTable& screen, const MyCg::RowTable& page);
+
+// One pass over rows 1 to 398 and columns 1 to 598 of the screen towards the page, in place, each
+// pixel drawing r, dy and dx from the generator, which is left where the plain walk leaves it. The
+// wide kernels also write rows 1 to 398 of the window's paint box when it is given: true when they
+// did. Both row tables must hold 400 rows of 600 pixels.
+bool Step(MyCg::RowTable& screen, const MyCg::RowTable& page, Host::DirectPixels window = {});
+// The same pass by a given kernel of AvailableKernels(), whatever KernelFor would choose.
+bool StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page, Host::DirectPixels window = {});
+
+}  // namespace Dissolve

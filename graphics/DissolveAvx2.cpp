@@ -1,0 +1,116 @@
+// graphics/DissolveAvx2.cpp -- the dissolve pass with AVX2: eight pixels' draws, offsets and
+// gathers at a time, compiled for AVX2 by function attributes and run only where the processor has it.
+#include "graphics/DissolveKernels.h"
+
+#ifdef VESTREL_WIDE_DISSOLVE
+
+#include <immintrin.h>
+
+namespace Dissolve {
+namespace {
+
+constexpr int kLanes = 8;
+constexpr int kVectorWidth = kInnerWidth - kScalarTail;  // 592: whole vectors, then the tail
+static_assert(kVectorWidth % kLanes == 0);
+
+#define VESTREL_AVX2 __attribute__((target("avx2")))
+
+// Unsigned s > bound, as all ones or zero: AVX2 compares only signed numbers, so both are moved by 2^31.
+VESTREL_AVX2 inline __m256i Above(__m256i seed, std::uint32_t bound) {
+  const __m256i bias = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+  return _mm256_cmpgt_epi32(_mm256_xor_si256(seed, bias), _mm256_set1_epi32(static_cast<int>(bound ^ 0x80000000u)));
+}
+
+// RandomBelow(3) of eight seeds.
+VESTREL_AVX2 inline __m256i Third(__m256i seed) {
+  return _mm256_sub_epi32(_mm256_setzero_si256(),
+                          _mm256_add_epi32(Above(seed, kThirdBound), Above(seed, kTwoThirdsBound)));
+}
+
+VESTREL_AVX2 inline __m256i Seeds(const std::array<std::uint32_t, kInnerWidth>& multiplier,
+                                  const std::array<std::uint32_t, kInnerWidth>& increment, std::size_t k,
+                                  __m256i seed) {
+  const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier.data() + k));
+  const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(increment.data() + k));
+  return _mm256_add_epi32(_mm256_mullo_epi32(m, seed), c);
+}
+
+}  // namespace
+
+VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
+  // out[0] and out[599] are the row's borders, out[k + 1] inner pixel k: 0x??RRGGBB.
+  alignas(32) std::uint32_t out[kWidth];
+  const std::uint8_t* base = pass.screen[0];
+  const auto offsetOf = [base](const std::uint8_t* row) {
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(row) - reinterpret_cast<std::uintptr_t>(base));
+  };
+  // Bytes 0 to 2 of each pixel's four into three: within each half, then the halves' 12 bytes together.
+  const __m256i packBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i packHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i laneBytes = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+  const __m256i three = _mm256_set1_epi32(3);
+  const __m256i own = _mm256_set1_epi32(kOwnRow);
+  std::uint32_t seed = pass.seed;
+
+  for (int y = 1; y < kHeight - 1; ++y) {
+    const std::uint8_t* rows[6] = {pass.screen[y - 1], pass.screen[y], pass.screen[y + 1],
+                                   pass.page[y - 1],   pass.page[y],   pass.page[y + 1]};
+    const __m256i rowOffsets = _mm256_setr_epi32(offsetOf(rows[0]), offsetOf(rows[1]), offsetOf(rows[2]),
+                                                 offsetOf(rows[3]), offsetOf(rows[4]), offsetOf(rows[5]), 0, 0);
+    const __m256i seeds = _mm256_set1_epi32(static_cast<int>(seed));
+    out[0] = 0;
+    std::memcpy(out, rows[kOwnRow], 3);
+
+    // Every source but the pixel just written holds its colour from before this row: the rows
+    // above are final, the pixel itself and those to its right are not rewritten yet. So a vector
+    // of pixels is gathered at once, then the pixels that copy their left neighbour take its new
+    // colour, in order, so a run of them carries one colour along.
+    for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
+      const __m256i fromPage = _mm256_srli_epi32(Seeds(kJump.multiplier[0], kJump.increment[0], k, seeds), 31);
+      const __m256i dy = Third(Seeds(kJump.multiplier[1], kJump.increment[1], k, seeds));
+      const __m256i dx = Third(Seeds(kJump.multiplier[2], kJump.increment[2], k, seeds));
+      const __m256i row = _mm256_add_epi32(_mm256_mullo_epi32(fromPage, three), dy);
+      // Byte offset from base: the row's, plus 3 (k + lane + dx).
+      __m256i offset = _mm256_permutevar8x32_epi32(rowOffsets, row);
+      offset = _mm256_add_epi32(offset, _mm256_add_epi32(laneBytes, _mm256_set1_epi32(static_cast<int>(3 * k))));
+      offset = _mm256_add_epi32(offset, _mm256_mullo_epi32(dx, three));
+      const __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offset, 1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + k), pixels);
+      const __m256i left = _mm256_and_si256(_mm256_cmpeq_epi32(row, own), _mm256_cmpeq_epi32(dx, _mm256_setzero_si256()));
+      for (unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(left))); mask != 0;
+           mask &= mask - 1) {
+        const std::size_t lane = k + static_cast<std::size_t>(__builtin_ctz(mask));
+        out[lane + 1] = out[lane];
+      }
+    }
+    TailPixels(rows, seed, out);
+    out[kWidth - 1] = 0;
+    std::memcpy(out + kWidth - 1, rows[kOwnRow] + 3 * (kWidth - 1), 3);
+
+    // The new row into the screen, eight pixels (24 bytes) a store: each store's last eight bytes
+    // are overwritten by the next, the last ones by the tail's pixels.
+    std::uint8_t* screenRow = pass.screen[y];
+    for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
+      __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 1 + k));
+      pixels = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, packBytes), packHalves);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(screenRow + 3 * (k + 1)), pixels);
+    }
+    for (std::size_t k = kVectorWidth; k < kInnerWidth; ++k) std::memcpy(screenRow + 3 * (k + 1), out + k + 1, 3);
+
+    if (pass.window) {
+      auto* windowRow = reinterpret_cast<__m256i*>(pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y));
+      for (std::size_t x = 0; x < kWidth; x += kLanes) {
+        const __m256i pixels = _mm256_load_si256(reinterpret_cast<const __m256i*>(out + x));
+        _mm256_storeu_si256(windowRow++, _mm256_and_si256(pixels, rgb));
+      }
+    }
+    seed = NextRowSeed(seed);
+  }
+  return seed;
+}
+
+}  // namespace Dissolve
+
+#endif

@@ -1,0 +1,122 @@
+// graphics/DissolveAvx512.cpp -- the dissolve pass with AVX-512 (F, BW, VL, VBMI): sixteen
+// pixels' draws, offsets and gathers at a time, compiled for those extensions by function
+// attributes and run only where the processor has them.
+#include "graphics/DissolveKernels.h"
+
+#ifdef VESTREL_WIDE_DISSOLVE
+
+// GCC 12's AVX-512 headers start some results from _mm512_undefined_*, which -Wuninitialized
+// reports once they are inlined; the warning is silenced for those headers' lines only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+#include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace Dissolve {
+namespace {
+
+constexpr int kLanes = 16;
+constexpr int kVectorWidth = kInnerWidth - kScalarTail;  // 592: whole vectors, then the tail
+static_assert(kVectorWidth % kLanes == 0);
+
+#define VESTREL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+
+VESTREL_AVX512 inline __m512i Seeds(const std::array<std::uint32_t, kInnerWidth>& multiplier,
+                                    const std::array<std::uint32_t, kInnerWidth>& increment, std::size_t k,
+                                    __m512i seed) {
+  return _mm512_add_epi32(_mm512_mullo_epi32(_mm512_load_si512(multiplier.data() + k), seed),
+                          _mm512_load_si512(increment.data() + k));
+}
+
+// RandomBelow(3) of sixteen seeds.
+VESTREL_AVX512 inline __m512i Third(__m512i seed) {
+  const __m512i one = _mm512_set1_epi32(1);
+  const __mmask16 aboveThird = _mm512_cmpgt_epu32_mask(seed, _mm512_set1_epi32(static_cast<int>(kThirdBound)));
+  const __mmask16 aboveTwoThirds = _mm512_cmpgt_epu32_mask(seed, _mm512_set1_epi32(static_cast<int>(kTwoThirdsBound)));
+  return _mm512_mask_add_epi32(_mm512_maskz_mov_epi32(aboveThird, one), aboveTwoThirds,
+                               _mm512_maskz_mov_epi32(aboveThird, one), one);
+}
+
+}  // namespace
+
+VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
+  // out[0] and out[599] are the row's borders, out[k + 1] inner pixel k: 0x??RRGGBB.
+  alignas(64) std::uint32_t out[kWidth + kLanes];
+  const std::uint8_t* base = pass.screen[0];
+  const auto offsetOf = [base](const std::uint8_t* row) {
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(row) - reinterpret_cast<std::uintptr_t>(base));
+  };
+  // Bytes 0 to 2 of each pixel's four, sixteen pixels into 48 bytes.
+  alignas(64) static constexpr std::uint8_t kPackBytes[64] = {
+      0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28,
+      29, 30, 32, 33, 34, 36, 37, 38, 40, 41, 42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57,
+      58, 60, 61, 62, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+  const __m512i packBytes = _mm512_load_si512(kPackBytes);
+  constexpr __mmask64 kPackedBytes = (__mmask64{1} << 48) - 1;
+  const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF);
+  const __m512i laneBytes = _mm512_mullo_epi32(_mm512_set1_epi32(3),
+                                               _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  const __m512i three = _mm512_set1_epi32(3);
+  const __m512i own = _mm512_set1_epi32(kOwnRow);
+  std::uint32_t seed = pass.seed;
+
+  for (int y = 1; y < kHeight - 1; ++y) {
+    const std::uint8_t* rows[6] = {pass.screen[y - 1], pass.screen[y], pass.screen[y + 1],
+                                   pass.page[y - 1],   pass.page[y],   pass.page[y + 1]};
+    const __m512i rowOffsets =
+        _mm512_setr_epi32(offsetOf(rows[0]), offsetOf(rows[1]), offsetOf(rows[2]), offsetOf(rows[3]),
+                          offsetOf(rows[4]), offsetOf(rows[5]), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i seeds = _mm512_set1_epi32(static_cast<int>(seed));
+    out[0] = 0;
+    std::memcpy(out, rows[kOwnRow], 3);
+
+    // As in the AVX2 kernel: gather from the colours before this row, then the pixels that copy
+    // their left neighbour take its new colour, in order.
+    for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
+      const __m512i fromPage = _mm512_srli_epi32(Seeds(kJump.multiplier[0], kJump.increment[0], k, seeds), 31);
+      const __m512i dy = Third(Seeds(kJump.multiplier[1], kJump.increment[1], k, seeds));
+      const __m512i dx = Third(Seeds(kJump.multiplier[2], kJump.increment[2], k, seeds));
+      const __m512i row = _mm512_add_epi32(_mm512_mullo_epi32(fromPage, three), dy);
+      __m512i offset = _mm512_permutexvar_epi32(row, rowOffsets);
+      offset = _mm512_add_epi32(offset, _mm512_add_epi32(laneBytes, _mm512_set1_epi32(static_cast<int>(3 * k))));
+      offset = _mm512_add_epi32(offset, _mm512_mullo_epi32(dx, three));
+      _mm512_storeu_si512(out + 1 + k, _mm512_i32gather_epi32(offset, base, 1));
+      const __mmask16 left = _mm512_mask_cmpeq_epi32_mask(_mm512_cmpeq_epi32_mask(row, own), dx, _mm512_setzero_si512());
+      for (unsigned mask = left; mask != 0; mask &= mask - 1) {
+        const std::size_t lane = k + static_cast<std::size_t>(__builtin_ctz(mask));
+        out[lane + 1] = out[lane];
+      }
+    }
+    TailPixels(rows, seed, out);
+    out[kWidth - 1] = 0;
+    std::memcpy(out + kWidth - 1, rows[kOwnRow] + 3 * (kWidth - 1), 3);
+
+    std::uint8_t* screenRow = pass.screen[y];
+    for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
+      const __m512i pixels = _mm512_permutexvar_epi8(packBytes, _mm512_loadu_si512(out + 1 + k));
+      _mm512_mask_storeu_epi8(screenRow + 3 * (k + 1), kPackedBytes, pixels);
+    }
+    for (std::size_t k = kVectorWidth; k < kInnerWidth; ++k) std::memcpy(screenRow + 3 * (k + 1), out + k + 1, 3);
+
+    if (pass.window) {
+      std::uint8_t* windowRow = pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y);
+      // 600 pixels: 37 whole vectors and 8 pixels.
+      std::size_t x = 0;
+      for (; x + kLanes <= kWidth; x += kLanes) {
+        _mm512_storeu_si512(windowRow + 4 * x, _mm512_and_si512(_mm512_load_si512(out + x), rgb));
+      }
+      _mm512_mask_storeu_epi32(windowRow + 4 * x, static_cast<__mmask16>((1u << (kWidth - x)) - 1u),
+                               _mm512_and_si512(_mm512_load_si512(out + x), rgb));
+    }
+    seed = NextRowSeed(seed);
+  }
+  return seed;
+}
+
+}  // namespace Dissolve
+
+#endif

@@ -1,0 +1,104 @@
+// graphics/DissolveKernels.h -- what the dissolve's kernels share: the row geometry, the jump table
+// of the generator, and the wide kernels (each in its own file, compiled for its instruction set).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "host/Backend.h"
+#include "host/Random.h"
+
+namespace Dissolve {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
+constexpr int kInnerWidth = kWidth - 2;
+constexpr int kDrawsPerRow = 3 * kInnerWidth;
+// RandomBelow(3) of a seed s is floor(3 s / 2^32): 0 up to this bound, 1 up to the next, else 2.
+constexpr std::uint32_t kThirdBound = 0x55555555u;     // largest s with 3 s < 2^32
+constexpr std::uint32_t kTwoThirdsBound = 0xAAAAAAAAu;  // largest s with 3 s < 2^33
+// A pixel's source is one of six rows (the screen's rows above, at and below it, then the page's),
+// numbered r * 3 + dy + 1, and one of three columns, dx + 1. Row 1, column 0 is the pixel just
+// written, whose new colour only the row being built holds.
+constexpr int kOwnRow = 1;
+
+// The dissolve draws three numbers per inner pixel: r = RandomBelow(2), then dy and dx from
+// RandomBelow(3). With the generator s' = a s + c, the j-th seed of a row, from the row's first seed
+// s0, is a^j s0 + c (a^(j-1) + ... + 1): with those pairs tabled once for the 3 x 598 draws of a
+// row, every pixel's numbers follow from s0 without a chain of dependent multiplications. Draw d
+// (0 r, 1 dy, 2 dx) of inner pixel k uses seed 3 k + d + 1, multiplier[d][k] * s0 + increment[d][k].
+struct JumpTable {
+  alignas(64) std::array<std::uint32_t, kInnerWidth> multiplier[3]{};
+  alignas(64) std::array<std::uint32_t, kInnerWidth> increment[3]{};
+  std::uint32_t rowMultiplier = 1u;  // the whole row, to the next row's first seed
+  std::uint32_t rowIncrement = 0u;
+};
+
+constexpr JumpTable MakeJumpTable() {
+  JumpTable table;
+  std::uint32_t multiplier = 1u, increment = 0u;
+  for (int j = 0; j < kDrawsPerRow; ++j) {
+    multiplier *= Host::kRandomMultiplier;
+    increment = increment * Host::kRandomMultiplier + 1u;
+    table.multiplier[j % 3][static_cast<std::size_t>(j / 3)] = multiplier;
+    table.increment[j % 3][static_cast<std::size_t>(j / 3)] = increment;
+  }
+  table.rowMultiplier = multiplier;
+  table.rowIncrement = increment;
+  return table;
+}
+inline constexpr JumpTable kJump = MakeJumpTable();
+
+constexpr std::uint32_t NextRowSeed(std::uint32_t seed) { return kJump.rowMultiplier * seed + kJump.rowIncrement; }
+
+// Source row (0 to 5) and column (0 to 2) of inner pixel k of a row whose first seed is given.
+struct Draw {
+  int row;
+  int column;
+};
+constexpr Draw DrawOf(std::uint32_t seed, std::size_t k) {
+  const std::uint32_t s1 = kJump.multiplier[0][k] * seed + kJump.increment[0][k];
+  const std::uint32_t s2 = kJump.multiplier[1][k] * seed + kJump.increment[1][k];
+  const std::uint32_t s3 = kJump.multiplier[2][k] * seed + kJump.increment[2][k];
+  const int dy = (s2 > kThirdBound) + (s2 > kTwoThirdsBound);
+  const int dx = (s3 > kThirdBound) + (s3 > kTwoThirdsBound);
+  return {static_cast<int>(s1 >> 31) * 3 + dy, dx};
+}
+
+// One pass, as the wide kernels take it: the row addresses of both 600 x 400 surfaces, base is
+// screen[0] and every row of both lies within 2^30 bytes of it; window, when given, gets rows 1 to
+// 398 as 32-bit pixels. Returns the seed after the pass.
+struct Pass {
+  std::uint8_t* const* screen;
+  const std::uint8_t* const* page;
+  Host::DirectPixels window;
+  std::uint32_t seed;
+};
+
+// The last pixels of a row, which the wide kernels copy one by one: the last inner pixel may read
+// the last pixel of a surface, where a four-byte load would run past the buffer.
+constexpr int kScalarTail = 6;
+// Inner pixel k of a row, for k from kInnerWidth - kScalarTail: the new colour into out[k + 1]
+// (out[0] holds the left border, out[k] the pixel just written), as 0x??RRGGBB.
+inline void TailPixels(const std::uint8_t* const rows[6], std::uint32_t seed, std::uint32_t* out) {
+  for (std::size_t k = kInnerWidth - kScalarTail; k < kInnerWidth; ++k) {
+    const Draw draw = DrawOf(seed, k);
+    if (draw.row == kOwnRow && draw.column == 0) {
+      out[k + 1] = out[k];
+    } else {
+      std::uint32_t pixel = 0;
+      std::memcpy(&pixel, rows[draw.row] + 3 * (k + static_cast<std::size_t>(draw.column)), 3);
+      out[k + 1] = pixel;
+    }
+  }
+}
+
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+#define VESTREL_WIDE_DISSOLVE 1
+std::uint32_t StepAvx2(const Pass& pass);
+std::uint32_t StepAvx512(const Pass& pass);
+#endif
+
+}  // namespace Dissolve
