@@ -178,6 +178,12 @@ void BitBlt(TPaintBox&, int x, int y, int width, int height, const TBitmap& sour
   if (area.width > 0 && area.height > 0) CurrentBackend().Present(source, area);
 }
 
+DirectPixels DirectPaintBox() { return CurrentBackend().DirectPaintBox(); }
+
+void PresentPaintBox(const TBitmap& source, std::span<const BlitArea> areas) {
+  CurrentBackend().PresentDirect(source, areas);
+}
+
 void SetCaption(const std::string& caption) {
   State().caption = caption;
   CurrentBackend().SetCaption(caption);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "host/Backend.h"
@@ -103,6 +104,12 @@ std::uint32_t timeGetTime();
 TPaintBox& PaintBox();
 void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
             int sy, TRasterOp op = TRasterOp::SRCCOPY);
+
+// The paint box's 32-bit pixels in the window, where the backend offers them (see Backend), for a
+// frame to write directly; then PresentPaintBox converts only the given areas of the source and
+// shows the paint box.
+DirectPixels DirectPaintBox();
+void PresentPaintBox(const TBitmap& source, std::span<const BlitArea> areas);
 
 // Window properties used by the form.
 void SetCaption(const std::string& caption);  // cp932

@@ -6,6 +6,7 @@
 
 #include "host/Application.h"
 #include "host/FormLayout.h"
+#include "host/Xrgb.h"
 
 namespace Host {
 
@@ -113,9 +114,47 @@ TBitmap OffscreenBackend::GreyPaintBox() {
   return paintBox;
 }
 
+void OffscreenBackend::OfferDirectPixels(bool offer) {
+  offerDirect_ = offer;
+  if (!offer || !direct_.empty()) return;
+  direct_.resize(kDirectPitch * TPaintBox::kHeight);
+  ConvertToXrgb(paintBox_.Pixels(), paintBox_.Stride(), direct_.data(), kDirectPitch, TPaintBox::kWidth,
+                TPaintBox::kHeight);
+}
+
 void OffscreenBackend::Present(const TBitmap& source, const BlitArea& area) {
   ++presents_;
   BitBlt(paintBox_, area.x, area.y, area.width, area.height, source, area.sx, area.sy);
+  if (!direct_.empty()) {
+    ConvertToXrgb(paintBox_.Pixels() + paintBox_.Stride() * static_cast<std::size_t>(area.y) + 3 * area.x,
+                  paintBox_.Stride(), direct_.data() + kDirectPitch * static_cast<std::size_t>(area.y) + 4 * area.x,
+                  kDirectPitch, area.width, area.height);
+  }
+}
+
+DirectPixels OffscreenBackend::DirectPaintBox() {
+  const bool whole = panelVisible_ && panel_.width >= TPaintBox::kWidth && panel_.height >= TPaintBox::kHeight;
+  if (!offerDirect_ || !whole) return {};
+  return {direct_.data(), kDirectPitch};
+}
+
+void OffscreenBackend::PresentDirect(const TBitmap& source, std::span<const BlitArea> areas) {
+  if (direct_.empty()) {
+    Backend::PresentDirect(source, areas);
+    return;
+  }
+  ++presents_;
+  for (const BlitArea& area : areas) {
+    ConvertToXrgb(source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
+                  source.Stride(), direct_.data() + kDirectPitch * static_cast<std::size_t>(area.y) + 4 * area.x,
+                  kDirectPitch, area.width, area.height);
+  }
+  // What the window shows is the direct pixels, whoever wrote them.
+  for (int y = 0; y < TPaintBox::kHeight; ++y) {
+    const std::uint8_t* from = direct_.data() + kDirectPitch * static_cast<std::size_t>(y);
+    std::uint8_t* to = paintBox_.Pixels() + paintBox_.Stride() * static_cast<std::size_t>(y);
+    for (int x = 0; x < TPaintBox::kWidth; ++x) std::memcpy(to + 3 * x, from + 4 * x, 3);
+  }
 }
 
 void OffscreenBackend::StopWaveSound() {

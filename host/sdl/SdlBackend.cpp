@@ -16,6 +16,7 @@
 
 #include "host/CodePage.h"
 #include "host/FormLayout.h"
+#include "host/Xrgb.h"
 #include "host/sdl/X11Errors.h"
 
 namespace Host {
@@ -95,25 +96,6 @@ SDL_Surface* CreateIcon() {
     }
   }
   return icon;
-}
-
-// 24-bit rows (blue, green, red) into 32-bit ones (0x00RRGGBB, the window surface's format on a
-// depth-24 X display). The loop is written so that the compiler turns it into vector shuffles; on
-// x86-64 with GCC a second copy is compiled for AVX2 and picked at load time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void ConvertToXrgb(const std::uint8_t* from, std::size_t fromPitch, std::uint8_t* to, std::size_t toPitch, int width,
-                   int height) {
-  for (int row = 0; row < height; ++row) {
-    auto* out = reinterpret_cast<Uint32*>(to);
-    for (int x = 0; x < width; ++x) {
-      out[x] = static_cast<Uint32>(from[3 * x]) | static_cast<Uint32>(from[3 * x + 1]) << 8 |
-               static_cast<Uint32>(from[3 * x + 2]) << 16;
-    }
-    from += fromPitch;
-    to += toPitch;
-  }
 }
 
 // SDL_Init's video start opens an X input method, whose set-up parses the locale's compose table
@@ -363,6 +345,37 @@ class SdlBackend : public Backend {
     if (shown_) SDL_UpdateWindowSurfaceRects(window_, &target, 1);
   }
 
+  DirectPixels DirectPaintBox() override {
+    SDL_Surface* surface = WindowSurface();
+    if (surface == nullptr || !PaintBoxDirect(*surface)) return {};
+    const auto pitch = static_cast<std::size_t>(surface->pitch);
+    return {static_cast<std::uint8_t*>(surface->pixels) + pitch * static_cast<std::size_t>(panel_.y) +
+                4 * static_cast<std::size_t>(panel_.x),
+            pitch};
+  }
+
+  void PresentDirect(const TBitmap& source, std::span<const BlitArea> areas) override {
+    SDL_Surface* surface = WindowSurface();
+    if (surface == nullptr) return;
+    if (!PaintBoxDirect(*surface)) {
+      // The direct pixels were not this surface's: the whole picture is converted instead.
+      const BlitArea all = ClipBlit(kPictureWidth, kPictureHeight, 0, 0, source.Width(), source.Height(),
+                                    source.Width(), source.Height(), 0, 0);
+      if (all.width > 0 && all.height > 0) Present(source, all);
+      return;
+    }
+    DirectPixels paintBox = DirectPaintBox();
+    for (const BlitArea& area : areas) {
+      ConvertToXrgb(source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy) +
+                        3 * static_cast<std::size_t>(area.sx),
+                    source.Stride(),
+                    paintBox.pixels + paintBox.pitch * static_cast<std::size_t>(area.y) + 4 * static_cast<std::size_t>(area.x),
+                    paintBox.pitch, area.width, area.height);
+    }
+    SDL_Rect box{panel_.x, panel_.y, kPictureWidth, kPictureHeight};
+    if (shown_) SDL_UpdateWindowSurfaceRects(window_, &box, 1);
+  }
+
   // The program starts no waveform sound and opens no audio device, so nothing plays to stop.
   void StopWaveSound() override {}
 
@@ -398,6 +411,13 @@ class SdlBackend : public Backend {
       paintedSize_ = {surface->w, surface->h};
     }
     return surface;
+  }
+
+  // The paint box may be written directly: 32-bit pixels in memory, the whole box visible.
+  bool PaintBoxDirect(const SDL_Surface& surface) const {
+    return panelVisible_ && surface.format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(&surface) &&
+           panel_.w >= kPictureWidth && panel_.h >= kPictureHeight && panel_.x >= 0 && panel_.y >= 0 &&
+           panel_.x + kPictureWidth <= surface.w && panel_.y + kPictureHeight <= surface.h;
   }
 
   // Shows the window surface again, after an expose or a change of the background.
