@@ -1,8 +1,11 @@
 // graphics/UnitBmp.cpp -- the stage: screen, picture and page surfaces, page composition, the dissolve frame.
 #include "graphics/UnitBmp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "graphics/Dissolve.h"
 #include "host/Application.h"
@@ -21,6 +24,32 @@ struct Stage {
   std::string pictureName;
 };
 Stage stage;
+
+// The page's lines laid out once, for surfaces of one size: kept while the lines and the size stay.
+struct TextCache {
+  std::vector<std::string> lines;
+  int width = -1, height = -1;
+  std::vector<Host::TTextLayout> layouts;
+};
+TextCache textCache;
+
+const std::vector<Host::TTextLayout>& PageLayouts(const Host::TBitmap& surface) {
+  const UnitCommon::TTextLines& text = UnitCommon::TextLines();
+  const auto count = static_cast<std::size_t>(std::clamp(text.count, 0, UnitCommon::kMaxTextLines));
+  TextCache& cache = textCache;
+  const bool same = cache.width == surface.Width() && cache.height == surface.Height() && cache.lines.size() == count &&
+                    std::equal(cache.lines.begin(), cache.lines.end(), text.lines.begin());
+  if (same) return cache.layouts;
+  cache.lines.assign(text.lines.begin(), text.lines.begin() + static_cast<std::ptrdiff_t>(count));
+  cache.width = surface.Width();
+  cache.height = surface.Height();
+  cache.layouts.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    cache.layouts.push_back(Host::LayOutText(TextFont(), Host::RGB(255, 255, 255), surface.Width(), surface.Height(),
+                                             kTextLeft, kTextTop + kTextLineStep * static_cast<int>(i), cache.lines[i]));
+  }
+  return cache.layouts;
+}
 
 // True when a surface is 600 x 400 and its row table is its own, so the dissolve stays inside it.
 bool SurfaceReady(Host::TBitmap& bitmap, const MyCg::RowTable& rows) {
@@ -75,10 +104,7 @@ void DrawTextLines(Host::TBitmap& surface, TextMode mode) {
     surface.SetBrushStyle(Host::TBrushStyle::bsClear);
   }
   surface.Font() = TextFont();
-  const UnitCommon::TTextLines& text = UnitCommon::TextLines();
-  for (int i = 0; i < text.count && i < UnitCommon::kMaxTextLines; ++i) {
-    Host::PutText(surface, kTextLeft, kTextTop + kTextLineStep * i, text.lines[static_cast<std::size_t>(i)]);
-  }
+  for (const Host::TTextLayout& line : PageLayouts(surface)) line.Draw(surface, surface.Brush().style);
 }
 
 Host::TFont TextFont() {
@@ -92,9 +118,23 @@ Host::TFont TextFont() {
 
 void RenderFrame() {
   DrawTextLines(stage.screen, TextMode::boxed);
-  DissolveStep();
+  // Where the window offers its pixels, the dissolve writes rows 1 to 398 there as it goes; then
+  // only the border rows and the text cells, which the clear pass changes afterwards, are converted.
+  const bool ready = StageReady();
+  const bool written = ready && Dissolve::Step(stage.screenRows, stage.pageRows, Host::DirectPaintBox());
   DrawTextLines(stage.screen, TextMode::clear);
-  Host::BitBlt(Host::PaintBox(), 0, 0, kStageWidth, kStageHeight, stage.screen, 0, 0, Host::TRasterOp::SRCCOPY);
+  if (!written) {
+    Host::BitBlt(Host::PaintBox(), 0, 0, kStageWidth, kStageHeight, stage.screen, 0, 0, Host::TRasterOp::SRCCOPY);
+    return;
+  }
+  std::array<Host::BlitArea, 2 + UnitCommon::kMaxTextLines> areas{};
+  std::size_t count = 0;
+  areas[count++] = {0, 0, 0, 0, kStageWidth, 1};
+  areas[count++] = {0, kStageHeight - 1, 0, kStageHeight - 1, kStageWidth, 1};
+  for (const Host::TTextLayout& line : PageLayouts(stage.screen)) {
+    if (line.Cell().width > 0) areas[count++] = line.Cell();
+  }
+  Host::PresentPaintBox(stage.screen, std::span<const Host::BlitArea>(areas.data(), count));
 }
 
 void DissolveStep() {

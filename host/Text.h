@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "host/Bitmap.h"
@@ -15,6 +16,26 @@ namespace Host {
 // characters of it, is decoded and drawn, so one call costs about the same however long the string.
 void PutText(TBitmap& bitmap, int x, int y, const std::string& text);
 constexpr std::size_t kMaxDrawnCharacters = 1024;
+
+// One line of text laid out once, for drawing it many times: drawn into a bitmap of the size it was
+// laid out for, it changes the bitmap exactly as PutText(bitmap, x, y, text) would in that font,
+// with a solid brush of the laid-out colour or with a clear brush. A default one draws nothing.
+class TTextLayout {
+ public:
+  struct Data;  // each platform's own
+  // Draws nothing into a bitmap of another size.
+  void Draw(TBitmap& bitmap, TBrushStyle brush) const;
+  // The text cell cut to the bitmap, as the area of a copy onto the same place (all 0 when empty):
+  // the only pixels a draw changes.
+  BlitArea Cell() const;
+
+ private:
+  friend TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
+                                const std::string& text);
+  std::shared_ptr<const Data> data_;
+};
+TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
+                       const std::string& text);
 
 // Width in pixels of the text cell PutText would draw for this string in this font, were the
 // bitmap wide enough.

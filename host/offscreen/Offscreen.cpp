@@ -144,6 +144,7 @@ void OffscreenBackend::PresentDirect(const TBitmap& source, std::span<const Blit
     return;
   }
   ++presents_;
+  ++directPresents_;
   for (const BlitArea& area : areas) {
     ConvertToXrgb(source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
                   source.Stride(), direct_.data() + kDirectPitch * static_cast<std::size_t>(area.y) + 4 * area.x,

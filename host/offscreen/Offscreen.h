@@ -38,6 +38,8 @@ class OffscreenBackend : public Backend {
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   void ClearBoxes() { boxes_.clear(); }
   int PresentCount() const { return presents_; }
+  // Of those, the presents after a frame wrote the direct pixels.
+  int DirectPresentCount() const { return directPresents_; }
   // What the 600 x 400 paint box shows: the panel's grey until something is presented into it.
   const TBitmap& PaintBoxPixels() const { return paintBox_; }
   // Offers the paint box's pixels directly, 32 bits each, as a window whose surface keeps that
@@ -106,6 +108,7 @@ class OffscreenBackend : public Backend {
   bool offerDirect_ = false;
   std::vector<std::uint8_t> direct_;
   int presents_ = 0;
+  int directPresents_ = 0;
   int waveStops_ = 0;
   bool shown_ = false;
   std::string caption_;

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -270,47 +272,176 @@ void DrawGlyph(TBitmap& bitmap, const Glyph& glyph, std::int64_t x, std::int64_t
   }
 }
 
+// The glyphs of a string up to the bitmap's right edge, with their pen positions; the cell ends
+// where they end, or where the text ends. face is nullptr when there is nothing to draw with.
+struct Placed {
+  const Glyph* glyph;
+  std::int64_t pen;
+};
+struct Placement {
+  Face* face = nullptr;
+  std::vector<Placed> glyphs;
+  std::int64_t pen = 0;
+};
+
+Placement Place(const TFont& font, std::int64_t right, int x, const std::string& text) {
+  Placement placement;
+  const int height = CharacterHeight(font.size);
+  TextState& state = State();
+  placement.face = SizedFace(state, font);
+  if (placement.face == nullptr) return placement;
+  MakeRoom(state, kMaxDrawnCharacters);
+  std::int64_t pen = x;
+  VisitCodePoints(text, [&](char32_t codePoint) {
+    if (pen >= right || placement.glyphs.size() == kMaxDrawnCharacters) return false;
+    const Glyph& glyph = CachedGlyph(state, *placement.face, codePoint, height, font.bold);
+    placement.glyphs.push_back({&glyph, pen});
+    pen = std::min(pen + glyph.advance, x + kMaxTextWidth);
+    return true;
+  });
+  placement.pen = pen;
+  return placement;
+}
+
+Clip ClipOf(const Placement& placement, std::int64_t bitmapWidth, std::int64_t bitmapHeight, int x, int y, std::int64_t height) {
+  return {std::max<std::int64_t>(0, x), std::max<std::int64_t>(0, y), std::min(bitmapWidth, placement.pen),
+          std::min(bitmapHeight, static_cast<std::int64_t>(y) + height)};
+}
+
 }  // namespace
 
 const TextFaceInfo& TextFace() { return State().info; }
 
 void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
   const TFont& font = bitmap.Font();
-  const int height = CharacterHeight(font.size);
-  TextState& state = State();
-  Face* face = SizedFace(state, font);
-  if (face == nullptr) return;
-
-  // The glyphs up to the bitmap's right edge, with their pen positions; the cell ends where they
-  // end, or where the text ends.
-  struct Placed {
-    const Glyph* glyph;
-    std::int64_t pen;
-  };
-  static std::vector<Placed> placed;
-  placed.clear();
-  MakeRoom(state, kMaxDrawnCharacters);
-  const std::int64_t right = bitmap.Width();
-  std::int64_t pen = x;
-  VisitCodePoints(text, [&](char32_t codePoint) {
-    if (pen >= right || placed.size() == kMaxDrawnCharacters) return false;
-    const Glyph& glyph = CachedGlyph(state, *face, codePoint, height, font.bold);
-    placed.push_back({&glyph, pen});
-    pen = std::min(pen + glyph.advance, x + kMaxTextWidth);
-    return true;
-  });
-
-  if (bitmap.Brush().style == TBrushStyle::bsSolid) FillCell(bitmap, x, y, pen - x, height, bitmap.Brush().color);
-  const Clip clip{std::max<std::int64_t>(0, x), std::max<std::int64_t>(0, y), std::min(right, pen),
-                  std::min<std::int64_t>(bitmap.Height(), std::int64_t{y} + height)};
+  const Placement placement = Place(font, bitmap.Width(), x, text);
+  if (placement.face == nullptr) return;
+  const std::int64_t height = CharacterHeight(font.size);
+  if (bitmap.Brush().style == TBrushStyle::bsSolid) {
+    FillCell(bitmap, x, y, placement.pen - x, height, bitmap.Brush().color);
+  }
+  const Clip clip = ClipOf(placement, bitmap.Width(), bitmap.Height(), x, y, height);
   if (clip.left >= clip.right || clip.top >= clip.bottom) return;
-  const std::int64_t baseline = static_cast<std::int64_t>(y) + face->ascent;
-  for (const Placed& p : placed) {
+  const std::int64_t baseline = static_cast<std::int64_t>(y) + placement.face->ascent;
+  for (const Placed& p : placement.glyphs) {
     if (p.glyph->rows > 0) {
       DrawGlyph(bitmap, *p.glyph, p.pen + p.glyph->left, baseline - p.glyph->top, clip, font.color);
     }
   }
 }
+
+// A laid-out line: the cell cut to the bitmap; its pixels drawn on the brush; per pixel the
+// coverage of the first glyph that covers it, and in drawing order the coverage of every further
+// glyph over a pixel already covered (blends are rounded one by one, so they are kept apart).
+struct TTextLayout::Data {
+  struct Overlap {
+    std::size_t index;  // pixel of the cell, row by row
+    std::uint8_t alpha;
+  };
+  struct Span {
+    int first = 0, last = 0;  // the covered columns of a cell row: first to last - 1
+  };
+  int bitmapWidth = 0, bitmapHeight = 0;
+  BlitArea cell;
+  std::uint8_t ink[3] = {};
+  std::vector<std::uint8_t> brushed;
+  std::vector<std::uint8_t> coverage;
+  std::vector<Overlap> overlaps;
+  std::vector<Span> spans;
+};
+
+TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
+                       const std::string& text) {
+  TTextLayout layout;
+  const Placement placement = Place(font, bitmapWidth, x, text);
+  if (placement.face == nullptr) return layout;
+  const Clip clip = ClipOf(placement, bitmapWidth, bitmapHeight, x, y, CharacterHeight(font.size));
+  if (clip.left >= clip.right || clip.top >= clip.bottom) return layout;
+
+  auto data = std::make_shared<TTextLayout::Data>();
+  data->bitmapWidth = bitmapWidth;
+  data->bitmapHeight = bitmapHeight;
+  const int left = static_cast<int>(clip.left), top = static_cast<int>(clip.top);
+  const int width = static_cast<int>(clip.right - clip.left), height = static_cast<int>(clip.bottom - clip.top);
+  data->cell = {left, top, left, top, width, height};
+  data->ink[0] = BlueOf(font.color);
+  data->ink[1] = GreenOf(font.color);
+  data->ink[2] = RedOf(font.color);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  data->coverage.assign(pixels, 0);
+  data->brushed.resize(3 * pixels);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    data->brushed[3 * i] = BlueOf(brush);
+    data->brushed[3 * i + 1] = GreenOf(brush);
+    data->brushed[3 * i + 2] = RedOf(brush);
+  }
+  data->spans.assign(static_cast<std::size_t>(height), TTextLayout::Data::Span{width, 0});
+
+  // The glyphs in PutText's order, clipped as it clips them.
+  const std::int64_t baseline = static_cast<std::int64_t>(y) + placement.face->ascent;
+  for (const Placed& p : placement.glyphs) {
+    const Glyph& glyph = *p.glyph;
+    const std::int64_t gx = p.pen + glyph.left, gy = baseline - glyph.top;
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, clip.left - gx), lastColumn = std::min(static_cast<std::int64_t>(glyph.width), clip.right - gx);
+    const std::int64_t firstRow = std::max<std::int64_t>(0, clip.top - gy), lastRow = std::min(static_cast<std::int64_t>(glyph.rows), clip.bottom - gy);
+    for (std::int64_t row = firstRow; row < lastRow; ++row) {
+      const std::int64_t cellRow = gy + row - clip.top;
+      TTextLayout::Data::Span& span = data->spans[static_cast<std::size_t>(cellRow)];
+      for (std::int64_t column = firstColumn; column < lastColumn; ++column) {
+        const std::uint8_t alpha = glyph.coverage[static_cast<std::size_t>(row * glyph.width + column)];
+        if (alpha == 0) continue;
+        const std::int64_t cellColumn = gx + column - clip.left;
+        const auto index = static_cast<std::size_t>(cellRow * width + cellColumn);
+        if (data->coverage[index] == 0) {
+          data->coverage[index] = alpha;
+        } else {
+          data->overlaps.push_back({index, alpha});
+        }
+        span.first = std::min(span.first, static_cast<int>(cellColumn));
+        span.last = std::max(span.last, static_cast<int>(cellColumn) + 1);
+        for (int channel = 0; channel < 3; ++channel) {
+          std::uint8_t& out = data->brushed[3 * index + static_cast<std::size_t>(channel)];
+          out = Blend(out, data->ink[channel], alpha);
+        }
+      }
+    }
+  }
+  layout.data_ = std::move(data);
+  return layout;
+}
+
+void TTextLayout::Draw(TBitmap& bitmap, TBrushStyle brush) const {
+  if (!data_ || bitmap.Width() != data_->bitmapWidth || bitmap.Height() != data_->bitmapHeight) return;
+  const Data& data = *data_;
+  const BlitArea& cell = data.cell;
+  const auto rowBytes = 3 * static_cast<std::size_t>(cell.width);
+  const auto rowAt = [&](int row) {
+    return bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(cell.y + row) + 3 * static_cast<std::size_t>(cell.x);
+  };
+  if (brush == TBrushStyle::bsSolid) {
+    for (int row = 0; row < cell.height; ++row) {
+      std::memcpy(rowAt(row), data.brushed.data() + rowBytes * static_cast<std::size_t>(row), rowBytes);
+    }
+    return;
+  }
+  for (int row = 0; row < cell.height; ++row) {
+    const Data::Span span = data.spans[static_cast<std::size_t>(row)];
+    const std::uint8_t* coverage = data.coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cell.width);
+    std::uint8_t* out = rowAt(row);
+    for (int column = span.first; column < span.last; ++column) {
+      const unsigned alpha = coverage[column];
+      if (alpha == 0) continue;
+      for (int channel = 0; channel < 3; ++channel) out[3 * column + channel] = Blend(out[3 * column + channel], data.ink[channel], alpha);
+    }
+  }
+  for (const Data::Overlap& overlap : data.overlaps) {
+    const auto row = static_cast<int>(overlap.index / static_cast<std::size_t>(cell.width));
+    std::uint8_t* out = rowAt(row) + 3 * (overlap.index % static_cast<std::size_t>(cell.width));
+    for (int channel = 0; channel < 3; ++channel) out[channel] = Blend(out[channel], data.ink[channel], overlap.alpha);
+  }
+}
+
+BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : BlitArea(); }
 
 int TextWidth(const TFont& font, const std::string& text) {
   const int height = CharacterHeight(font.size);

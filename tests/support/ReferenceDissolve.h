@@ -1,12 +1,15 @@
-// tests/support/ReferenceDissolve.h -- the dissolve written plainly, pixel by pixel, for tests and
-// benchmarks to hold the fast one against.
+// tests/support/ReferenceDissolve.h -- the dissolve and the frame written plainly, pixel by pixel
+// and line by line, for tests and benchmarks to hold the fast ones against.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "graphics/MyCg.h"
+#include "graphics/UnitBmp.h"
 #include "host/Random.h"
+#include "host/Text.h"
+#include "page/UnitCommon.h"
 
 namespace Reference {
 
@@ -24,6 +27,25 @@ inline void DissolveStep(MyCg::RowTable& screen, MyCg::RowTable& page) {
                    source[static_cast<std::size_t>(y + dy)] + 3 * (x + dx), 3);
     }
   }
+}
+
+// The page text buffer's lines drawn with PutText at the stage's places, boxed in white or clear.
+inline void DrawTextLines(Host::TBitmap& surface, UnitBmp::TextMode mode) {
+  surface.Font() = UnitBmp::TextFont();
+  surface.SetBrushColor(Host::RGB(255, 255, 255));
+  if (mode == UnitBmp::TextMode::clear) surface.SetBrushStyle(Host::TBrushStyle::bsClear);
+  const UnitCommon::TTextLines& text = UnitCommon::TextLines();
+  for (int i = 0; i < text.count && i < UnitCommon::kMaxTextLines; ++i) {
+    Host::PutText(surface, UnitBmp::kTextLeft, UnitBmp::kTextTop + UnitBmp::kTextLineStep * i,
+                  text.lines[static_cast<std::size_t>(i)]);
+  }
+}
+
+// One frame of a screen: boxed text, the plain walk, clear text.
+inline void RenderFrame(Host::TBitmap& screen, MyCg::RowTable& screenRows, MyCg::RowTable& page) {
+  Reference::DrawTextLines(screen, UnitBmp::TextMode::boxed);
+  DissolveStep(screenRows, page);
+  Reference::DrawTextLines(screen, UnitBmp::TextMode::clear);
 }
 
 }  // namespace Reference

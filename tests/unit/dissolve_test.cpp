@@ -235,11 +235,7 @@ TEST_F(Dissolve, FrameIsBoxedTextThenTheStepThenClearTextByteForByte) {
   constexpr int kFrames = 3;
 
   Host::SetRandomSeed(kSeed);
-  for (int frame = 0; frame < kFrames; ++frame) {
-    UnitBmp::DrawTextLines(expected, UnitBmp::TextMode::boxed);
-    Reference::DissolveStep(expectedRows, UnitBmp::PageRows());
-    UnitBmp::DrawTextLines(expected, UnitBmp::TextMode::clear);
-  }
+  for (int frame = 0; frame < kFrames; ++frame) Reference::RenderFrame(expected, expectedRows, UnitBmp::PageRows());
   const std::uint32_t expectedSeed = Host::RandomSeed();
 
   Host::SetRandomSeed(kSeed);
@@ -248,6 +244,90 @@ TEST_F(Dissolve, FrameIsBoxedTextThenTheStepThenClearTextByteForByte) {
   EXPECT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
   EXPECT_TRUE(Bytes(backend_->PaintBoxPixels()) == Bytes(expected));
   EXPECT_EQ(backend_->PresentCount(), kFrames);
+}
+
+// Frames in lockstep with the plain frame (PutText and the plain walk) from the same screen, page
+// and seed, while the page's lines change: the screen and what the window shows, byte for byte.
+class FrameAgainstReference : public Testing::StageTest {
+ protected:
+  void SetUp() override {
+    StageTest::SetUp();
+    FillNoise(UnitBmp::ScreenSurface(), 21);
+    FillNoise(UnitBmp::PageSurface(), 22);
+    expected_ = UnitBmp::ScreenSurface();
+    MyCg::BuildRowTable(expected_, expectedRows_);
+    Host::SetRandomSeed(515151);
+  }
+
+  void SetLines(const std::vector<std::string>& lines) {
+    UnitCommon::ClearTextLines();
+    for (const std::string& line : lines) UnitCommon::AddTextLine(line);
+  }
+
+  void ExpectFrames(int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      const std::uint32_t seed = Host::RandomSeed();
+      Reference::RenderFrame(expected_, expectedRows_, UnitBmp::PageRows());
+      const std::uint32_t expectedSeed = Host::RandomSeed();
+      Host::SetRandomSeed(seed);
+      UnitBmp::RenderFrame();
+      ASSERT_EQ(Host::RandomSeed(), expectedSeed);
+      ASSERT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected_)) << "frame " << frame;
+      ASSERT_TRUE(Bytes(backend_->PaintBoxPixels()) == Bytes(expected_)) << "frame " << frame;
+    }
+  }
+
+  // The direct pixels against the screen: 0x00RRGGBB, row by row.
+  void ExpectDirectPixelsShowTheScreen() {
+    const std::vector<std::uint8_t>& direct = backend_->DirectPixelBytes();
+    for (int y = 0; y < kHeight; ++y) {
+      std::vector<std::uint32_t> shown(kWidth);
+      std::memcpy(shown.data(), direct.data() + Host::OffscreenBackend::kDirectPitch * static_cast<std::size_t>(y),
+                  4 * kWidth);
+      ASSERT_TRUE(shown == XrgbRow(Host::RowAddress(UnitBmp::ScreenSurface(), y))) << "row " << y;
+    }
+  }
+
+  Host::TBitmap expected_;
+  MyCg::RowTable expectedRows_;
+};
+
+TEST_F(FrameAgainstReference, LinesChangedWithoutANewPictureAreDrawnAnew) {
+  SetLines({Host::Cp932("最初の頁の一行目"), "First page, line two"});
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
+  // Same count, same lengths, other characters: nothing of the last page's text may stay.
+  SetLines({Host::Cp932("二番目の頁の一行"), "Second page, line 2"});
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
+  SetLines({"One line now"});
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(1));
+  SetLines({});
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(1));
+  SetLines({"a", Host::Cp932("三行に"), "back to three lines"});
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
+}
+
+// Where the window offers its 32-bit pixels, the wide kernels write them during the dissolve and
+// the present converts only the border rows and the text cells: the window shows what the full
+// conversion shows, frame after frame, through page changes and a hidden panel in between.
+TEST_F(FrameAgainstReference, WindowWrittenByTheDissolveShowsWhatTheFullConversionShows) {
+  backend_->OfferDirectPixels(true);
+  Host::Panel().SetBounds(0, 0, kWidth, kHeight);
+  Host::Panel().SetVisible(true);
+  SetLines({Host::Cp932("窓へ直に書く"), "Direct pixels, second line", Host::Cp932("三行目だ")});
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(3));
+  ASSERT_NO_FATAL_FAILURE(ExpectDirectPixelsShowTheScreen());
+  const bool wide = ::Dissolve::KernelFor(UnitBmp::ScreenRows(), UnitBmp::PageRows()) != ::Dissolve::Kernel::portable;
+  EXPECT_EQ(backend_->DirectPresentCount(), wide ? 3 : 0);
+
+  SetLines({"Shorter"});
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
+  Host::Panel().SetVisible(false);  // the window's pixels are not offered: the full conversion
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(1));
+  Host::Panel().SetVisible(true);
+  SetLines({Host::Cp932("また二行"), "and longer than the one before it"});
+  ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
+  ASSERT_NO_FATAL_FAILURE(ExpectDirectPixelsShowTheScreen());
+  EXPECT_EQ(backend_->DirectPresentCount(), wide ? 7 : 0);
 }
 
 TEST_F(Dissolve, FrameDrawsTheTextCrispOnTop) {

@@ -1,5 +1,5 @@
 // Text drawing on every platform: widths, clear brush and colour, clipping, bad bytes, long lines
-// and extreme sizes.
+// and extreme sizes; a line laid out once against PutText.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -141,6 +141,82 @@ TEST(PutText, SmallAndLargeSizesStayInTheirCell) {
       }
     }
   }
+}
+
+
+// A canvas of noise, so that no blend can pass for another by the background's colour.
+Host::TBitmap Noise(int width, int height, std::uint32_t seed) {
+  return Testing::Picture(width, height, [&](int, int) {
+    seed = seed * 1664525u + 1013904223u;
+    return Pixel{static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
+                 static_cast<std::uint8_t>(seed >> 8)};
+  });
+}
+
+// A layout against PutText at the same place, on two backgrounds of noise, with the laid-out brush
+// and with a clear one; and its cell is exactly what a solid brush fills.
+TEST(TextLayout, DrawsWhatPutTextDrawsOnAnyBackground) {
+  constexpr int kWidth = 240, kHeight = 64;
+  struct Case {
+    const char* name;
+    std::string text;
+    int x, y;
+    Host::TFont font;
+    Host::TColor brush;
+  };
+  const Host::TFont bold{14, true, Host::RGB(0, 0, 0)};
+  const Case cases[] = {
+      {"latin", "Hello, world", 12, 20, bold, Host::RGB(255, 255, 255)},
+      {"japanese", Cp932("春の日差しが、静かな町並み"), 4, 30, bold, Host::RGB(255, 255, 255)},
+      {"glyphs over each other", "//\\\\WAVAVjfjffi[j]", 6, 8, bold, Host::RGB(255, 255, 255)},
+      {"past the right edge", Cp932("右の端を越えて続く行 and more"), 150, 10, bold, Host::RGB(255, 255, 255)},
+      {"above and left of the corner", Cp932("角の外から"), -9, -7, bold, Host::RGB(255, 255, 255)},
+      {"below the bottom", "cut at the bottom", 20, kHeight - 8, bold, Host::RGB(255, 255, 255)},
+      {"colours", Cp932("色つき Colour"), 10, 22, {12, false, Host::RGB(200, 20, 90)}, Host::RGB(10, 200, 30)},
+      {"empty line", "", 12, 20, bold, Host::RGB(255, 255, 255)},
+      {"nothing to draw with", "Hello", 12, 20, {0, true, Host::RGB(0, 0, 0)}, Host::RGB(255, 255, 255)},
+      {"outside the bitmap", "Hello", kWidth + 5, 20, bold, Host::RGB(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Host::TTextLayout layout = Host::LayOutText(c.font, c.brush, kWidth, kHeight, c.x, c.y, c.text);
+    for (std::uint32_t seed : {1u, 77u}) {
+      for (Host::TBrushStyle style : {Host::TBrushStyle::bsSolid, Host::TBrushStyle::bsClear}) {
+        Host::TBitmap expected = Noise(kWidth, kHeight, seed);
+        expected.Font() = c.font;
+        expected.SetBrushColor(c.brush);
+        expected.SetBrushStyle(style);
+        Host::PutText(expected, c.x, c.y, c.text);
+        Host::TBitmap drawn = Noise(kWidth, kHeight, seed);
+        layout.Draw(drawn, style);
+        ASSERT_EQ(Testing::Bytes(drawn), Testing::Bytes(expected)) << "seed " << seed << (style == Host::TBrushStyle::bsSolid ? " solid" : " clear");
+      }
+    }
+    // The cell: the pixels a solid brush changes on a canvas of another colour, and no more.
+    Host::TBitmap filled = Canvas(kWidth, kHeight, Host::RGB(1, 2, 3));
+    filled.Font() = c.font;
+    filled.SetBrushColor(c.brush);
+    Host::PutText(filled, c.x, c.y, c.text);
+    const Host::BlitArea cell = layout.Cell();
+    EXPECT_EQ(cell.sx, cell.x);
+    EXPECT_EQ(cell.sy, cell.y);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inside = x >= cell.x && x < cell.x + cell.width && y >= cell.y && y < cell.y + cell.height;
+        ASSERT_EQ(At(filled, x, y) != (Pixel{3, 2, 1}), inside) << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(TextLayout, DrawsNothingIntoABitmapOfAnotherSize) {
+  const Host::TTextLayout layout = Host::LayOutText({14, true, 0}, Host::RGB(255, 255, 255), 240, 64, 0, 0, "Hello");
+  Host::TBitmap other = Noise(241, 64, 5);
+  const std::vector<std::uint8_t> before = Testing::Bytes(other);
+  layout.Draw(other, Host::TBrushStyle::bsSolid);
+  layout.Draw(other, Host::TBrushStyle::bsClear);
+  EXPECT_EQ(Testing::Bytes(other), before);
+  EXPECT_GT(layout.Cell().width, 0);
 }
 
 }  // namespace
