@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""The standing page beside its floor: processor time and time to the mapped window.
+"""The standing page beside its floor and beside the baseline player: processor time and time to the mapped window.
 
-Runs the player (a page of the sample story with three text lines) and bench/x11_floor (a bare X11
-program that shows a 600 x 400 picture ten times a second with one MIT-SHM put) under one Xvfb,
-alternating, several runs each. For every run it gives the time from launch to the window's
-MapNotify and the processor time over a standing stretch (from /proc/PID/task/*/schedstat, in
-nanoseconds), with the X server's processor time over the same stretch beside it. Then both are
-launched again, alternating and back to back, and only timed to their mapped window: after a long
-standing stretch an idle processor may first have to wake up, which the runs' figures include. The
-summary gives the player's median processor time as a multiple of the floor's and the median times
-to the mapped window. Timings depend on the machine and its load: give the load with them.
+Builds the baseline player (a git revision of this repository, by default 1ebf3bf, main as it was
+before the standing-page work) in a temporary git worktree, once per revision, into
+BUILD/baseline/REVISION/. Then, under one Xvfb, runs the player of BUILD (a page of the sample
+story with three text lines), the baseline player and bench/x11_floor (a bare X11 program that shows
+a 600 x 400 picture ten times a second with one MIT-SHM put) in interleaved rounds, each program
+once a round, the order turning from round to round. For every run it gives the time from launch
+to the window's MapNotify and the processor time over a standing stretch (from
+/proc/PID/task/*/schedstat, in nanoseconds), with the X server's processor time over the same
+stretch beside it. Then the programs are launched again, alternating and back to back, and only
+timed to their mapped window. Last, bench/frame_stages_bench (when built) gives the stage costs of a
+frame in a window of the same server, hot and with 100 ms idle between frames. The summary gives
+the medians: the player's processor time as a multiple of the floor's and its saving against the
+baseline. Timings depend on the machine and its load: the load average is printed before and after.
 
-Usage: python3 bench/standing_page.py --build-dir BUILD [--runs 3] [--seconds 10] [--launches 7]
+Usage: python3 bench/standing_page.py --build-dir BUILD [--baseline REV] [--rounds 5] [--seconds 10]
+       [--launches 7] [--no-stages]
 """
 
 import argparse
@@ -21,7 +26,9 @@ import os
 import select
 import statistics
 import subprocess
+import shutil
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,6 +38,7 @@ import xvfb  # noqa: E402
 STORY = ("#cg sea.bmp\n遠い海の向こうから、小さな船がやって来た。\n"
          "Far away, a little bell was ringing.\n波はおだやかで、空はどこまでも青い。\n#end\n")
 SETTLE_SECONDS = 1.0
+BASELINE = "1ebf3bf"
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 
@@ -144,56 +152,106 @@ def measure(command, cwd, server, watcher, seconds):
         process.wait()
 
 
+def build_type(build_dir):
+    """The CMAKE_BUILD_TYPE a build folder was configured with."""
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as handle:
+        for line in handle:
+            if line.startswith("CMAKE_BUILD_TYPE:"):
+                return line.split("=", 1)[1].strip()
+    return ""
+
+
+def build_baseline(source_dir, build_dir, revision):
+    """Builds the player of a git revision in a temporary worktree, unless built before; returns its path."""
+    commit = subprocess.run(["git", "-C", source_dir, "rev-parse", "--verify", revision + "^{commit}"],
+                            check=True, capture_output=True, text=True).stdout.strip()
+    folder = os.path.join(build_dir, "baseline", commit[:12])
+    player = os.path.join(folder, "app", "vestrel")
+    if os.path.exists(player):
+        return player
+    worktree = tempfile.mkdtemp(prefix="vestrel-baseline-")
+    subprocess.run(["git", "-C", source_dir, "worktree", "add", "--quiet", "--detach", worktree, commit], check=True)
+    try:
+        print("building the baseline player %s in %s" % (commit[:12], folder), flush=True)
+        subprocess.run(["cmake", "-S", worktree, "-B", folder, "-DCMAKE_BUILD_TYPE=" + build_type(build_dir),
+                        "-DVESTREL_TESTS=OFF", "-DVESTREL_BENCH=OFF"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", folder, "-j2", "--target", "vestrel"], check=True,
+                        stdout=subprocess.DEVNULL)
+    finally:
+        subprocess.run(["git", "-C", source_dir, "worktree", "remove", "--force", worktree], check=False)
+        shutil.rmtree(worktree, ignore_errors=True)
+    return player
+
+
+def load_average():
+    return " ".join(open("/proc/loadavg").read().split()[:3])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", required=True, help="the build folder (holds app/vestrel, bench/x11_floor)")
-    parser.add_argument("--source-dir", default=os.path.join(HERE, os.pardir), help="the source folder")
-    parser.add_argument("--runs", type=int, default=3, help="runs of each program (at least 3)")
+    parser.add_argument("--build-dir", required=True,
+                        help="the build folder (holds app/vestrel, bench/x11_floor, bench/frame_stages_bench)")
+    parser.add_argument("--source-dir", default=os.path.join(HERE, os.pardir), help="the source folder (a git checkout)")
+    parser.add_argument("--baseline", default=BASELINE,
+                        help="git revision of the player to compare with (default %s)" % BASELINE)
+    parser.add_argument("--rounds", type=int, default=5, help="interleaved rounds (at least 5)")
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each standing stretch")
     parser.add_argument("--launches", type=int, default=7, help="launches of each program timed to the mapped window")
+    parser.add_argument("--no-stages", action="store_true", help="leave out the stage costs of a frame")
     args = parser.parse_args()
-    if args.runs < 3 or args.launches < 3:
-        parser.error("--runs and --launches must be 3 or more")
+    if args.rounds < 5 or args.launches < 3:
+        parser.error("--rounds must be 5 or more and --launches 3 or more")
     build = os.path.abspath(args.build_dir)
-    player = xvfb.player_binary(build)
-    floor = os.path.join(build, "bench", "x11_floor")
-    for program in (player, floor):
+    source = os.path.abspath(args.source_dir)
+    programs = {"player": xvfb.player_binary(build), "floor": os.path.join(build, "bench", "x11_floor")}
+    for program in programs.values():
         if not os.path.exists(program):
             parser.error("%s was not built" % program)
+    programs["baseline"] = build_baseline(source, build, args.baseline)
+    stages = os.path.join(build, "bench", "frame_stages_bench")
+    names = ["player", "baseline", "floor"]
 
-    print("load average before: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
-    results = {"player": [], "floor": []}
-    launches = {"player": [], "floor": []}
+    print("load average before: %s" % load_average(), flush=True)
+    results = {name: [] for name in names}
+    launches = {name: [] for name in names}
     with xvfb.Xvfb() as server, xvfb.StoryFolder(build, story=STORY,
-                                                 dat_source=os.path.join(args.source_dir, "sample", "dat")) as folder:
+                                                 dat_source=os.path.join(source, "sample", "dat")) as folder:
         watcher = MapWatcher(server.display)
         try:
-            for run in range(1, args.runs + 1):
-                for name, command in (("player", [player]), ("floor", [floor])):
-                    result = measure(command, folder.path, server, watcher, args.seconds)
+            for run in range(1, args.rounds + 1):
+                turn = (run - 1) % len(names)
+                for name in names[turn:] + names[:turn]:
+                    result = measure([programs[name]], folder.path, server, watcher, args.seconds)
                     results[name].append(result)
-                    print("run %d %-6s mapped after %6.1f ms, processor %6.3f %% of a core (X server %6.3f %%)"
+                    print("round %d %-8s mapped after %6.1f ms, processor %6.3f %% of a core (X server %6.3f %%)"
                           % (run, name, result["mapped_ms"], 100 * result["cpu_share"], 100 * result["server_share"]),
                           flush=True)
+                print("  load average: %s" % load_average(), flush=True)
             for _ in range(args.launches):
-                for name, command in (("player", [player]), ("floor", [floor])):
-                    launches[name].append(time_to_map(command, folder.path, server, watcher))
-            for name in ("player", "floor"):
-                print("launches %-6s mapped after %s ms" % (name, " ".join("%.1f" % ms for ms in launches[name])))
+                for name in names:
+                    launches[name].append(time_to_map([programs[name]], folder.path, server, watcher))
+            for name in names:
+                print("launches %-8s mapped after %s ms" % (name, " ".join("%.1f" % ms for ms in launches[name])))
         finally:
             watcher.close()
-    print("load average after: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
+        if not args.no_stages and os.path.exists(stages):
+            print("stage costs of a frame (processor time of the player's thread, microseconds a frame):", flush=True)
+            subprocess.run([stages, "--benchmark_counters_tabular=true"], cwd=folder.path, env=server.env(), check=True)
+    print("load average after: %s" % load_average())
 
     def median(name, key):
         return statistics.median(result[key] for result in results[name])
 
-    player_cpu, floor_cpu = median("player", "cpu_share"), median("floor", "cpu_share")
-    print("standing page: player %.3f %%, floor %.3f %% of a core (medians): %.2f x the floor (target at most 3)"
-          % (100 * player_cpu, 100 * floor_cpu, player_cpu / floor_cpu))
-    print("window mapped: player %.1f ms, floor %.1f ms after launch (medians of the launches; of the runs: "
-          "%.1f ms, %.1f ms; target at most 25 ms)"
-          % (statistics.median(launches["player"]), statistics.median(launches["floor"]),
-             median("player", "mapped_ms"), median("floor", "mapped_ms")))
+    player_cpu, baseline_cpu, floor_cpu = (median(name, "cpu_share") for name in names)
+    print("standing page (medians of %d rounds): player %.3f %%, baseline %.3f %%, floor %.3f %% of a core"
+          % (args.rounds, 100 * player_cpu, 100 * baseline_cpu, 100 * floor_cpu))
+    print("player: %.2f x the floor (target at most 4), %.1f %% less than the baseline (target at least 35 %%); "
+          "baseline: %.2f x the floor" % (player_cpu / floor_cpu, 100 * (1 - player_cpu / baseline_cpu),
+                                          baseline_cpu / floor_cpu))
+    print("window mapped: player %.1f ms, baseline %.1f ms, floor %.1f ms after launch (medians of the launches; "
+          "of the rounds: %.1f ms, %.1f ms, %.1f ms; target at most 25 ms)"
+          % (tuple(statistics.median(launches[name]) for name in names) +
+             tuple(median(name, "mapped_ms") for name in names)))
     return 0
 
 

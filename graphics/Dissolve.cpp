@@ -133,6 +133,8 @@ bool StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page,
     Host::SetRandomSeed(kernel == Kernel::avx512 ? StepAvx512(pass) : StepAvx2(pass));
     return static_cast<bool>(window);
   }
+#else
+  (void)window;  // only the wide kernels write the window
 #endif
   Host::SetRandomSeed(PortableStep(screen, page, seed));
   return false;

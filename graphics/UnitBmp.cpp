@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <span>
 #include <vector>
 
 #include "graphics/Dissolve.h"
@@ -120,21 +119,23 @@ void RenderFrame() {
   DrawTextLines(stage.screen, TextMode::boxed);
   // Where the window offers its pixels, the dissolve writes rows 1 to 398 there as it goes; then
   // only the border rows and the text cells, which the clear pass changes afterwards, are converted.
-  const bool ready = StageReady();
-  const bool written = ready && Dissolve::Step(stage.screenRows, stage.pageRows, Host::DirectPaintBox());
+  const bool written = StageReady() && Dissolve::Step(stage.screenRows, stage.pageRows, Host::DirectPaintBox());
   DrawTextLines(stage.screen, TextMode::clear);
   if (!written) {
     Host::BitBlt(Host::PaintBox(), 0, 0, kStageWidth, kStageHeight, stage.screen, 0, 0, Host::TRasterOp::SRCCOPY);
     return;
   }
-  std::array<Host::BlitArea, 2 + UnitCommon::kMaxTextLines> areas{};
-  std::size_t count = 0;
-  areas[count++] = {0, 0, 0, 0, kStageWidth, 1};
-  areas[count++] = {0, kStageHeight - 1, 0, kStageHeight - 1, kStageWidth, 1};
+  Host::PresentPaintBox(stage.screen, AreasLeftToConvert().All());
+}
+
+FrameAreas AreasLeftToConvert() {
+  FrameAreas frame;
+  frame.areas[frame.count++] = {0, 0, 0, 0, kStageWidth, 1};
+  frame.areas[frame.count++] = {0, kStageHeight - 1, 0, kStageHeight - 1, kStageWidth, 1};
   for (const Host::TTextLayout& line : PageLayouts(stage.screen)) {
-    if (line.Cell().width > 0) areas[count++] = line.Cell();
+    if (line.Cell().width > 0) frame.areas[frame.count++] = line.Cell();
   }
-  Host::PresentPaintBox(stage.screen, std::span<const Host::BlitArea>(areas.data(), count));
+  return frame;
 }
 
 void DissolveStep() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "host/win32/WideText.h"
@@ -182,6 +183,57 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
                 bits + static_cast<std::size_t>(stride) * static_cast<std::size_t>(row), rowBytes);
   }
 }
+
+// GDI draws into the bitmap itself, so a layout keeps what PutText needs and draws through it; it
+// only measures the cell once.
+struct TTextLayout::Data {
+  TFont font;
+  TColor brush = 0;
+  int bitmapWidth = 0, bitmapHeight = 0;
+  int x = 0, y = 0;
+  std::string text;
+  BlitArea cell;
+};
+
+TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
+                       const std::string& text) {
+  TTextLayout layout;
+  GdiText& gdi = Gdi();
+  if (!gdi.Select(CharacterHeight(font.size), font.bold)) return layout;
+  const SIZE extent = Extent(WideFromCp932(text));
+  const std::int64_t left = std::max<std::int64_t>(0, x);
+  const std::int64_t top = std::max<std::int64_t>(0, y);
+  const std::int64_t right = std::min<std::int64_t>(bitmapWidth, std::int64_t{x} + extent.cx);
+  const std::int64_t bottom = std::min<std::int64_t>(bitmapHeight, std::int64_t{y} + extent.cy);
+  if (left >= right || top >= bottom) return layout;
+  auto data = std::make_shared<TTextLayout::Data>();
+  data->font = font;
+  data->brush = brush;
+  data->bitmapWidth = bitmapWidth;
+  data->bitmapHeight = bitmapHeight;
+  data->x = x;
+  data->y = y;
+  data->text = text;
+  data->cell = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(left), static_cast<int>(top),
+                static_cast<int>(right - left), static_cast<int>(bottom - top)};
+  layout.data_ = std::move(data);
+  return layout;
+}
+
+void TTextLayout::Draw(TBitmap& bitmap, TBrushStyle brush) const {
+  if (!data_ || bitmap.Width() != data_->bitmapWidth || bitmap.Height() != data_->bitmapHeight) return;
+  const TFont font = bitmap.Font();
+  const TBrush saved = bitmap.Brush();
+  bitmap.Font() = data_->font;
+  bitmap.SetBrushColor(data_->brush);
+  bitmap.SetBrushStyle(brush);
+  PutText(bitmap, data_->x, data_->y, data_->text);
+  bitmap.Font() = font;
+  bitmap.SetBrushColor(saved.color);
+  bitmap.SetBrushStyle(saved.style);
+}
+
+BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : BlitArea(); }
 
 int TextWidth(const TFont& font, const std::string& text) {
   if (!Gdi().Select(CharacterHeight(font.size), font.bold)) return 0;

@@ -1,0 +1,110 @@
+// The stages of a frame in a real window, as processor time of this thread: the text (both
+// passes), the dissolve (writing the window's pixels where it can), the conversion of what is left,
+// the put (showing the paint box) and the loop (pumping events, and waiting where frames are apart).
+// Hot: frames back to back; idle: 100 ms between frames, as the player runs them, so caches and
+// the processor start cold. Needs a display: standing_page.py runs it under its Xvfb. The story is
+// the current folder's dat/story.txt when there is one, else the bundled sample's.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <ctime>
+#include <memory>
+
+#include "graphics/Dissolve.h"
+#include "graphics/UnitBmp.h"
+#include "host/Application.h"
+#include "host/Random.h"
+#include "host/WindowBackend.h"
+#include "host/Xrgb.h"
+#include "story/UnitStory.h"
+
+namespace {
+
+constexpr std::uint32_t kIdleMs = 100;
+
+double CpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+class StageForm : public Host::TForm {};
+
+// A shown window with the paint box wholly visible, and the story's first page on the stage.
+void StartWindow() {
+  static StageForm form;
+  static bool started = false;
+  if (started) return;
+  started = true;
+  if (access("dat/story.txt", R_OK) != 0 && chdir(VESTREL_SOURCE_DIR "/sample") != 0) return;
+  Host::InitializeApplication(Host::CreateWindowBackend());
+  Host::CreateForm(form);
+  Host::SetClientSize(Host::kPictureWidth, Host::kPictureHeight);
+  Host::Panel().SetBounds(0, 0, Host::kPictureWidth, Host::kPictureHeight);
+  Host::Panel().SetVisible(true);
+  Host::CurrentBackend().ShowMainWindow();
+  UnitBmp::CreateStageSurfaces();
+  UnitStory::LoadStory();
+  UnitStory::AdvanceStory();
+  Host::SetRandomSeed(20240601);
+}
+
+void BM_FrameStages(benchmark::State& state) {
+  StartWindow();
+  const bool idle = state.range(0) != 0;
+  double text = 0, dissolve = 0, conversion = 0, put = 0, loop = 0;
+  int direct = 0;
+  for (auto _ : state) {
+    const double start = CpuMicroseconds();
+    UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::boxed);
+    const double afterBoxed = CpuMicroseconds();
+    const Host::DirectPixels window = Host::DirectPaintBox();
+    const bool written = Dissolve::Step(UnitBmp::ScreenRows(), UnitBmp::PageRows(), window);
+    const double afterDissolve = CpuMicroseconds();
+    UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::clear);
+    const double afterClear = CpuMicroseconds();
+    Host::TBitmap& screen = UnitBmp::ScreenSurface();
+    double afterConversion = afterClear;
+    if (written) {
+      // What the frame's present converts, then the present with nothing left to convert.
+      for (const Host::BlitArea& area : UnitBmp::AreasLeftToConvert().All()) {
+        Host::ConvertToXrgb(screen.Pixels() + screen.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
+                            screen.Stride(), window.pixels + window.pitch * static_cast<std::size_t>(area.y) + 4 * area.x,
+                            window.pitch, area.width, area.height);
+      }
+      afterConversion = CpuMicroseconds();
+      Host::PresentPaintBox(screen, {});
+      ++direct;
+    } else {
+      // The full conversion and the put are one call here: all of it counts as the put.
+      Host::BitBlt(Host::PaintBox(), 0, 0, screen.Width(), screen.Height(), screen, 0, 0);
+    }
+    const double afterPut = CpuMicroseconds();
+    Host::PumpMessages();
+    if (idle) Host::WaitForMessage(kIdleMs);
+    const double end = CpuMicroseconds();
+    text += (afterBoxed - start) + (afterClear - afterDissolve);
+    dissolve += afterDissolve - afterBoxed;
+    conversion += afterConversion - afterClear;
+    put += afterPut - afterConversion;
+    loop += end - afterPut;
+    state.SetIterationTime((end - start) / 1e6);
+  }
+  const auto perFrame = [&](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
+  state.counters["text_us"] = perFrame(text);
+  state.counters["dissolve_us"] = perFrame(dissolve);
+  state.counters["conversion_us"] = perFrame(conversion);
+  state.counters["put_us"] = perFrame(put);
+  state.counters["loop_us"] = perFrame(loop);
+  state.counters["frame_us"] = perFrame(text + dissolve + conversion + put + loop);
+  state.counters["direct"] = perFrame(direct);
+  state.SetLabel(std::string(idle ? "idle 100 ms, " : "hot, ") + "dissolve kernel " +
+                 Dissolve::KernelName(Dissolve::KernelFor(UnitBmp::ScreenRows(), UnitBmp::PageRows())));
+}
+BENCHMARK(BM_FrameStages)->ArgName("idle")->Arg(0)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameStages)->ArgName("idle")->Arg(1)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
