@@ -1,4 +1,5 @@
-// The dissolve step beside a plain pixel-by-pixel walk, and a whole frame with three lines of text.
+// The dissolve step beside a plain pixel-by-pixel walk, each dissolve kernel, and a whole frame with
+// three lines of text.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "bench/FrameStage.h"
+#include "graphics/Dissolve.h"
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
 #include "host/offscreen/Offscreen.h"
@@ -52,6 +54,32 @@ void BM_DissolveStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 598 * 398);
 }
 BENCHMARK(BM_DissolveStep)->Unit(benchmark::kMicrosecond);
+
+// Each kernel this processor runs, with and without the window's 32-bit pixels to write.
+void BM_DissolveKernel(benchmark::State& state) {
+  SetUpStage({});
+  const auto kernel = static_cast<Dissolve::Kernel>(state.range(0));
+  bool runs = false;
+  for (Dissolve::Kernel available : Dissolve::AvailableKernels()) runs = runs || available == kernel;
+  if (!runs) {
+    state.SkipWithError("the processor cannot run this kernel");
+    return;
+  }
+  std::vector<std::uint8_t> window(state.range(1) != 0 ? 4 * 600 * 400 : 0);
+  const Host::DirectPixels direct{window.empty() ? nullptr : window.data(), 4 * 600};
+  for (auto _ : state) {
+    Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows(), direct);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 598 * 398);
+  state.SetLabel(Dissolve::KernelName(kernel));
+}
+BENCHMARK(BM_DissolveKernel)
+    ->ArgNames({"kernel", "window"})
+    ->ArgsProduct({{static_cast<int>(Dissolve::Kernel::portable), static_cast<int>(Dissolve::Kernel::avx2),
+                    static_cast<int>(Dissolve::Kernel::avx512)},
+                   {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // RenderFrame: boxed text, the step, clear text and the copy into the paint box.
 void BM_RenderFrameThreeLines(benchmark::State& state) {

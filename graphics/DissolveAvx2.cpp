@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace Dissolve {
 namespace {
 
@@ -35,6 +37,11 @@ VESTREL_AVX2 inline __m256i Seeds(const std::array<std::uint32_t, kInnerWidth>& 
   return _mm256_add_epi32(_mm256_mullo_epi32(m, seed), c);
 }
 
+// Each lane takes the one below it, lane 0 the carried pixel (lane 0 of carried).
+VESTREL_AVX2 inline __m256i ShiftedIn(__m256i pixels, __m256i carried, __m256i rotate) {
+  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(pixels, rotate), carried, 0x01);
+}
+
 }  // namespace
 
 VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
@@ -52,6 +59,7 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
   const __m256i laneBytes = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
   const __m256i three = _mm256_set1_epi32(3);
   const __m256i own = _mm256_set1_epi32(kOwnRow);
+  const __m256i rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);  // each lane from the one below it
   std::uint32_t seed = pass.seed;
 
   for (int y = 1; y < kHeight - 1; ++y) {
@@ -60,14 +68,22 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
     const __m256i rowOffsets = _mm256_setr_epi32(offsetOf(rows[0]), offsetOf(rows[1]), offsetOf(rows[2]),
                                                  offsetOf(rows[3]), offsetOf(rows[4]), offsetOf(rows[5]), 0, 0);
     const __m256i seeds = _mm256_set1_epi32(static_cast<int>(seed));
+    // The rows two below are read from the next row on: fetched while this one is gathered.
+    const std::uint8_t* screenAhead = pass.screen[std::min(y + 2, kHeight - 1)];
+    const std::uint8_t* pageAhead = pass.page[std::min(y + 2, kHeight - 1)];
     out[0] = 0;
     std::memcpy(out, rows[kOwnRow], 3);
+    __m256i before = _mm256_set1_epi32(static_cast<int>(out[0]));
 
     // Every source but the pixel just written holds its colour from before this row: the rows
     // above are final, the pixel itself and those to its right are not rewritten yet. So a vector
     // of pixels is gathered at once, then the pixels that copy their left neighbour take its new
     // colour, in order, so a run of them carries one colour along.
     for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
+      if (k % (2 * kLanes) == 0) {
+        _mm_prefetch(reinterpret_cast<const char*>(screenAhead + 3 * k), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(pageAhead + 3 * k), _MM_HINT_T0);
+      }
       const __m256i fromPage = _mm256_srli_epi32(Seeds(kJump.multiplier[0], kJump.increment[0], k, seeds), 31);
       const __m256i dy = Third(Seeds(kJump.multiplier[1], kJump.increment[1], k, seeds));
       const __m256i dx = Third(Seeds(kJump.multiplier[2], kJump.increment[2], k, seeds));
@@ -76,14 +92,18 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
       __m256i offset = _mm256_permutevar8x32_epi32(rowOffsets, row);
       offset = _mm256_add_epi32(offset, _mm256_add_epi32(laneBytes, _mm256_set1_epi32(static_cast<int>(3 * k))));
       offset = _mm256_add_epi32(offset, _mm256_mullo_epi32(dx, three));
-      const __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offset, 1);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + k), pixels);
+      __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offset, 1);
+      // Lane i's left neighbour is lane i - 1, lane 0's the last pixel of the vector before. One
+      // shift settles every lone one; a run of them needs one shift more per further pixel.
       const __m256i left = _mm256_and_si256(_mm256_cmpeq_epi32(row, own), _mm256_cmpeq_epi32(dx, _mm256_setzero_si256()));
-      for (unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(left))); mask != 0;
-           mask &= mask - 1) {
-        const std::size_t lane = k + static_cast<std::size_t>(__builtin_ctz(mask));
-        out[lane + 1] = out[lane];
+      const __m256i carried = _mm256_permutevar8x32_epi32(before, rotate);
+      pixels = _mm256_blendv_epi8(pixels, ShiftedIn(pixels, carried, rotate), left);
+      const auto lanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(left)));
+      for (unsigned run = lanes & (lanes << 1u); run != 0; run &= run << 1u) {
+        pixels = _mm256_blendv_epi8(pixels, ShiftedIn(pixels, carried, rotate), left);
       }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + k), pixels);
+      before = pixels;
     }
     TailPixels(rows, seed, out);
     out[kWidth - 1] = 0;
@@ -100,14 +120,22 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
     for (std::size_t k = kVectorWidth; k < kInnerWidth; ++k) std::memcpy(screenRow + 3 * (k + 1), out + k + 1, 3);
 
     if (pass.window) {
-      auto* windowRow = reinterpret_cast<__m256i*>(pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y));
+      // Streamed past the caches where the row is aligned for it: nothing here reads the window again.
+      std::uint8_t* windowRow = pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y);
+      const bool aligned = reinterpret_cast<std::uintptr_t>(windowRow) % 32 == 0;
       for (std::size_t x = 0; x < kWidth; x += kLanes) {
-        const __m256i pixels = _mm256_load_si256(reinterpret_cast<const __m256i*>(out + x));
-        _mm256_storeu_si256(windowRow++, _mm256_and_si256(pixels, rgb));
+        const __m256i pixels = _mm256_and_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(out + x)), rgb);
+        auto* to = reinterpret_cast<__m256i*>(windowRow + 4 * x);
+        if (aligned) {
+          _mm256_stream_si256(to, pixels);
+        } else {
+          _mm256_storeu_si256(to, pixels);
+        }
       }
     }
     seed = NextRowSeed(seed);
   }
+  if (pass.window) _mm_sfence();  // the streamed pixels reach memory before the window is shown
   return seed;
 }
 

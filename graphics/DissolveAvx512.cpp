@@ -10,11 +10,14 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <immintrin.h>
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+#include <algorithm>
 
 namespace Dissolve {
 namespace {
@@ -41,11 +44,27 @@ VESTREL_AVX512 inline __m512i Third(__m512i seed) {
                                _mm512_maskz_mov_epi32(aboveThird, one), one);
 }
 
+// A finished row into the window as 0x00RRGGBB: streamed past the caches where the row is aligned
+// for it, since nothing here reads the window again.
+VESTREL_AVX512 inline void WriteWindowRow(const std::uint32_t* out, std::uint8_t* row) {
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  const bool aligned = reinterpret_cast<std::uintptr_t>(row) % 32 == 0;
+  for (std::size_t x = 0; x < kWidth; x += 8) {
+    const __m256i pixels = _mm256_and_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(out + x)), rgb);
+    auto* to = reinterpret_cast<__m256i*>(row + 4 * x);
+    if (aligned) {
+      _mm256_stream_si256(to, pixels);
+    } else {
+      _mm256_storeu_si256(to, pixels);
+    }
+  }
+}
+
 }  // namespace
 
 VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
   // out[0] and out[599] are the row's borders, out[k + 1] inner pixel k: 0x??RRGGBB.
-  alignas(64) std::uint32_t out[kWidth + kLanes];
+  alignas(64) std::uint32_t out[kWidth];
   const std::uint8_t* base = pass.screen[0];
   const auto offsetOf = [base](const std::uint8_t* row) {
     return static_cast<int>(reinterpret_cast<std::uintptr_t>(row) - reinterpret_cast<std::uintptr_t>(base));
@@ -57,7 +76,6 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
       58, 60, 61, 62, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
   const __m512i packBytes = _mm512_load_si512(kPackBytes);
   constexpr __mmask64 kPackedBytes = (__mmask64{1} << 48) - 1;
-  const __m512i rgb = _mm512_set1_epi32(0x00FFFFFF);
   const __m512i laneBytes = _mm512_mullo_epi32(_mm512_set1_epi32(3),
                                                _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
   const __m512i three = _mm512_set1_epi32(3);
@@ -71,12 +89,20 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
         _mm512_setr_epi32(offsetOf(rows[0]), offsetOf(rows[1]), offsetOf(rows[2]), offsetOf(rows[3]),
                           offsetOf(rows[4]), offsetOf(rows[5]), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m512i seeds = _mm512_set1_epi32(static_cast<int>(seed));
+    // The rows two below are read from the next row on: fetched while this one is gathered.
+    const std::uint8_t* screenAhead = pass.screen[std::min(y + 2, kHeight - 1)];
+    const std::uint8_t* pageAhead = pass.page[std::min(y + 2, kHeight - 1)];
     out[0] = 0;
     std::memcpy(out, rows[kOwnRow], 3);
+    __m512i before = _mm512_set1_epi32(static_cast<int>(out[0]));
 
-    // As in the AVX2 kernel: gather from the colours before this row, then the pixels that copy
-    // their left neighbour take its new colour, in order.
+    // Every source but the pixel just written holds its colour from before this row: the rows
+    // above are final, the pixel itself and those to its right are not rewritten yet. So a vector
+    // of pixels is gathered at once, then the pixels that copy their left neighbour take its new
+    // colour, in order, so a run of them carries one colour along.
     for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
+      _mm_prefetch(reinterpret_cast<const char*>(screenAhead + 3 * k), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(pageAhead + 3 * k), _MM_HINT_T0);
       const __m512i fromPage = _mm512_srli_epi32(Seeds(kJump.multiplier[0], kJump.increment[0], k, seeds), 31);
       const __m512i dy = Third(Seeds(kJump.multiplier[1], kJump.increment[1], k, seeds));
       const __m512i dx = Third(Seeds(kJump.multiplier[2], kJump.increment[2], k, seeds));
@@ -84,12 +110,16 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
       __m512i offset = _mm512_permutexvar_epi32(row, rowOffsets);
       offset = _mm512_add_epi32(offset, _mm512_add_epi32(laneBytes, _mm512_set1_epi32(static_cast<int>(3 * k))));
       offset = _mm512_add_epi32(offset, _mm512_mullo_epi32(dx, three));
-      _mm512_storeu_si512(out + 1 + k, _mm512_i32gather_epi32(offset, base, 1));
+      __m512i pixels = _mm512_i32gather_epi32(offset, base, 1);
+      // Lane i's left neighbour is lane i - 1, lane 0's the last pixel of the vector before. One
+      // shift settles every lone one; a run of them needs one shift more per further pixel.
       const __mmask16 left = _mm512_mask_cmpeq_epi32_mask(_mm512_cmpeq_epi32_mask(row, own), dx, _mm512_setzero_si512());
-      for (unsigned mask = left; mask != 0; mask &= mask - 1) {
-        const std::size_t lane = k + static_cast<std::size_t>(__builtin_ctz(mask));
-        out[lane + 1] = out[lane];
+      pixels = _mm512_mask_mov_epi32(pixels, left, _mm512_alignr_epi32(pixels, before, 15));
+      for (unsigned run = left & (left << 1u); run != 0; run &= run << 1u) {
+        pixels = _mm512_mask_mov_epi32(pixels, left, _mm512_alignr_epi32(pixels, before, 15));
       }
+      _mm512_storeu_si512(out + 1 + k, pixels);
+      before = pixels;
     }
     TailPixels(rows, seed, out);
     out[kWidth - 1] = 0;
@@ -102,18 +132,10 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
     }
     for (std::size_t k = kVectorWidth; k < kInnerWidth; ++k) std::memcpy(screenRow + 3 * (k + 1), out + k + 1, 3);
 
-    if (pass.window) {
-      std::uint8_t* windowRow = pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y);
-      // 600 pixels: 37 whole vectors and 8 pixels.
-      std::size_t x = 0;
-      for (; x + kLanes <= kWidth; x += kLanes) {
-        _mm512_storeu_si512(windowRow + 4 * x, _mm512_and_si512(_mm512_load_si512(out + x), rgb));
-      }
-      _mm512_mask_storeu_epi32(windowRow + 4 * x, static_cast<__mmask16>((1u << (kWidth - x)) - 1u),
-                               _mm512_and_si512(_mm512_load_si512(out + x), rgb));
-    }
+    if (pass.window) WriteWindowRow(out, pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y));
     seed = NextRowSeed(seed);
   }
+  if (pass.window) _mm_sfence();  // the streamed pixels reach memory before the window is shown
   return seed;
 }
 

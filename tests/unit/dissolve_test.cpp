@@ -110,7 +110,8 @@ std::vector<std::uint32_t> XrgbRow(const std::uint8_t* row) {
 // generator's end state, and for the wide kernels rows 1 to 398 of a window written on the way
 // (rows 0 and 399 and the padding past each row untouched).
 TEST_F(Dissolve, EveryKernelEqualsThePlainWalkAndWritesTheWindowRows) {
-  constexpr std::size_t kPitch = 4 * kWidth + 64;
+  // Rows of every alignment: the window's rows are streamed where they are aligned for it.
+  constexpr std::size_t kPitch = 4 * kWidth + 36;
   constexpr std::uint8_t kUntouched = 0xA5;
   for (::Dissolve::Kernel kernel : ::Dissolve::AvailableKernels()) {
     for (std::uint32_t seed : {0u, 16u, 12345u, 0x80000000u, 0xFFFFFFFFu, 86399999u}) {
@@ -141,7 +142,7 @@ TEST_F(Dissolve, EveryKernelEqualsThePlainWalkAndWritesTheWindowRows) {
         std::vector<std::uint32_t> shown(kWidth);
         std::memcpy(shown.data(), row, 4 * kWidth);
         ASSERT_TRUE(shown == XrgbRow(expectedRows[static_cast<std::size_t>(y)])) << "row " << y;
-        ASSERT_EQ(std::count(row + 4 * kWidth, row + kPitch, kUntouched), 64) << "row " << y;
+        ASSERT_EQ(std::count(row + 4 * kWidth, row + kPitch, kUntouched), 36) << "row " << y;
       }
     }
   }

@@ -1,5 +1,6 @@
-// The dissolve's kernels at the edges of memory: surfaces that end where readable memory ends, and
-// a page too far from the screen for the wide kernels' 32-bit offsets.
+// Wide loads at the edges of memory: the dissolve's kernels and the 32-bit conversion on pixels
+// that end where readable memory ends, and a page too far from the screen for the dissolve's
+// 32-bit offsets.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "graphics/DissolveKernels.h"
 #include "graphics/MyCg.h"
 #include "host/Random.h"
+#include "host/Xrgb.h"
 #include "tests/support/ReferenceDissolve.h"
 
 namespace {
@@ -127,6 +129,34 @@ TEST(DissolveBounds, APageFartherThanTheOffsetsReachTakesThePortableWalk) {
   // The same screen with a page close by takes the widest kernel.
   MyCg::RowTable nearPage = memory.SurfaceEndingAt(3 * ((kSurfaceBytes / page + 1) * page));
   EXPECT_EQ(Dissolve::KernelFor(screen, nearPage), Dissolve::AvailableKernels().back());
+}
+
+// Every way of the conversion, on rows whose last pixel ends right before an unreadable page.
+TEST(XrgbBounds, NoWayReadsPastTheLastPixel) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  Reservation memory(4 * page);
+  ASSERT_NE(memory.Start(), nullptr);
+  ASSERT_EQ(mprotect(memory.Start(), 3 * page, PROT_READ | PROT_WRITE), 0);
+  std::vector<std::uint8_t> out(4 * 64 * 2);
+  for (Host::XrgbWay way : {Host::XrgbWay::portable, Host::XrgbWay::ssse3, Host::XrgbWay::avx2}) {
+    for (int width : {1, 4, 5, 8, 9, 16, 33, 64}) {
+      SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)) + " width " + std::to_string(width));
+      const std::size_t bytes = 3 * static_cast<std::size_t>(width);
+      // Two rows: the second ends at the unreadable page.
+      std::uint8_t* last = memory.Start() + 3 * page - bytes;
+      std::uint8_t* first = last - bytes;
+      for (std::size_t i = 0; i < 2 * bytes; ++i) first[i] = static_cast<std::uint8_t>(7 * i + 1);
+      if (!Host::ConvertToXrgbWith(way, first, bytes, out.data(), 4 * 64, width, 2)) continue;
+      for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* pixel = first + bytes * static_cast<std::size_t>(row) + 3 * static_cast<std::size_t>(x);
+          std::uint32_t shown = 0;
+          std::memcpy(&shown, out.data() + 4 * 64 * static_cast<std::size_t>(row) + 4 * static_cast<std::size_t>(x), 4);
+          ASSERT_EQ(shown, pixel[0] | pixel[1] << 8 | pixel[2] << 16) << x << ", " << row;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
