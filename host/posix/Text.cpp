@@ -24,6 +24,10 @@
 #include <unordered_map>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "host/CodePage.h"
 #include "host/posix/Font.h"
 
@@ -239,6 +243,33 @@ std::uint8_t Blend(std::uint8_t background, std::uint8_t ink, unsigned alpha) {
   return static_cast<std::uint8_t>((background * (255u - alpha) + ink * alpha + 127u) / 255u);
 }
 
+// out[i] := Blend(out[i], ink[i], alpha[i]) for count bytes (an alpha of 0 leaves a byte as it is).
+void BlendBytes(std::uint8_t* out, const std::uint8_t* alpha, const std::uint8_t* ink, std::size_t count) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time in 16-bit lanes: the sum is below 2^16, and for every v below 2^16,
+  // v / 255 is (v * 0x8081) >> 23, the high half of the product shifted by 7.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i half = _mm_set1_epi16(127);
+  const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
+  const auto blend = [&](__m128i background, __m128i a, __m128i k) {
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(background, _mm_sub_epi16(full, a)),
+                                                    _mm_mullo_epi16(k, a)), half);
+    return _mm_srli_epi16(_mm_mulhi_epu16(sum, reciprocal), 7);
+  };
+  for (; i + 16 <= count; i += 16) {
+    const __m128i background = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + i));
+    const __m128i low = blend(_mm_unpacklo_epi8(background, zero), _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(k, zero));
+    const __m128i high = blend(_mm_unpackhi_epi8(background, zero), _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(k, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) out[i] = Blend(out[i], ink[i], alpha[i]);
+}
+
 // The part of the bitmap a string may draw in: its text cell, cut to the bitmap.
 struct Clip {
   std::int64_t left, top, right, bottom;
@@ -333,6 +364,7 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
 // A laid-out line: the cell cut to the bitmap; its pixels drawn on the brush; per pixel the
 // coverage of the first glyph that covers it, and in drawing order the coverage of every further
 // glyph over a pixel already covered (blends are rounded one by one, so they are kept apart).
+// Each cell row's covered columns are drawn clear as one run of bytes.
 struct TTextLayout::Data {
   struct Overlap {
     std::size_t index;  // pixel of the cell, row by row
@@ -345,7 +377,8 @@ struct TTextLayout::Data {
   BlitArea cell;
   std::uint8_t ink[3] = {};
   std::vector<std::uint8_t> brushed;
-  std::vector<std::uint8_t> coverage;
+  std::vector<std::uint8_t> alphas;  // the first coverage, once per byte of each pixel
+  std::vector<std::uint8_t> inks;    // the ink's bytes, a cell row's worth
   std::vector<Overlap> overlaps;
   std::vector<Span> spans;
 };
@@ -368,7 +401,7 @@ TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bit
   data->ink[1] = GreenOf(font.color);
   data->ink[2] = RedOf(font.color);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  data->coverage.assign(pixels, 0);
+  std::vector<std::uint8_t> coverage(pixels, 0);
   data->brushed.resize(3 * pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
     data->brushed[3 * i] = BlueOf(brush);
@@ -392,8 +425,8 @@ TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bit
         if (alpha == 0) continue;
         const std::int64_t cellColumn = gx + column - clip.left;
         const auto index = static_cast<std::size_t>(cellRow * width + cellColumn);
-        if (data->coverage[index] == 0) {
-          data->coverage[index] = alpha;
+        if (coverage[index] == 0) {
+          coverage[index] = alpha;
         } else {
           data->overlaps.push_back({index, alpha});
         }
@@ -406,6 +439,10 @@ TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bit
       }
     }
   }
+  data->alphas.resize(3 * pixels);
+  for (std::size_t i = 0; i < 3 * pixels; ++i) data->alphas[i] = coverage[i / 3];
+  data->inks.resize(3 * static_cast<std::size_t>(width));
+  for (std::size_t i = 0; i < data->inks.size(); ++i) data->inks[i] = data->ink[i % 3];
   layout.data_ = std::move(data);
   return layout;
 }
@@ -426,13 +463,10 @@ void TTextLayout::Draw(TBitmap& bitmap, TBrushStyle brush) const {
   }
   for (int row = 0; row < cell.height; ++row) {
     const Data::Span span = data.spans[static_cast<std::size_t>(row)];
-    const std::uint8_t* coverage = data.coverage.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cell.width);
-    std::uint8_t* out = rowAt(row);
-    for (int column = span.first; column < span.last; ++column) {
-      const unsigned alpha = coverage[column];
-      if (alpha == 0) continue;
-      for (int channel = 0; channel < 3; ++channel) out[3 * column + channel] = Blend(out[3 * column + channel], data.ink[channel], alpha);
-    }
+    if (span.first >= span.last) continue;
+    const std::size_t first = 3 * static_cast<std::size_t>(span.first);
+    BlendBytes(rowAt(row) + first, data.alphas.data() + rowBytes * static_cast<std::size_t>(row) + first,
+               data.inks.data() + first, 3 * static_cast<std::size_t>(span.last - span.first));
   }
   for (const Data::Overlap& overlap : data.overlaps) {
     const auto row = static_cast<int>(overlap.index / static_cast<std::size_t>(cell.width));
