@@ -29,8 +29,8 @@ VESTREL_AVX2 inline __m256i Third(__m256i seed) {
                           _mm256_add_epi32(Above(seed, kThirdBound), Above(seed, kTwoThirdsBound)));
 }
 
-VESTREL_AVX2 inline __m256i Seeds(const std::array<std::uint32_t, kInnerWidth>& multiplier,
-                                  const std::array<std::uint32_t, kInnerWidth>& increment, std::size_t k,
+VESTREL_AVX2 inline __m256i Seeds(const std::array<std::uint32_t, kTableWidth>& multiplier,
+                                  const std::array<std::uint32_t, kTableWidth>& increment, std::size_t k,
                                   __m256i seed) {
   const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(multiplier.data() + k));
   const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(increment.data() + k));

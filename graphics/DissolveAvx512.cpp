@@ -28,8 +28,8 @@ static_assert(kVectorWidth % kLanes == 0);
 
 #define VESTREL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
-VESTREL_AVX512 inline __m512i Seeds(const std::array<std::uint32_t, kInnerWidth>& multiplier,
-                                    const std::array<std::uint32_t, kInnerWidth>& increment, std::size_t k,
+VESTREL_AVX512 inline __m512i Seeds(const std::array<std::uint32_t, kTableWidth>& multiplier,
+                                    const std::array<std::uint32_t, kTableWidth>& increment, std::size_t k,
                                     __m512i seed) {
   return _mm512_add_epi32(_mm512_mullo_epi32(_mm512_load_si512(multiplier.data() + k), seed),
                           _mm512_load_si512(increment.data() + k));

@@ -29,9 +29,11 @@ constexpr int kOwnRow = 1;
 // s0, is a^j s0 + c (a^(j-1) + ... + 1): with those pairs tabled once for the 3 x 598 draws of a
 // row, every pixel's numbers follow from s0 without a chain of dependent multiplications. Draw d
 // (0 r, 1 dy, 2 dx) of inner pixel k uses seed 3 k + d + 1, multiplier[d][k] * s0 + increment[d][k].
+// Each row of the table is padded to whole 64-byte lines, so every row starts aligned for vector loads.
+constexpr std::size_t kTableWidth = (kInnerWidth + 15) / 16 * 16;
 struct JumpTable {
-  alignas(64) std::array<std::uint32_t, kInnerWidth> multiplier[3]{};
-  alignas(64) std::array<std::uint32_t, kInnerWidth> increment[3]{};
+  alignas(64) std::array<std::uint32_t, kTableWidth> multiplier[3]{};
+  alignas(64) std::array<std::uint32_t, kTableWidth> increment[3]{};
   std::uint32_t rowMultiplier = 1u;  // the whole row, to the next row's first seed
   std::uint32_t rowIncrement = 0u;
 };
