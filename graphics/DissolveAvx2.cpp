@@ -6,8 +6,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
-
 namespace Dissolve {
 namespace {
 
@@ -48,9 +46,6 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
   // out[0] and out[599] are the row's borders, out[k + 1] inner pixel k: 0x??RRGGBB.
   alignas(32) std::uint32_t out[kWidth];
   const std::uint8_t* base = pass.screen[0];
-  const auto offsetOf = [base](const std::uint8_t* row) {
-    return static_cast<int>(reinterpret_cast<std::uintptr_t>(row) - reinterpret_cast<std::uintptr_t>(base));
-  };
   // Bytes 0 to 2 of each pixel's four into three: within each half, then the halves' 12 bytes together.
   const __m256i packBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -63,16 +58,10 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
   std::uint32_t seed = pass.seed;
 
   for (int y = 1; y < kHeight - 1; ++y) {
-    const std::uint8_t* rows[6] = {pass.screen[y - 1], pass.screen[y], pass.screen[y + 1],
-                                   pass.page[y - 1],   pass.page[y],   pass.page[y + 1]};
-    const __m256i rowOffsets = _mm256_setr_epi32(offsetOf(rows[0]), offsetOf(rows[1]), offsetOf(rows[2]),
-                                                 offsetOf(rows[3]), offsetOf(rows[4]), offsetOf(rows[5]), 0, 0);
+    const RowSources sources = SourcesOf(pass, y);
+    const __m256i rowOffsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(sources.offsets));
     const __m256i seeds = _mm256_set1_epi32(static_cast<int>(seed));
-    // The rows two below are read from the next row on: fetched while this one is gathered.
-    const std::uint8_t* screenAhead = pass.screen[std::min(y + 2, kHeight - 1)];
-    const std::uint8_t* pageAhead = pass.page[std::min(y + 2, kHeight - 1)];
-    out[0] = 0;
-    std::memcpy(out, rows[kOwnRow], 3);
+    StartRow(sources, out);
     __m256i before = _mm256_set1_epi32(static_cast<int>(out[0]));
 
     // Every source but the pixel just written holds its colour from before this row: the rows
@@ -81,8 +70,8 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
     // colour, in order, so a run of them carries one colour along.
     for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
       if (k % (2 * kLanes) == 0) {
-        _mm_prefetch(reinterpret_cast<const char*>(screenAhead + 3 * k), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(pageAhead + 3 * k), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(sources.screenAhead + 3 * k), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(sources.pageAhead + 3 * k), _MM_HINT_T0);
       }
       const __m256i fromPage = _mm256_srli_epi32(Seeds(kJump.multiplier[0], kJump.increment[0], k, seeds), 31);
       const __m256i dy = Third(Seeds(kJump.multiplier[1], kJump.increment[1], k, seeds));
@@ -105,9 +94,7 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + k), pixels);
       before = pixels;
     }
-    TailPixels(rows, seed, out);
-    out[kWidth - 1] = 0;
-    std::memcpy(out + kWidth - 1, rows[kOwnRow] + 3 * (kWidth - 1), 3);
+    FinishRow(sources, seed, out);
 
     // The new row into the screen, eight pixels (24 bytes) a store: each store's last eight bytes
     // are overwritten by the next, the last ones by the tail's pixels.
@@ -117,7 +104,7 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
       pixels = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, packBytes), packHalves);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(screenRow + 3 * (k + 1)), pixels);
     }
-    for (std::size_t k = kVectorWidth; k < kInnerWidth; ++k) std::memcpy(screenRow + 3 * (k + 1), out + k + 1, 3);
+    StoreTail(out, screenRow);
 
     if (pass.window) {
       // Streamed past the caches where the row is aligned for it: nothing here reads the window again.

@@ -17,8 +17,6 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include <algorithm>
-
 namespace Dissolve {
 namespace {
 
@@ -66,9 +64,6 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
   // out[0] and out[599] are the row's borders, out[k + 1] inner pixel k: 0x??RRGGBB.
   alignas(64) std::uint32_t out[kWidth];
   const std::uint8_t* base = pass.screen[0];
-  const auto offsetOf = [base](const std::uint8_t* row) {
-    return static_cast<int>(reinterpret_cast<std::uintptr_t>(row) - reinterpret_cast<std::uintptr_t>(base));
-  };
   // Bytes 0 to 2 of each pixel's four, sixteen pixels into 48 bytes.
   alignas(64) static constexpr std::uint8_t kPackBytes[64] = {
       0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28,
@@ -83,17 +78,10 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
   std::uint32_t seed = pass.seed;
 
   for (int y = 1; y < kHeight - 1; ++y) {
-    const std::uint8_t* rows[6] = {pass.screen[y - 1], pass.screen[y], pass.screen[y + 1],
-                                   pass.page[y - 1],   pass.page[y],   pass.page[y + 1]};
-    const __m512i rowOffsets =
-        _mm512_setr_epi32(offsetOf(rows[0]), offsetOf(rows[1]), offsetOf(rows[2]), offsetOf(rows[3]),
-                          offsetOf(rows[4]), offsetOf(rows[5]), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const RowSources sources = SourcesOf(pass, y);
+    const __m512i rowOffsets = _mm512_load_si512(sources.offsets);
     const __m512i seeds = _mm512_set1_epi32(static_cast<int>(seed));
-    // The rows two below are read from the next row on: fetched while this one is gathered.
-    const std::uint8_t* screenAhead = pass.screen[std::min(y + 2, kHeight - 1)];
-    const std::uint8_t* pageAhead = pass.page[std::min(y + 2, kHeight - 1)];
-    out[0] = 0;
-    std::memcpy(out, rows[kOwnRow], 3);
+    StartRow(sources, out);
     __m512i before = _mm512_set1_epi32(static_cast<int>(out[0]));
 
     // Every source but the pixel just written holds its colour from before this row: the rows
@@ -101,8 +89,8 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
     // of pixels is gathered at once, then the pixels that copy their left neighbour take its new
     // colour, in order, so a run of them carries one colour along.
     for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
-      _mm_prefetch(reinterpret_cast<const char*>(screenAhead + 3 * k), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(pageAhead + 3 * k), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(sources.screenAhead + 3 * k), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(sources.pageAhead + 3 * k), _MM_HINT_T0);
       const __m512i fromPage = _mm512_srli_epi32(Seeds(kJump.multiplier[0], kJump.increment[0], k, seeds), 31);
       const __m512i dy = Third(Seeds(kJump.multiplier[1], kJump.increment[1], k, seeds));
       const __m512i dx = Third(Seeds(kJump.multiplier[2], kJump.increment[2], k, seeds));
@@ -121,16 +109,14 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
       _mm512_storeu_si512(out + 1 + k, pixels);
       before = pixels;
     }
-    TailPixels(rows, seed, out);
-    out[kWidth - 1] = 0;
-    std::memcpy(out + kWidth - 1, rows[kOwnRow] + 3 * (kWidth - 1), 3);
+    FinishRow(sources, seed, out);
 
     std::uint8_t* screenRow = pass.screen[y];
     for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
       const __m512i pixels = _mm512_permutexvar_epi8(packBytes, _mm512_loadu_si512(out + 1 + k));
       _mm512_mask_storeu_epi8(screenRow + 3 * (k + 1), kPackedBytes, pixels);
     }
-    for (std::size_t k = kVectorWidth; k < kInnerWidth; ++k) std::memcpy(screenRow + 3 * (k + 1), out + k + 1, 3);
+    StoreTail(out, screenRow);
 
     if (pass.window) WriteWindowRow(out, pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y));
     seed = NextRowSeed(seed);

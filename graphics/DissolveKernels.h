@@ -79,21 +79,59 @@ struct Pass {
   std::uint32_t seed;
 };
 
-// The last pixels of a row, which the wide kernels copy one by one: the last inner pixel may read
-// the last pixel of a surface, where a four-byte load would run past the buffer.
+// Row y as the wide kernels read it: its six source rows, their byte offsets from the screen's
+// first row (a vector's worth, the unused ones 0), and the rows two below, which the next row reads
+// first, to fetch ahead.
+struct RowSources {
+  const std::uint8_t* rows[6];
+  alignas(64) std::int32_t offsets[16];
+  const std::uint8_t* screenAhead;
+  const std::uint8_t* pageAhead;
+};
+
+inline RowSources SourcesOf(const Pass& pass, int y) {
+  RowSources sources{{pass.screen[y - 1], pass.screen[y], pass.screen[y + 1], pass.page[y - 1], pass.page[y],
+                      pass.page[y + 1]},
+                     {},
+                     pass.screen[y + 2 < kHeight ? y + 2 : kHeight - 1],
+                     pass.page[y + 2 < kHeight ? y + 2 : kHeight - 1]};
+  const auto base = reinterpret_cast<std::uintptr_t>(pass.screen[0]);
+  for (int i = 0; i < 6; ++i) {
+    sources.offsets[i] = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(sources.rows[i]) - base);
+  }
+  return sources;
+}
+
+// A row being built: out[0] and out[599] are its borders, out[k + 1] inner pixel k, 0x??RRGGBB.
+inline void StartRow(const RowSources& sources, std::uint32_t* out) {
+  out[0] = 0;
+  std::memcpy(out, sources.rows[kOwnRow], 3);
+}
+
+// The last pixels of a row, which the wide kernels copy one by one after their vectors: the last
+// inner pixel may read the last pixel of a surface, where a four-byte load would run past the buffer.
 constexpr int kScalarTail = 6;
-// Inner pixel k of a row, for k from kInnerWidth - kScalarTail: the new colour into out[k + 1]
-// (out[0] holds the left border, out[k] the pixel just written), as 0x??RRGGBB.
-inline void TailPixels(const std::uint8_t* const rows[6], std::uint32_t seed, std::uint32_t* out) {
+
+// The row's last inner pixels (out[k] holds the pixel just written) and its right border.
+inline void FinishRow(const RowSources& sources, std::uint32_t seed, std::uint32_t* out) {
   for (std::size_t k = kInnerWidth - kScalarTail; k < kInnerWidth; ++k) {
     const Draw draw = DrawOf(seed, k);
     if (draw.row == kOwnRow && draw.column == 0) {
       out[k + 1] = out[k];
     } else {
       std::uint32_t pixel = 0;
-      std::memcpy(&pixel, rows[draw.row] + 3 * (k + static_cast<std::size_t>(draw.column)), 3);
+      std::memcpy(&pixel, sources.rows[draw.row] + 3 * (k + static_cast<std::size_t>(draw.column)), 3);
       out[k + 1] = pixel;
     }
+  }
+  out[kWidth - 1] = 0;
+  std::memcpy(out + kWidth - 1, sources.rows[kOwnRow] + 3 * (kWidth - 1), 3);
+}
+
+// The last inner pixels of a finished row into the screen, after the kernel's vector stores.
+inline void StoreTail(const std::uint32_t* out, std::uint8_t* screenRow) {
+  for (std::size_t k = kInnerWidth - kScalarTail; k < kInnerWidth; ++k) {
+    std::memcpy(screenRow + 3 * (k + 1), out + k + 1, 3);
   }
 }
 
