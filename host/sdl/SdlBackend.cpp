@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +176,39 @@ class Utf8LocaleForBox {
   std::optional<std::string> previous_;
 };
 
+// SDL turns SIGINT and SIGTERM into a quit request, which the player reads between frames and
+// ends on. A message box runs its own loop, which reads no such request, so while one is up the
+// two signals have their default action again: they end the process at once. The X server frees
+// the windows of a process that is gone; there is nothing to tear down on the way.
+class DefaultSignalsForBox {
+ public:
+  DefaultSignalsForBox() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      // A signal that the player was started ignoring stays ignored.
+      saved_[i].taken = sigaction(kSignals[i], nullptr, &saved_[i].action) == 0 &&
+                        saved_[i].action.sa_handler != SIG_IGN && sigaction(kSignals[i], &action, nullptr) == 0;
+    }
+  }
+  ~DefaultSignalsForBox() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      if (saved_[i].taken) sigaction(kSignals[i], &saved_[i].action, nullptr);
+    }
+  }
+  DefaultSignalsForBox(const DefaultSignalsForBox&) = delete;
+  DefaultSignalsForBox& operator=(const DefaultSignalsForBox&) = delete;
+
+ private:
+  static constexpr std::array<int, 2> kSignals{SIGINT, SIGTERM};
+  struct Saved {
+    struct sigaction action {};
+    bool taken = false;
+  };
+  std::array<Saved, 2> saved_{};
+};
+
 // One line for standard error: control characters (line ends included) become spaces, so a
 // name taken from a story can neither split the line nor steer the terminal.
 std::string OneLine(std::string text) {
@@ -192,8 +227,9 @@ class SdlBackend : public Backend {
     // The window surface is the native framebuffer. An accelerated one would make SDL recreate
     // the window (losing its position) for a renderer that ten small frames a second do not need.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Before SDL, which keeps the handler it finds and puts it back as it quits.
+    // Before SDL, which keeps the handlers it finds and puts them back as it quits.
     IgnoreLateWakeUpErrors();
+    EndOnLostDisplay();
     if (!InitVideoWithoutComposeTable()) {
       throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
     }
@@ -248,6 +284,7 @@ class SdlBackend : public Backend {
     int result;
     {
       Utf8LocaleForBox locale;
+      DefaultSignalsForBox signals;
       result = SDL_ShowMessageBox(&box, &button);
     }
     if (result != 0) {

@@ -1,8 +1,9 @@
-// host/sdl/X11Errors.cpp -- X protocol errors that SDL's own wake-ups cause and no one must die of.
+// host/sdl/X11Errors.cpp -- X errors the player must neither die of nor hang on.
 #include "host/sdl/X11Errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <unistd.h>
 
 namespace Host {
 namespace {
@@ -14,11 +15,20 @@ int HandleXError(Display* display, XErrorEvent* error) {
   return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
 
+// Nothing that waits on X or runs exit handlers: write(2) and _exit only.
+[[noreturn]] int HandleLostConnection(Display*) {
+  constexpr char kMessage[] = "vestrel: the connection to the X display was lost\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(1);
+}
+
 }  // namespace
 
 void IgnoreLateWakeUpErrors() {
   XErrorHandler previous = XSetErrorHandler(HandleXError);
   if (previous != HandleXError) previousHandler = previous;
 }
+
+void EndOnLostDisplay() { XSetIOErrorHandler(HandleLostConnection); }
 
 }  // namespace Host

@@ -1,4 +1,4 @@
-// host/sdl/X11Errors.h -- X protocol errors that SDL's own wake-ups cause and no one must die of.
+// host/sdl/X11Errors.h -- X errors the player must neither die of nor hang on.
 #pragma once
 
 namespace Host {
@@ -11,5 +11,11 @@ namespace Host {
 // puts it back as it quits): BadWindow errors of sent events are ignored from then on, and every
 // other X error goes to the handler that was there before.
 void IgnoreLateWakeUpErrors();
+
+// When a connection to the X server breaks (the server ended or was killed), the process ends at
+// once with exit code 1 after one line on standard error. The X library's default would call
+// exit(1), whose exit handlers tear SDL down and leave it waiting for ever on the dead connection.
+// Called before SDL starts; covers every connection, the message box's own too.
+void EndOnLostDisplay();
 
 }  // namespace Host

@@ -399,6 +399,19 @@ class Player:
             raise E2EError("the player ended while its processor use was measured")
         return (self.cpu_seconds() - start_cpu) / (time.monotonic() - start_wall)
 
+    def wait_with_usage(self, timeout=10):
+        """Waits for the player to end; returns its exit code (negative: the signal that ended it) and
+        the processor time (user + system, seconds) of its whole run, or raises E2EError on timeout."""
+        deadline = time.monotonic() + timeout
+        while True:
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                return self.process.returncode, usage.ru_utime + usage.ru_stime
+            if time.monotonic() >= deadline:
+                raise E2EError("the player did not end within %.1f s" % timeout)
+            time.sleep(0.02)
+
     def wait(self, timeout=10):
         """Waits for the player to end; returns its exit code, or raises E2EError on timeout."""
         try:
