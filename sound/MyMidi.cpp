@@ -31,19 +31,20 @@ MidiState& State() {
 }  // namespace
 
 std::vector<std::string> LibraryPlaces() {
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__)
   // The web build has no shared libraries: the stand-in is linked in.
   return {Host::kBuiltInLibrary};
-#else
-  std::vector<std::string> places{Host::AbsolutePath(Host::NativePath(std::string("dat\\") + kLibraryName))};
-#ifdef VESTREL_MIDI_DIR_FROM_PLAYER
+#elif defined(VESTREL_MIDI_DIR_FROM_PLAYER)
+  // Only the library installed with the player. Opening a shared object runs its constructors, so
+  // one taken from the story's folder or the current one would run code that came with the story;
+  // and stories come from Windows with a DLL, so a .so there would gain nothing.
   const std::string programFolder = Host::ProgramFolder();
-  if (!programFolder.empty()) {
-    // The installation's LIBDIR/vestrel seen from its BINDIR; the build tree has the same layout.
-    places.push_back(Host::AbsolutePath(programFolder + "/" VESTREL_MIDI_DIR_FROM_PLAYER "/" + kLibraryName));
-  }
-#endif
-  return places;
+  if (programFolder.empty()) return {};
+  // The installation's LIBDIR/vestrel seen from its BINDIR; the build tree has the same layout.
+  return {Host::AbsolutePath(programFolder + "/" VESTREL_MIDI_DIR_FROM_PLAYER "/" + kLibraryName)};
+#else
+  // On Windows the story brings its library in dat\.
+  return {Host::AbsolutePath(Host::NativePath(std::string("dat\\") + kLibraryName))};
 #endif
 }
 

@@ -8,15 +8,15 @@
 
 namespace MyMidi {
 
-// The library's file name, in a story's dat/ folder and beside the player: GuruGuruSMF.so, or
-// GuruGuruSMF.dll on Windows.
+// The library's file name: GuruGuruSMF.so beside the player, or on Windows GuruGuruSMF.dll in a
+// story's dat folder.
 inline const std::string kLibraryName = std::string("GuruGuruSMF") + Host::kLibrarySuffix;
 
-// The places the player looks for the library, in order, as absolute file-system paths: the
-// story's own dat/GuruGuruSMF.so (names matched like on Windows), then the stand-in that comes
-// with the player, in LIBDIR/vestrel/ of the installation that holds the running program. On
-// Windows only the story's own dat\GuruGuruSMF.dll: a story brings its library there. On the web
-// only the stand-in linked into the program, at Host::kBuiltInLibrary.
+// The places the player looks for the library, as absolute file-system paths: the stand-in that
+// comes with the player, in LIBDIR/vestrel/ of the installation that holds the running program,
+// never a library from the story's folder or the current one. On Windows only the story's own
+// dat\GuruGuruSMF.dll: a story brings its library there. On the web only the stand-in linked into
+// the program, at Host::kBuiltInLibrary.
 std::vector<std::string> LibraryPlaces();
 // Binds the library from the first of the places where one exists (Host::LibraryExists). When
 // none holds one, nothing is bound and LoadError says so, naming every place looked at.

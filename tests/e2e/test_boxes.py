@@ -166,11 +166,11 @@ def test_missing_story_box_then_exit_0():
 
 
 def test_missing_midi_library_box_before_any_window_then_exit_nonzero():
-    # A copy of the player in a folder of its own, so no library beside it stands in for the story's.
+    # A copy of the player in a folder of its own, with no MIDI library beside it.
     program_folder = tempfile.mkdtemp(prefix="vestrel-e2e-program-")
     try:
         program = shutil.copy(xvfb.player_binary(ARGS.build_dir), program_folder)
-        with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story="page\n#end\n", midi=False) as folder:
+        with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story="page\n#end\n") as folder:
             with xvfb.Player(ARGS.build_dir, folder.path, server, binary=program) as player:
                 box = player.find_window()
                 windows = server.run("xwininfo", "-root", "-children")

@@ -39,7 +39,7 @@ def run(args, cwd=None):
 
 
 def story_folder(story, files=None):
-    return xvfb.StoryFolder(ARGS.build_dir, story=story, midi=False, files=files)
+    return xvfb.StoryFolder(ARGS.build_dir, story=story, files=files)
 
 
 def read_listing(out):

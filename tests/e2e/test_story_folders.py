@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""End to end: any story folder plays. Names are matched like on Windows, and the MIDI library comes
-from the story's dat/, else from beside the player; with neither the player says where it looked and
-ends with code 2.
+"""End to end: any story folder plays. Names are matched like on Windows. The MIDI library is only the
+one beside the player, never one from the story's folder, whose code would run as it loads; without
+it the player says where it looked and ends with code 2.
 """
 
+import ctypes
 import os
 import re
 import shutil
@@ -61,31 +62,54 @@ def test_story_from_windows_plays_with_the_stand_in_beside_the_player():
         play_windows_story(server, xvfb.player_binary(ARGS.build_dir), folder)
 
 
-def test_midi_library_from_dat_when_none_is_beside_the_player():
+def planted_libraries(folder):
+    """Puts a marker library where a player might look for a MIDI library of the story's: the story's
+    dat/ (as the player's library and in other letter case) and the story folder itself, the current
+    folder of the player. Returns the marker file's path, which the test's environment names."""
+    library = xvfb.marker_library(folder.path, "marker.so")
+    for name in ("dat/GuruGuruSMF.so", "dat/guruguruSMF.SO", "GuruGuruSMF.so"):
+        shutil.copy(library, os.path.join(folder.path, name))
+    marker = os.path.join(folder.path, "marker-was-loaded")
+    # The marker library does what it is there to catch when something loads it.
+    os.environ["VESTREL_MARKER"] = marker
+    try:
+        ctypes.CDLL(library)
+    finally:
+        del os.environ["VESTREL_MARKER"]
+    xvfb.check(os.path.exists(marker), "the marker library wrote no marker as it loaded")
+    os.remove(marker)
+    return marker
+
+
+def test_no_library_from_the_story_folder_runs():
     with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT) as folder:
-        player_path = xvfb.lone_player(ARGS.build_dir, folder.path)
-        with xvfb.Player(ARGS.build_dir, folder.path, server, binary=player_path) as player:
+        marker = planted_libraries(folder)
+        with xvfb.Player(ARGS.build_dir, folder.path, server, env={"VESTREL_MARKER": marker}) as player:
             window = player.find_window()
+            xvfb.check(not os.path.exists(marker), "the player loaded a library from the story's folder")
             expected = xvfb.read_picture(os.path.join(SAMPLE_DAT, "sea.bmp"))
             xvfb.wait_until(lambda: xvfb.shows_picture(player.screenshot(window), expected), 15, interval=0.3,
                             what="the first page of the sample")
             player.close_window(window)
             code = player.wait(10)
             xvfb.check(code == 0, "exit code %s; stderr: %s" % (code, player.stderr().strip()))
+        xvfb.check(not os.path.exists(marker), "the player loaded a library from the story's folder")
 
 
-def test_no_midi_library_anywhere_is_reported():
-    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT, midi=False) as folder:
+def test_no_midi_library_beside_the_player_is_reported():
+    # The story's own libraries do not stand in for the one that comes with the player.
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT) as folder:
+        marker = planted_libraries(folder)
         player_path = xvfb.lone_player(ARGS.build_dir, folder.path)
-        with xvfb.Player(ARGS.build_dir, folder.path, server, binary=player_path) as player:
+        with xvfb.Player(ARGS.build_dir, folder.path, server, binary=player_path,
+                         env={"VESTREL_MARKER": marker}) as player:
             xvfb.wait_until(lambda: "GuruGuruSMF.so" in player.stderr() or not player.running(), 15,
                             what="the message on standard error")
             message = player.stderr()
             places = re.findall(r"(/\S*GuruGuruSMF\.so)", message)
-            expected = [os.path.join(folder.dat, "GuruGuruSMF.so")]
-            xvfb.check("not found" in message and len(places) == 2 and places[0] == expected[0]
-                       and places[1].startswith(folder.path + "/"),
-                       "the message does not name the story's dat/ and the place beside the player: %r" % message)
+            xvfb.check("not found" in message and len(places) == 1
+                       and places[0].startswith(folder.path + "/") and not places[0].startswith(folder.dat),
+                       "the message does not name the one place beside the player: %r" % message)
             # The message box waits for its OK; Return presses it.
             box = player.find_window()
             geometry = player.geometry(box)
@@ -94,11 +118,12 @@ def test_no_midi_library_anywhere_is_reported():
             player.key(box, "Return")
             code = player.wait(10)
             xvfb.check(code == EXIT_NO_MIDI_LIBRARY, "exit code %s without a MIDI library" % code)
+        xvfb.check(not os.path.exists(marker), "the player loaded a library from the story's folder")
 
 
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_story_from_windows_plays_with_the_stand_in_beside_the_player,
-        test_midi_library_from_dat_when_none_is_beside_the_player,
-        test_no_midi_library_anywhere_is_reported,
+        test_no_library_from_the_story_folder_runs,
+        test_no_midi_library_beside_the_player_is_reported,
     ]))

@@ -32,7 +32,6 @@ import traceback
 SCREEN_WIDTH = 1024
 SCREEN_HEIGHT = 768
 WINDOW_NAME = "Vestrel"
-MIDI_LIBRARY = "GuruGuruSMF.so"
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
 
 
@@ -57,18 +56,20 @@ def player_binary(build_dir):
     return os.environ.get("VESTREL_E2E_PLAYER") or os.path.join(build_dir, "app", "vestrel")
 
 
-def midi_library(build_dir):
-    """Returns the path of the built stand-in MIDI library, LIBDIR/vestrel/GuruGuruSMF.so of the build
-    tree, where the player finds it relative to its own folder."""
-    found = sorted(glob.glob(os.path.join(build_dir, "lib*", "**", "vestrel", MIDI_LIBRARY), recursive=True))
-    if not found:
-        raise E2EError("the stand-in MIDI library %s was not built under %s" % (MIDI_LIBRARY, build_dir))
-    return found[0]
+def marker_library(folder, name):
+    """Builds tests/marker/MarkerLibrary.cpp with the system's C++ compiler into folder/name: a
+    shared object that creates the file named by VESTREL_MARKER as it loads. Returns its path."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "marker", "MarkerLibrary.cpp")
+    target = os.path.join(folder, name)
+    result = subprocess.run(["c++", "-shared", "-fPIC", "-o", target, source], capture_output=True, timeout=120)
+    if result.returncode != 0:
+        raise E2EError("the marker library did not build: %s" % result.stderr.decode(errors="replace"))
+    return target
 
 
 def lone_player(build_dir, folder):
-    """Copies the built player alone into folder/bin, with no MIDI library where it looks beside
-    itself; returns the copy's path."""
+    """Copies the built player alone into folder/bin, with no MIDI library where it looks for one
+    (beside itself); returns the copy's path."""
     target = os.path.join(folder, "bin")
     os.makedirs(target, exist_ok=True)
     return shutil.copy(player_binary(build_dir), target)
@@ -178,18 +179,17 @@ class Xvfb:
 
 
 class StoryFolder:
-    """A temporary story folder: dat/ with a story and, unless midi=False, the stand-in MIDI library.
+    """A temporary story folder: dat/ with a story.
 
     story: text of dat/story.txt (str is encoded as code page 932, bytes are written as they are);
     dat_source: a folder whose files are copied into dat/ first (e.g. the bundled sample/dat);
     files: {name: bytes} written into dat/ last. .path is the folder, .dat its dat/ folder.
     """
 
-    def __init__(self, build_dir, story=None, dat_source=None, midi=True, files=None):
+    def __init__(self, build_dir, story=None, dat_source=None, files=None):
         self.build_dir = build_dir
         self.story = story
         self.dat_source = dat_source
-        self.midi = midi
         self.files = files or {}
         self.path = None
         self.dat = None
@@ -209,11 +209,6 @@ class StoryFolder:
         for name, data in self.files.items():
             with open(os.path.join(self.dat, name), "wb") as handle:
                 handle.write(data)
-        target = os.path.join(self.dat, MIDI_LIBRARY)
-        if self.midi:
-            shutil.copy(midi_library(self.build_dir), target)
-        elif os.path.exists(target):
-            os.remove(target)
         return self
 
     def remove(self):

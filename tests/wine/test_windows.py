@@ -56,7 +56,7 @@ class Story:
     files copied from a dat source, and dat/GuruGuruSMF.dll unless library=False."""
 
     def __init__(self, script, dat_source=None, library=True):
-        self.folder = xvfb.StoryFolder(ARGS.build_dir, story=script, dat_source=dat_source, midi=False,
+        self.folder = xvfb.StoryFolder(ARGS.build_dir, story=script, dat_source=dat_source,
                                        files=solid_pictures())
         self.library = library
 

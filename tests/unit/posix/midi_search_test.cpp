@@ -1,5 +1,5 @@
-// Where the player finds the MIDI library on POSIX systems: the story's own in dat/, else the
-// stand-in installed relative to the player.
+// Where the player finds the MIDI library on POSIX systems: only the stand-in installed relative to
+// the player.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,49 +21,38 @@ class MidiSearchTest : public Testing::OffscreenTest {
   Testing::ScratchFolder folder_;
 };
 
-// The player binds a story's own library from dat/ (names matched like on Windows), else the
-// stand-in found relative to the program (this test program sits where the player does, one
-// folder below the build tree), and names every place it looked when there is none.
-TEST_F(MidiSearchTest, MidiLoadLooksInDatThenBesideThePlayer) {
+// The player binds only the stand-in found relative to the program (this test program sits where
+// the player does, one folder below the build tree): a library in the story's dat/ or in the
+// current folder is never loaded, broken or not. With none there, the message names the place.
+TEST_F(MidiSearchTest, MidiLoadTakesOnlyTheLibraryBesideThePlayer) {
   const std::string standIn = Host::AbsolutePath(kStandInLibrary);
-  const std::string kBesideThePlayer = "beside the player";
   struct Case {
     const char* name;
-    std::vector<std::string> libraries;  // copies of the stand-in in the story folder
-    std::string textFile;                // a file there that is no library
-    std::string bound;                   // relative to the story folder; "" when nothing may be bound
+    std::vector<std::string> files;  // in the story folder, the current one
+    const char* content;             // "": copies of the stand-in
   };
   const Case cases[] = {
-      {"the story's own", {"dat/GuruGuruSMF.so"}, "dat/story.txt", "dat/GuruGuruSMF.so"},
-      {"the story's own in other letter case", {"DAT/guruguruSMF.so"}, "", "DAT/guruguruSMF.so"},
-      {"none in dat/", {}, "dat/story.txt", kBesideThePlayer},
-      {"a folder from Windows", {}, "DAT/Story.TXT", kBesideThePlayer},
-      {"a broken one in dat/ is reported, not passed over", {}, "dat/GuruGuruSMF.so", ""},
+      {"a story with its own library", {"dat/GuruGuruSMF.so", "GuruGuruSMF.so"}, ""},
+      {"in other letter case", {"DAT/guruguruSMF.so"}, ""},
+      {"a broken one in dat/", {"dat/GuruGuruSMF.so"}, "not a shared object\n"},
+      {"none", {"dat/story.txt"}, "page\n"},
   };
   const fs::path previous = fs::current_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Testing::ScratchFolder story;
-    for (const std::string& library : c.libraries) {
-      fs::create_directories((story.Path() / library).parent_path());
-      fs::copy_file(kStandInLibrary, story.Path() / library);
-    }
-    if (!c.textFile.empty()) {
-      fs::create_directories((story.Path() / c.textFile).parent_path());
-      story.Write(c.textFile, "not a shared object\n");
+    for (const std::string& file : c.files) {
+      fs::create_directories((story.Path() / file).parent_path());
+      if (*c.content == '\0') {
+        fs::copy_file(kStandInLibrary, story.Path() / file);
+      } else {
+        story.Write(file, c.content);
+      }
     }
     fs::current_path(story.Path());
-    const std::string datLibrary = (story.Path() / "dat" / "GuruGuruSMF.so").string();
-    EXPECT_EQ(MyMidi::LibraryPlaces().back(), standIn);
-    const bool loaded = MyMidi::MidiLoad();
-    if (c.bound.empty()) {
-      EXPECT_FALSE(loaded);
-      EXPECT_EQ(MyMidi::LoadError().rfind("Cannot load the MIDI library " + datLibrary + ": ", 0), 0u)
-          << MyMidi::LoadError();
-    } else {
-      EXPECT_TRUE(loaded) << MyMidi::LoadError();
-      EXPECT_EQ(MyMidi::LibraryFile(), c.bound == kBesideThePlayer ? standIn : (story.Path() / c.bound).string());
-    }
+    EXPECT_EQ(MyMidi::LibraryPlaces(), std::vector<std::string>{standIn});
+    EXPECT_TRUE(MyMidi::MidiLoad()) << MyMidi::LoadError();
+    EXPECT_EQ(MyMidi::LibraryFile(), standIn);
     MyMidi::MidiUnload();
     fs::current_path(previous);
   }
