@@ -84,7 +84,8 @@ void FreeStageSurfaces() {
 }
 
 void ShowCg(const std::string& name) {
-  Host::LoadBitmapFile(stage.cg, "dat\\" + name);  // on error the picture is left as it was
+  // Only the part the stage keeps is decoded; on error the picture is left as it was.
+  Host::LoadBitmapFile(stage.cg, "dat\\" + name, Host::KeptArea{kStageWidth, kStageHeight});
   MyCg::ResizeSurface(stage.cg, stage.cgRows, kStageWidth, kStageHeight);
   stage.pictureName = name;
   ComposePage();

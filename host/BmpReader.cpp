@@ -379,11 +379,11 @@ void PutColors(std::uint8_t* dest, std::size_t count, const Palette& palette, In
   std::memcpy(dest, palette[index(count - 1)].data(), 3);
 }
 
-// Decodes the pixels of one stored row that lie wholly in the bytes present into a destination
-// row of `destBytes` bytes, and zeroes the rest of it (missing pixels are black, padding 0).
-void DecodeRow(std::span<const std::uint8_t> source, std::uint8_t* dest, std::size_t destBytes,
+// Decodes the first `width` pixels of one stored row, those that lie wholly in the bytes present,
+// into a destination row of `destBytes` bytes, and zeroes the rest of it (missing pixels are
+// black, padding 0).
+void DecodeRow(std::span<const std::uint8_t> source, std::uint8_t* dest, std::size_t destBytes, std::size_t width,
                const Layout& layout, const Palette& palette, const BitFieldChannels* channels) {
-  const std::size_t width = static_cast<std::size_t>(layout.width);
   const std::size_t present = std::min(width, source.size() * 8 / static_cast<std::size_t>(layout.bitCount));
   const std::uint8_t* in = source.data();
   std::memset(dest + present * 3, 0, destBytes - present * 3);
@@ -427,20 +427,31 @@ void DecodeRow(std::span<const std::uint8_t> source, std::uint8_t* dest, std::si
   }
 }
 
+// The rows of the decoded picture: its kept area, top-down, BitmapStride(width) bytes each.
+struct Output {
+  int width = 0;
+  int height = 0;
+  PixelRows& rows;
+};
+
 void DecodeUncompressed(std::span<const std::uint8_t> data, const Layout& layout, const Palette& palette,
-                        PixelRows& rows) {
+                        Output& out) {
   std::optional<BitFieldChannels> channels;
   if (layout.encoding == Encoding::BitFields) {
     channels.emplace(BitFieldChannels{Channel(layout.masks[0]), Channel(layout.masks[1]), Channel(layout.masks[2])});
   }
   const std::size_t sourceStride = static_cast<std::size_t>((layout.width * layout.bitCount + 31) / 32 * 4);
-  const std::size_t destStride = BitmapStride(static_cast<int>(layout.width));
+  const std::size_t destStride = BitmapStride(out.width);
   const std::size_t height = static_cast<std::size_t>(layout.height);
-  for (std::size_t stored = 0; stored < height; ++stored) {
+  // Only the stored rows that land in the kept area: the first ones, or the last ones when the
+  // rows are stored bottom-up.
+  const std::size_t kept = static_cast<std::size_t>(out.height);
+  const std::size_t first = layout.topDown ? 0 : height - kept;
+  for (std::size_t stored = first; stored < first + kept; ++stored) {
     std::size_t start = std::min(stored * sourceStride, data.size());  // past the end: a black row
     std::size_t row = layout.topDown ? stored : height - 1 - stored;
-    DecodeRow(data.subspan(start, std::min(sourceStride, data.size() - start)), rows.data() + row * destStride,
-              destStride, layout, palette, channels ? &*channels : nullptr);
+    DecodeRow(data.subspan(start, std::min(sourceStride, data.size() - start)), out.rows.data() + row * destStride,
+              destStride, static_cast<std::size_t>(out.width), layout, palette, channels ? &*channels : nullptr);
   }
 }
 
@@ -450,27 +461,29 @@ void DecodeUncompressed(std::span<const std::uint8_t> data, const Layout& layout
 // whose palette index lies past the colour table. Runs and deltas that point outside the
 // picture are clipped; data cut short ends the picture where it stops.
 void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, const Palette& palette,
-                     PixelRows& rows) {
+                     Output& out) {
   const bool rle4 = layout.encoding == Encoding::Rle4;
   const std::int64_t width = layout.width;
   const std::int64_t height = layout.height;
-  const std::size_t destStride = BitmapStride(static_cast<int>(width));
+  const std::size_t destStride = BitmapStride(out.width);
   std::int64_t x = 0;
   std::int64_t y = 0;  // stored row, counted in file order
-  std::uint8_t* row = nullptr;
+  std::uint8_t* row = nullptr;  // nullptr for a row outside the kept area
   auto selectRow = [&] {
     std::int64_t top = layout.topDown ? y : height - 1 - y;
-    row = rows.data() + static_cast<std::size_t>(top) * destStride;
+    row = top < out.height ? out.rows.data() + static_cast<std::size_t>(top) * destStride : nullptr;
   };
-  // Writes `count` pixels whose indices come from index(i), clipped at the right edge.
+  // Writes `count` pixels whose indices come from index(i), clipped at the kept area's right edge.
   auto put = [&](std::int64_t count, auto index) {
-    std::int64_t visible = std::max<std::int64_t>(0, std::min(count, width - x));
-    PutColors(row + static_cast<std::size_t>(x) * 3, static_cast<std::size_t>(visible), palette,
-              [&index](std::size_t i) { return index(static_cast<std::int64_t>(i)); });
+    const std::int64_t visible = std::min<std::int64_t>(count, out.width - x);
+    if (row != nullptr && visible > 0) {
+      PutColors(row + static_cast<std::size_t>(x) * 3, static_cast<std::size_t>(visible), palette,
+                [&index](std::size_t i) { return index(static_cast<std::int64_t>(i)); });
+    }
     x = std::min(x + count, width);
   };
 
-  std::memset(rows.data(), 0, rows.size());
+  std::memset(out.rows.data(), 0, out.rows.size());
   selectRow();
   std::size_t pos = 0;
   while (data.size() - pos >= 2) {
@@ -555,7 +568,7 @@ FileBytes ReadBitmapFile(const std::string& path) {
 
 }  // namespace
 
-DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
+DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes, KeptArea kept) {
   DecodedBitmap picture;
   if (bytes.empty()) return picture;
   // A file that does not start with the signature is no BMP, however short it is.
@@ -576,22 +589,23 @@ DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes) {
     data = bytes.subspan(pixelOffset, static_cast<std::size_t>(std::min(available, PixelDataBytes(layout))));
   }
 
-  picture.width = static_cast<int>(layout.width);
-  picture.height = static_cast<int>(layout.height);
+  picture.width = static_cast<int>(std::min<std::int64_t>(layout.width, std::max(0, kept.width)));
+  picture.height = static_cast<int>(std::min<std::int64_t>(layout.height, std::max(0, kept.height)));
   picture.format = layout.bitCount >= 16 ? TPixelFormat::pf24bit : TPixelFormat::pfDevice;
   // Every byte is written by the decoders, black where the data gives no pixel.
   picture.rows.resize(BitmapStride(picture.width) * static_cast<std::size_t>(picture.height));
+  Output out{picture.width, picture.height, picture.rows};
   if (layout.encoding == Encoding::Rle8 || layout.encoding == Encoding::Rle4) {
-    DecodeRunLength(data, layout, palette, picture.rows);
+    DecodeRunLength(data, layout, palette, out);
   } else {
-    DecodeUncompressed(data, layout, palette, picture.rows);
+    DecodeUncompressed(data, layout, palette, out);
   }
   return picture;
 }
 
-void LoadBitmapFile(TBitmap& bitmap, const std::string& path) {
+void LoadBitmapFile(TBitmap& bitmap, const std::string& path, KeptArea kept) {
   FileBytes bytes = ReadBitmapFile(path);
-  DecodedBitmap picture = DecodeBmp(bytes);
+  DecodedBitmap picture = DecodeBmp(bytes, kept);
   bitmap.Adopt(picture.width, picture.height, std::move(picture.rows), picture.format);
 }
 

@@ -233,6 +233,47 @@ TEST(BmpSuite, PixelFormatFollowsTheBitCount) {
   }
 }
 
+// A kept area decodes to the same pixels as the corner of the whole picture, in every encoding,
+// row order and cut of the suite, and gives the same errors.
+TEST(BmpSuite, KeptAreaIsTheCornerOfTheWholePicture) {
+  const auto corner = [](const Host::DecodedBitmap& whole, int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < std::min(height, whole.height); ++y) {
+      for (int x = 0; x < std::min(width, whole.width); ++x) pixels.push_back(PixelAt(whole, x, y));
+    }
+    return pixels;
+  };
+  int compared = 0;
+  for (const auto& row : ReadTsv(kSuiteDir + "/MANIFEST.tsv")) {
+    const Bytes bytes = ReadBytes(kSuiteDir + "/" + row.at(0));
+    std::optional<Host::DecodedBitmap> whole;
+    std::optional<std::string> error;
+    try {
+      whole = Host::DecodeBmp(bytes);
+    } catch (const Host::HostError& e) {
+      error = Message(e);
+    }
+    SCOPED_TRACE(row.at(0));
+    const int width = whole ? whole->width : 8, height = whole ? whole->height : 8;
+    const Host::KeptArea areas[] = {{1, 1}, {width / 2, (height + 2) / 3}, {width - 1, height}, {width + 7, height + 7}};
+    for (const Host::KeptArea& area : areas) {
+      SCOPED_TRACE(std::to_string(area.width) + " x " + std::to_string(area.height));
+      try {
+        Host::DecodedBitmap kept = Host::DecodeBmp(bytes, area);
+        ASSERT_TRUE(whole) << "decoded although the whole picture gives " << *error;
+        EXPECT_EQ(kept.width, std::min(area.width, width));
+        EXPECT_EQ(kept.height, std::min(area.height, height));
+        EXPECT_EQ(kept.format, whole->format);
+        EXPECT_EQ(AllPixels(kept), corner(*whole, area.width, area.height));
+        ++compared;
+      } catch (const Host::HostError& e) {
+        EXPECT_EQ(Message(e), error.value_or("(decoded)"));
+      }
+    }
+  }
+  EXPECT_GT(compared, 200);
+}
+
 // ---- the file level: empty, cut, cannot open, wrong kind, extension ----
 
 TEST(LoadBitmapFile, EmptyFileIsAnEmptyPicture) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,12 +13,31 @@
 #include "graphics/MyCg.h"
 #include "graphics/UnitBmp.h"
 #include "host/Application.h"
+#include "host/BmpReader.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Text.h"
 #include "page/UnitCommon.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/TextCanvas.h"
+#include "tools/BmpWriter.h"
+
+// The largest single allocation while a meter runs: this test program counts every allocation.
+namespace {
+std::atomic<bool> metering{false};
+std::atomic<std::size_t> largestAllocation{0};
+}  // namespace
+
+// Kept out of line: inlined, the pairs of new and free would look mismatched to the compiler.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (metering.load(std::memory_order_relaxed) && size > largestAllocation.load(std::memory_order_relaxed)) {
+    largestAllocation.store(size, std::memory_order_relaxed);
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -169,6 +190,39 @@ TEST_F(Stage, PictureThatFailsToLoadChangesNothing) {
     EXPECT_TRUE(Bytes(UnitBmp::PageSurface()) == page);
     EXPECT_EQ(UnitBmp::ComposeCount(), composed);
     EXPECT_EQ(UnitBmp::CurrentPictureName(), "good.bmp");
+  }
+}
+
+// A picture costs what the stage keeps of it: a file of a few bytes that announces a huge picture
+// allocates no more than a 600 x 400 one.
+TEST_F(Stage, HugeAnnouncedPictureCostsWhatTheStageKeeps) {
+  BmpWriter::BmpFields rgb24;
+  rgb24.width = Host::kMaxBitmapSide;
+  rgb24.height = 4096;
+  BmpWriter::BmpFields rle8 = rgb24;
+  rle8.bitCount = 8;
+  rle8.compression = 1;
+  rle8.palette = {0x112233};
+  rle8.pixels = {0, 0};
+  BmpWriter::BmpFields topDown = rgb24;
+  topDown.height = -4096;
+  struct Case {
+    const char* name;
+    BmpWriter::BmpFields bmp;
+  };
+  const Case cases[] = {{"24-bit", rgb24}, {"8-bit run-length", rle8}, {"24-bit top-down", topDown}};
+  const std::size_t stageBytes = Host::BitmapStride(kWidth) * kHeight;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDat("huge.bmp", BmpWriter::EncodeBmp(c.bmp));
+    largestAllocation = 0;
+    metering = true;
+    UnitBmp::ShowCg("huge.bmp");
+    metering = false;
+    EXPECT_LE(largestAllocation.load(), stageBytes);
+    // The same page as before: black where the file has no pixels.
+    EXPECT_EQ(At(UnitBmp::PageSurface(), 0, 0), kBlack);
+    EXPECT_EQ(At(UnitBmp::PageSurface(), kWidth - 1, kHeight - 1), kBlack);
   }
 }
 
