@@ -29,12 +29,24 @@ bool WidenStrict(std::string_view cp932, std::wstring& out) {
 // private-use or control code point: the conversion treats them as invalid on every platform.
 bool IsUndefinedSingleByte(unsigned char byte) { return byte == 0x80 || byte == 0xA0 || byte >= 0xFD; }
 
+// True when none of the characters is an undefined single byte. The second byte of a pair is no
+// character of its own, whatever its value (0x82 0xA0 is あ).
+bool HasNoUndefinedSingleByte(std::string_view cp932) {
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(cp932[i]);
+    if (IsLeadByte(byte) && i + 1 < cp932.size()) {
+      ++i;
+    } else if (IsUndefinedSingleByte(byte)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::wstring Widen(std::string_view cp932) {
   std::wstring out;
   out.reserve(cp932.size());
-  bool plain = true;
-  for (char c : cp932) plain = plain && !IsUndefinedSingleByte(static_cast<unsigned char>(c));
-  if (plain && WidenStrict(cp932, out)) return out;
+  if (HasNoUndefinedSingleByte(cp932) && WidenStrict(cp932, out)) return out;
   // Character by character: a lead byte with a trail that does not form a character is replaced
   // as a pair, any other byte that is no character on its own.
   out.clear();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "host/CodePage.h"
 #include "host/win32/WideText.h"
 
 #include <windows.h>
@@ -19,6 +20,13 @@ namespace {
 constexpr UINT kShiftJis = 932;
 constexpr int kBoldWeight = 700;
 constexpr int kRegularWeight = 400;
+// A string is drawn only as far as the bitmap's right edge, and at most this many characters of it
+// (characters without advance could pile up otherwise), so a frame costs the same however long its
+// text.
+constexpr std::size_t kMaxDrawnCharacters = 1024;
+// Code page 932 text is converted this many bytes at a time, as far as it is used.
+constexpr std::size_t kConvertChunkBytes = 256;
+constexpr LONG kMaxTextWidth = INT_MAX / 2;
 
 // The platform's default interface face: "ＭＳ Ｐゴシック" where the system's code page is 932,
 // else the system's message font.
@@ -122,6 +130,36 @@ SIZE Extent(const std::wstring& text) {
   return size;
 }
 
+// Calls visit(wide) for the code page 932 text converted a chunk at a time, each chunk ending
+// between two characters, while it returns true.
+template <typename Visit>
+void VisitChunks(const std::string& text, Visit visit) {
+  const std::string_view bytes = text;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = start;
+    while (end < bytes.size() && end - start < kConvertChunkBytes) {
+      end += IsLeadByte(static_cast<unsigned char>(bytes[end])) && end + 1 < bytes.size() ? 2 : 1;
+    }
+    if (!visit(WideFromCp932(bytes.substr(start, end - start)))) return;
+    start = end;
+  }
+}
+
+// The part of a string that PutText draws in the selected font: up to the character that reaches
+// `room` pixels, and at most kMaxDrawnCharacters.
+std::wstring DrawnPart(const std::string& text, std::int64_t room) {
+  std::wstring drawn;
+  VisitChunks(text, [&](const std::wstring& chunk) {
+    drawn += chunk;
+    if (drawn.size() >= kMaxDrawnCharacters) {
+      drawn.resize(kMaxDrawnCharacters);
+      return false;
+    }
+    return Extent(drawn).cx < room;
+  });
+  return drawn;
+}
+
 }  // namespace
 
 const TextFaceInfo& TextFace() {
@@ -144,7 +182,7 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
   const TFont& font = bitmap.Font();
   GdiText& gdi = Gdi();
   if (!gdi.Select(CharacterHeight(font.size), font.bold)) return;
-  const std::wstring wide = WideFromCp932(text);
+  const std::wstring wide = DrawnPart(text, std::int64_t{bitmap.Width()} - x);
   const SIZE cell = Extent(wide);
   // 64 bits: no coordinate plus a cell size can overflow.
   const std::int64_t left = std::max<std::int64_t>(0, x);
@@ -237,7 +275,13 @@ BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : BlitArea(); }
 
 int TextWidth(const TFont& font, const std::string& text) {
   if (!Gdi().Select(CharacterHeight(font.size), font.bold)) return 0;
-  return static_cast<int>(Extent(WideFromCp932(text)).cx);
+  // GDI adds advances without kerning, so the chunks' widths add up to the string's.
+  LONG width = 0;
+  VisitChunks(text, [&](const std::wstring& chunk) {
+    width = static_cast<LONG>(std::min<std::int64_t>(std::int64_t{width} + Extent(chunk).cx, kMaxTextWidth));
+    return width < kMaxTextWidth;
+  });
+  return static_cast<int>(width);
 }
 
 }  // namespace Host

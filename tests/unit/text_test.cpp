@@ -2,6 +2,7 @@
 // and extreme sizes; a line laid out once against PutText.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/Bitmap.h"
 #include "host/CodePage.h"
 #include "host/Text.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/DistinctKanji.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/TextCanvas.h"
@@ -122,6 +124,22 @@ TEST(PutText, TextPastTheRightEdgeDrawsAsWhatShowsOfIt) {
     EXPECT_EQ(Host::TextWidth(font, *text), Host::TextWidth(font, text->substr(0, half)) +
                                                  Host::TextWidth(font, text->substr(half)));
   }
+}
+
+// A frame draws each text line twice and the page has three: whatever the length of a line, that
+// costs what its visible part costs. The watchdog only catches work that grows with the line (a
+// 32 MiB line converted and measured whole at every draw takes minutes, not milliseconds).
+TEST(PutText, DrawingALongLineCostsWhatShowsOfIt) {
+  Testing::Deadline deadline("drawing a 32 MiB line 60 times", std::chrono::seconds(30));
+  std::string line;
+  for (int i = 0; i < 16 << 20; ++i) line += "\x82\xA0";  // あ, whose second byte is 0xA0
+  Host::TBitmap whole = Canvas(600, 400, Host::RGB(0, 0, 255));
+  Host::TBitmap part = Canvas(600, 400, Host::RGB(0, 0, 255));
+  whole.SetBrushColor(Host::RGB(255, 255, 255));
+  part.SetBrushColor(Host::RGB(255, 255, 255));
+  for (int draw = 0; draw < 60; ++draw) Host::PutText(whole, 50, 300 + draw % 3 * 20, line);
+  for (int row = 0; row < 3; ++row) Host::PutText(part, 50, 300 + row * 20, line.substr(0, 1000));
+  EXPECT_EQ(Testing::Bytes(whole), Testing::Bytes(part));
 }
 
 TEST(PutText, SmallAndLargeSizesStayInTheirCell) {
