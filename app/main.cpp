@@ -9,6 +9,7 @@
 #include "clock/MyTime.h"
 #include "host/Application.h"
 #include "host/CodePage.h"
+#include "host/Library.h"
 #include "host/WindowBackend.h"
 #include "sound/MyMidi.h"
 
@@ -56,6 +57,7 @@ int ReportApplicationError(const char* message) {
 
 // Plays the story; returns the exit code.
 int Play(int argc, char** argv) {
+  Host::RestrictLibrarySearch();
   if (int answered = AnswerArguments(argc, argv); answered >= 0) return answered;
   int code = 0;
   try {

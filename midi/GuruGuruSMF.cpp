@@ -4,8 +4,12 @@
 #include <string>
 
 // The library's functions use the platform's standard calling convention: __stdcall on Windows,
-// where GuruGuruSMF.def exports them under their plain names.
-#ifdef _WIN32
+// where GuruGuruSMF.def exports them under their plain names. The player's tests also build it with
+// the C convention (GGS_CDECL), as some stories' libraries are built.
+#if defined(_WIN32) && defined(GGS_CDECL)
+#define GGS_EXPORT extern "C" __declspec(dllexport)
+#define GGS_CALL __cdecl
+#elif defined(_WIN32)
 #define GGS_EXPORT extern "C"
 #define GGS_CALL __stdcall
 #else

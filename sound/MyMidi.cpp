@@ -9,15 +9,14 @@
 namespace MyMidi {
 namespace {
 
-// The library's functions use the platform's standard calling convention.
-using SetDeviceFunction = std::int32_t(HOST_STDCALL*)(std::int32_t device, std::int32_t option);
-using NoArgumentFunction = std::int32_t(HOST_STDCALL*)();
-
+// The library's functions: int32 GGSSetDevice(int32 device, int32 option), int32 GGSStop() and
+// int32 GGSFree(), called through Host::CallLibraryFunction, so that a library built with the other
+// 32-bit Windows calling convention cannot upset the stack.
 struct MidiState {
   Host::DynamicLibrary library;
-  SetDeviceFunction setDevice = nullptr;
-  NoArgumentFunction stop = nullptr;
-  NoArgumentFunction free = nullptr;
+  void* setDevice = nullptr;
+  void* stop = nullptr;
+  void* free = nullptr;
   std::string file;
   std::string loadError;
   bool playing = false;
@@ -75,9 +74,9 @@ bool MidiLoad(const std::string& nativePath) {
     midi.loadError = "Cannot load the MIDI library " + nativePath + ": " + midi.library.Error();
     return false;
   }
-  auto setDevice = reinterpret_cast<SetDeviceFunction>(midi.library.Symbol("GGSSetDevice"));
-  auto stop = reinterpret_cast<NoArgumentFunction>(midi.library.Symbol("GGSStop"));
-  auto release = reinterpret_cast<NoArgumentFunction>(midi.library.Symbol("GGSFree"));
+  void* setDevice = midi.library.Symbol("GGSSetDevice");
+  void* stop = midi.library.Symbol("GGSStop");
+  void* release = midi.library.Symbol("GGSFree");
   if (setDevice == nullptr || stop == nullptr || release == nullptr) {
     midi.loadError = "The MIDI library " + nativePath + " lacks GGSSetDevice, GGSStop or GGSFree: " +
                      midi.library.Error();
@@ -107,17 +106,17 @@ void MidiUnload() {
 }
 
 void MidiInit() {
-  if (State().setDevice != nullptr) State().setDevice(-1, 0);
+  if (State().setDevice != nullptr) Host::CallLibraryFunction(State().setDevice, -1, 0);
 }
 
 void MidiStop() {
-  if (State().stop != nullptr) State().stop();
+  if (State().stop != nullptr) Host::CallLibraryFunction(State().stop);
   State().playing = false;
 }
 
 void MidiFree() {
   MidiStop();
-  if (State().free != nullptr) State().free();
+  if (State().free != nullptr) Host::CallLibraryFunction(State().free);
 }
 
 }  // namespace MyMidi

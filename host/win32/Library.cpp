@@ -30,6 +30,43 @@ std::string SystemMessage(DWORD code) {
 
 bool LibraryExists(const std::string& nativePath) { return NativeFileExists(nativePath); }
 
+void RestrictLibrarySearch() {
+  // Every later load without a search flag of its own, the system's own loads included, looks in
+  // the system folder only. Static imports were resolved before this runs: the program imports
+  // only libraries the system always takes from its own folder, and winmm explicitly.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+#if defined(__i386__)
+// The stack pointer is kept in esi (preserved by both conventions) across the call and put back
+// after it, so it does not matter whether the function removed its arguments (__stdcall) or not.
+std::int32_t CallLibraryFunction(void* function, std::int32_t first, std::int32_t second) {
+  std::int32_t result;
+  asm volatile(
+      "movl %%esp, %%esi\n\t"
+      "pushl %[second]\n\t"
+      "pushl %[first]\n\t"
+      "call *%[function]\n\t"
+      "movl %%esi, %%esp"
+      : "=a"(result)
+      : [function] "r"(function), [first] "r"(first), [second] "r"(second)
+      : "esi", "ecx", "edx", "memory", "cc");
+  return result;
+}
+
+std::int32_t CallLibraryFunction(void* function) {
+  std::int32_t result;
+  asm volatile(
+      "movl %%esp, %%esi\n\t"
+      "call *%[function]\n\t"
+      "movl %%esi, %%esp"
+      : "=a"(result)
+      : [function] "r"(function)
+      : "esi", "ecx", "edx", "memory", "cc");
+  return result;
+}
+#endif
+
 bool DynamicLibrary::Open(const std::string& nativePath) {
   Close();
   error_.clear();
@@ -37,13 +74,18 @@ bool DynamicLibrary::Open(const std::string& nativePath) {
   // the loader's own search would try the program's folder and the system folders first.
   const std::wstring path = WideFromUtf8(AbsolutePath(nativePath));
   // No system dialog for a missing dependency: the caller reports the failure itself. The
-  // library's own dependencies are searched in its folder first.
+  // library's own dependencies are searched in its folder, then in the system folder.
   const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE module =
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   const DWORD error = GetLastError();
   SetErrorMode(previousMode);
   if (module == nullptr) {
+    // Some of the system's texts name the file as "%1" ("%1 is not a valid Win32 application").
     error_ = SystemMessage(error);
+    for (std::size_t at = error_.find("%1"); at != std::string::npos; at = error_.find("%1", at + nativePath.size())) {
+      error_.replace(at, 2, nativePath);
+    }
     return false;
   }
   handle_ = module;

@@ -3,6 +3,7 @@
 #include "host/WindowBackend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "host/win32/WideText.h"
 
 #include <windows.h>
+// Declarations and constants only: the two functions are looked up at run time (Winmm below).
 #include <mmsystem.h>
 
 namespace Host {
@@ -24,6 +26,40 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 constexpr DWORD kWindowExStyle = 0;
 // The program icon in the resources (host/win32/vestrel.rc).
 constexpr WORD kIconResource = 1;
+
+// A function of a system library, looked up by name; nullptr when it is not there.
+template <typename Function>
+Function SystemFunction(HMODULE module, const char* name) {
+  FARPROC address = module != nullptr ? GetProcAddress(module, name) : nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<std::uintptr_t>(address));
+}
+
+// winmm's clock and wave player. winmm is not among the libraries the system always takes from
+// its own folder, so the program does not import it (the loader would look beside the program
+// first, where a story folder may hold a winmm.dll of its own): it is loaded from the system
+// folder, by name, and the two functions are looked up.
+class Winmm {
+ public:
+  Winmm() : module_(LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    timeGetTime_ = SystemFunction<decltype(&::timeGetTime)>(module_, "timeGetTime");
+    playSound_ = SystemFunction<decltype(&::PlaySoundA)>(module_, "PlaySoundA");
+    if (timeGetTime_ == nullptr || playSound_ == nullptr) {
+      if (module_ != nullptr) FreeLibrary(module_);
+      throw std::runtime_error("cannot load winmm.dll from the system folder");
+    }
+  }
+  ~Winmm() { FreeLibrary(module_); }
+  Winmm(const Winmm&) = delete;
+  Winmm& operator=(const Winmm&) = delete;
+
+  std::uint32_t Milliseconds() const { return timeGetTime_(); }
+  void StopWaveSound() const { playSound_(nullptr, nullptr, SND_ASYNC | SND_NODEFAULT | SND_PURGE); }
+
+ private:
+  HMODULE module_;
+  decltype(&::timeGetTime) timeGetTime_ = nullptr;
+  decltype(&::PlaySoundA) playSound_ = nullptr;
+};
 
 int ShiftState() {
   int shift = 0;
@@ -61,7 +97,7 @@ class Win32Backend : public Backend {
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
 
-  std::uint32_t Milliseconds() override { return ::timeGetTime(); }
+  std::uint32_t Milliseconds() override { return winmm_.Milliseconds(); }
 
   // Key-downs are handed out before translation so that FormShortCut can drop them; every other
   // message goes to its window procedure, which turns clicks and close requests into events.
@@ -175,7 +211,7 @@ class Win32Backend : public Backend {
     ReleaseDC(window_, dc);
   }
 
-  void StopWaveSound() override { PlaySoundA(nullptr, nullptr, SND_ASYNC | SND_NODEFAULT | SND_PURGE); }
+  void StopWaveSound() override { winmm_.StopWaveSound(); }
 
  private:
   static RECT OuterRect(int clientWidth, int clientHeight) {
@@ -263,6 +299,7 @@ class Win32Backend : public Backend {
     return backend->Handle(message, wParam, lParam);
   }
 
+  Winmm winmm_;
   HINSTANCE instance_;
   HWND window_ = nullptr;
   std::deque<InputEvent> pending_;

@@ -242,6 +242,32 @@ def test_missing_midi_library_shows_its_box_and_fails():
         xvfb.check(code == EXIT_MISSING_LIBRARY, "exit code %s without dat\\GuruGuruSMF.dll" % code)
 
 
+def test_planted_winmm_is_not_loaded():
+    # A story folder holding vestrel.exe, as the README says, and a winmm.dll that writes a marker
+    # as it loads; Wine told to prefer a DLL beside the program to its own, as Windows does.
+    marker_library = os.path.join(ARGS.build_dir, "tests", "marker", "marker_library.dll")
+    control = os.path.join(ARGS.build_dir, "tests", "marker", "imports_winmm.exe")
+    env = {"VESTREL_WINE_OVERRIDES": "winmm=n,b", "VESTREL_MARKER": "marker-was-loaded"}
+    with Story("#cg red.bmp\nfirst\n@\n#end\n") as folder:
+        shutil.copy(marker_library, os.path.join(folder.path, "winmm.dll"))
+        marker = os.path.join(folder.path, "marker-was-loaded")
+        # A program that imports winmm takes the planted one.
+        program = shutil.copy(control, folder.path)
+        subprocess.run([ARGS.wine_run, program], cwd=folder.path, env=SERVER.env(env), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        xvfb.check(os.path.exists(marker), "the planted winmm.dll did not load in the control program")
+        os.remove(marker)
+        # The player does not, and plays.
+        program = shutil.copy(PLAYER, folder.path)
+        with xvfb.Player(ARGS.build_dir, folder.path, SERVER, binary=ARGS.wine_run, arguments=[program],
+                         env=env) as p:
+            window = main_window(p)
+            p.close_window(window)
+            code = p.wait(15)
+        xvfb.check(not os.path.exists(marker), "the player loaded the winmm.dll planted beside it")
+        xvfb.check(code == 0, "exit code %s" % code)
+
+
 def windows_path(path):
     """The Windows name of a path of this machine, under Wine's Z: drive."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -297,6 +323,7 @@ def main():
             test_alt_f4_ends_with_code_0,
             test_last_click_ends_with_code_0,
             test_missing_midi_library_shows_its_box_and_fails,
+            test_planted_winmm_is_not_loaded,
             test_preview_frames_match_this_machines_tool,
         ])
 
