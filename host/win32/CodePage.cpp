@@ -32,13 +32,10 @@ bool IsUndefinedSingleByte(unsigned char byte) { return byte == 0x80 || byte == 
 // True when none of the characters is an undefined single byte. The second byte of a pair is no
 // character of its own, whatever its value (0x82 0xA0 is あ).
 bool HasNoUndefinedSingleByte(std::string_view cp932) {
-  for (std::size_t i = 0; i < cp932.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(cp932[i]);
-    if (IsLeadByte(byte) && i + 1 < cp932.size()) {
-      ++i;
-    } else if (IsUndefinedSingleByte(byte)) {
-      return false;
-    }
+  for (std::size_t i = 0; i < cp932.size();) {
+    const std::size_t length = CharacterLength(cp932, i);
+    if (length == 1 && IsUndefinedSingleByte(static_cast<unsigned char>(cp932[i]))) return false;
+    i += length;
   }
   return true;
 }

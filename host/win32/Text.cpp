@@ -20,11 +20,8 @@ namespace {
 constexpr UINT kShiftJis = 932;
 constexpr int kBoldWeight = 700;
 constexpr int kRegularWeight = 400;
-// A string is drawn only as far as the bitmap's right edge, and at most this many characters of it
-// (characters without advance could pile up otherwise), so a frame costs the same however long its
-// text.
-constexpr std::size_t kMaxDrawnCharacters = 1024;
-// Code page 932 text is converted this many bytes at a time, as far as it is used.
+// Code page 932 text is converted this many bytes at a time, as far as it is used (PutText draws
+// no further than the bitmap's right edge and kMaxDrawnCharacters).
 constexpr std::size_t kConvertChunkBytes = 256;
 constexpr LONG kMaxTextWidth = INT_MAX / 2;
 
@@ -137,9 +134,7 @@ void VisitChunks(const std::string& text, Visit visit) {
   const std::string_view bytes = text;
   for (std::size_t start = 0; start < bytes.size();) {
     std::size_t end = start;
-    while (end < bytes.size() && end - start < kConvertChunkBytes) {
-      end += IsLeadByte(static_cast<unsigned char>(bytes[end])) && end + 1 < bytes.size() ? 2 : 1;
-    }
+    while (end < bytes.size() && end - start < kConvertChunkBytes) end += CharacterLength(bytes, end);
     if (!visit(WideFromCp932(bytes.substr(start, end - start)))) return;
     start = end;
   }

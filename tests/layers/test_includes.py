@@ -43,8 +43,9 @@ UNCHECKED = {"tests", "bench", "fuzz"}
 PLATFORM_HEADERS = {
     "SDL": {"host/sdl", "bench"},
     "X11/": {"host/sdl", "bench"},
-    "windows.h": {"host/win32", "tests/unit/win32", "tests/support/win32"},
-    "mmsystem.h": {"host/win32"},
+    # tests/marker: the libraries and the program that the load-order tests plant and run.
+    "windows.h": {"host/win32", "tests/unit/win32", "tests/support/win32", "tests/marker"},
+    "mmsystem.h": {"host/win32", "tests/marker"},
     "ft2build.h": {"host/posix"},
     "fontconfig/": {"host/posix"},
     # The web's code page tables are written from iconv and checked against it on Linux.
