@@ -57,6 +57,8 @@ void TFormMain::PntMainMouseDown(Host::MouseButton button, int shift, int x, int
   (void)shift;
   (void)x;
   (void)y;
+  // A new page: a frame that fails on it shows its box again.
+  MyTime::ForgetFailure();
   UnitStory::AdvanceStory();
 }
 

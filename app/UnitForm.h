@@ -21,7 +21,8 @@ class TFormMain : public Host::TForm {
   void WndProc(unsigned message) override;
   // Drops Alt and F10, so the window never enters keyboard menu mode.
   void FormShortCut(int key, int shift, bool& handled) override;
-  // Every mouse button, anywhere in the picture, advances the story.
+  // Every mouse button, anywhere in the picture, advances the story (and a frame that fails on the
+  // new page shows its box again: MyTime::ForgetFailure).
   void PntMainMouseDown(Host::MouseButton button, int shift, int x, int y) override;
   // Caption := the frame count with "fps", or empty to blank it, as SampleFrameRate says. Part of
   // the window's published interface; the player itself does not call it.

@@ -2,6 +2,9 @@
 #include "clock/MyTime.h"
 
 #include <algorithm>
+#include <exception>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "host/Errors.h"
@@ -24,6 +27,7 @@ struct FrameRateMeter {
 std::vector<TimerSlot> slots;
 bool started = false;
 FrameRateMeter meter;
+std::set<std::string> shownFailures;  // the messages a callback's failure showed since ForgetFailure
 
 bool Armed(const TimerSlot& slot) { return slot.callback != nullptr && slot.interval > 0; }
 
@@ -45,7 +49,22 @@ std::uint32_t TimeToNextSlot(std::uint32_t now) {
   return wait;
 }
 
+// A failing callback does not end the loop: a frame that cannot be drawn would otherwise stop
+// the animation for good while clicks went on turning pages out of sight. Its box is shown, and
+// the next frame runs at its time. A frame that fails on every run (ten times a second) would
+// bring its box back at once, so each message is shown once until the page changes.
+void RunCallback(TimerCallback callback) {
+  try {
+    callback();
+  } catch (...) {
+    std::string message = Host::HandlerErrorMessage(std::current_exception());
+    if (shownFailures.insert(message).second) Host::ShowErrorBox(message);
+  }
+}
+
 }  // namespace
+
+void ForgetFailure() { shownFailures.clear(); }
 
 void SetTimerSlot(int index, std::int32_t interval, TimerCallback callback) {
   if (index < 0) throw Host::RangeError();
@@ -78,7 +97,7 @@ void RunFrameLoop() {
     const std::size_t count = slots.size();
     for (std::size_t i = 0; i < count && i < slots.size(); ++i) {
       if (!Armed(slots[i]) || !Due(slots[i], now)) continue;
-      slots[i].callback();
+      RunCallback(slots[i].callback);
       if (i < slots.size()) slots[i].last = now;
     }
     if (Host::QuitRequested()) return;
@@ -113,6 +132,7 @@ void ResetMyTime() {
   slots.shrink_to_fit();
   started = false;
   meter = FrameRateMeter();
+  shownFailures.clear();
 }
 
 }  // namespace MyTime

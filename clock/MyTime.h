@@ -18,13 +18,17 @@ void ClearTimerSlots();
 void StartFrameLoop(Host::TForm& window);
 // Pumps messages and runs due slots until the quit request has been read. A slot runs on the
 // first pass at which more than its interval has passed since its last run (clock arithmetic
-// wraps). Between passes it waits for the next message or for the next slot to fall due.
+// wraps). Between passes it waits for the next message or for the next slot to fall due. An
+// exception from a callback is shown in the error box and the loop goes on; a failure with a
+// message already shown shows no new box until ForgetFailure.
 void RunFrameLoop();
+// The next failure of a callback shows its box even if it repeats the last one: the page changed.
+void ForgetFailure();
 // Counts a frame; returns the count once a second, -2 to blank half a second later, else -1.
 int SampleFrameRate();
 
 // For tests: the table length, whether StartFrameLoop has posted its message, and a reset to
-// the state at program start (no slots, not started, frame-rate meter fresh).
+// the state at program start (no slots, not started, frame-rate meter fresh, no failure shown).
 int TimerSlotCount();
 bool FrameLoopStarted();
 void ResetMyTime();

@@ -155,14 +155,22 @@ void CallHandler(const std::function<void()>& handler) {
   // program goes on dispatching.
   try {
     handler();
-  } catch (const HostError& error) {
-    ShowErrorBox(error.what());
-  } catch (const std::bad_alloc&) {
-    ShowErrorBox(OutOfMemoryMessage());
-  } catch (const std::exception& error) {
-    ShowErrorBox(UnexpectedErrorMessage(error.what()));
   } catch (...) {
-    ShowErrorBox(UnexpectedErrorMessage(nullptr));
+    ShowErrorBox(HandlerErrorMessage(std::current_exception()));
+  }
+}
+
+std::string HandlerErrorMessage(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const HostError& hostError) {
+    return hostError.what();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryMessage();
+  } catch (const std::exception& other) {
+    return UnexpectedErrorMessage(other.what());
+  } catch (...) {
+    return UnexpectedErrorMessage(nullptr);
   }
 }
 

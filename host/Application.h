@@ -4,6 +4,7 @@
 #include "host/WindowsHeaderGuard.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -92,6 +93,8 @@ void ShowMessageBox(const std::string& text, const std::string& caption);
 // as an unexpected error naming what() (UnexpectedErrorMessage).
 void CallHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
+// The message CallHandler's box shows for an exception (before ErrorBoxText adds the point).
+std::string HandlerErrorMessage(const std::exception_ptr& error);
 
 // Queues a message for the form's WndProc.
 void PostMessageA(TForm& form, unsigned message, int wParam, int lParam);

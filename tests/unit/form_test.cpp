@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,27 @@ TEST_F(FormTest, FailureInFormCreateStillOpensAndAnimatesTheWindow) {
   EXPECT_TRUE(backend_->WindowShown());
   EXPECT_EQ(backend_->PresentCount(), 4);
   EXPECT_EQ(FirstTextLine(), "hello");
+}
+
+// A frame that draws and then fails, as one whose text cannot be laid out for want of memory.
+void FrameThatFails() {
+  UnitBmp::RenderFrame();
+  throw std::bad_alloc();
+}
+
+TEST_F(FormTest, FailingFrameKeepsAnimatingAndShowsItsBoxOncePerPage) {
+  WriteStory("one\n@\ntwo\n@\nthree\n");
+  CountedFormMain form;
+  Host::CreateForm(form);
+  MyTime::SetTimerSlot(0, 100, FrameThatFails);
+  backend_->FeedClickAt(450);
+  backend_->FeedCloseAt(950);
+  EXPECT_EQ(Host::Run(), 0);
+  // Every frame was drawn, from 101 ms to 909 ms; one box on each page.
+  EXPECT_EQ(backend_->PresentCount(), 9);
+  EXPECT_EQ(FirstTextLine(), "two");
+  ASSERT_EQ(backend_->Boxes().size(), 2u);
+  for (const auto& box : backend_->Boxes()) EXPECT_EQ(box.text, Host::Cp932("メモリが不足しています."));
 }
 
 TEST_F(FormTest, ShowFpsFollowsTheFrameRateMeter) {

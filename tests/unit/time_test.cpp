@@ -38,11 +38,6 @@ void ThrowRange() {
   throw Host::RangeError();
 }
 
-void ThrowOutOfMemory() {
-  RecordFirst();
-  throw std::bad_alloc();
-}
-
 class FrameLoopTest : public Testing::OffscreenTest {
  protected:
   void SetUp() override { Start(0); }
@@ -118,13 +113,6 @@ TEST_F(FrameLoopTest, ClockWrapKeepsTheTiming) {
   EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{start + 101, start + 202, start + 303}));
 }
 
-TEST_F(FrameLoopTest, ExceptionFromCallbackLeavesTheLoop) {
-  MyTime::SetTimerSlot(0, 100, ThrowRange);
-  backend_->FeedCloseAt(1000);
-  EXPECT_THROW(MyTime::RunFrameLoop(), Host::RangeError);
-  EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{101}));
-}
-
 TEST_F(FrameLoopTest, NegativeSlotIndexIsARangeError) {
   EXPECT_THROW(MyTime::SetTimerSlot(-1, 100, RecordFirst), Host::RangeError);
   EXPECT_EQ(MyTime::TimerSlotCount(), 0);
@@ -170,8 +158,7 @@ TEST_F(FrameLoopTest, StartFrameLoopTwicePostsOneMessageAndClearsTheSlots) {
   EXPECT_TRUE(secondRuns.empty());
 }
 
-// A window whose frame callback fails: the error box shows it, the host loop goes on answering
-// input, and the frame loop is not entered again.
+// A window whose frame callback fails: a click is a new page, as TFormMain's is.
 class FailingForm : public Host::TForm {
  public:
   explicit FailingForm(MyTime::TimerCallback callback) : callback_(callback) {}
@@ -182,36 +169,55 @@ class FailingForm : public Host::TForm {
   void WndProc(unsigned message) override {
     if (message == Host::WM_FRAMELOOP) MyTime::RunFrameLoop();
   }
-  void PntMainMouseDown(Host::MouseButton, int, int, int) override { ++clicks; }
+  void PntMainMouseDown(Host::MouseButton, int, int, int) override {
+    ++clicks;
+    MyTime::ForgetFailure();
+  }
   int clicks = 0;
 
  private:
   MyTime::TimerCallback callback_;
 };
 
-TEST_F(FrameLoopTest, FailingCallbackEndsTheLoopButNotTheProgram) {
+void ThrowOnce() {
+  RecordFirst();
+  if (firstRuns.size() == 1) throw std::bad_alloc();
+}
+
+void ThrowRangeThenOutOfMemory() {
+  RecordFirst();
+  if (firstRuns.size() % 2 == 1) throw Host::RangeError();
+  throw std::bad_alloc();
+}
+
+// A failed frame shows its box and the animation goes on: the next frame runs at its time. A frame
+// that keeps failing shows each message once until the page changes (a click), not ten times a
+// second.
+TEST_F(FrameLoopTest, FailingFrameShowsItsBoxAndTheLoopGoesOn) {
   struct Case {
     const char* name;
     MyTime::TimerCallback callback;
-    std::string shown;  // UTF-8
+    std::vector<std::string> shown;  // UTF-8
   };
+  const std::string range = "範囲チェックエラー.", memory = "メモリが不足しています.";
   const Case cases[] = {
-      {"host error", ThrowRange, "範囲チェックエラー."},
-      {"out of memory", ThrowOutOfMemory, "メモリが不足しています."},
+      {"throws once", ThrowOnce, {memory}},
+      {"keeps throwing, a click between", ThrowRange, {range, range}},
+      {"alternating messages", ThrowRangeThenOutOfMemory, {range, memory, range, memory}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start(0);
     FailingForm form(c.callback);
     Host::CreateForm(form);
-    backend_->FeedClickAt(300);
-    backend_->FeedCloseAt(1000);
+    backend_->FeedClickAt(450);
+    backend_->FeedCloseAt(950);
     EXPECT_EQ(Host::Run(), 0);
-    EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{101}));
+    EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{101, 202, 303, 404, 505, 606, 707, 808, 909}));
     EXPECT_EQ(form.clicks, 1);
-    ASSERT_EQ(backend_->Boxes().size(), 1u);
-    EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932(c.shown));
-    EXPECT_TRUE(MyTime::FrameLoopStarted());
+    std::vector<std::string> shown;
+    for (const auto& box : backend_->Boxes()) shown.push_back(Host::Utf8FromCp932(box.text));
+    EXPECT_EQ(shown, c.shown);
   }
 }
 
