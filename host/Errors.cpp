@@ -27,6 +27,12 @@ IntOverflowError::IntOverflowError() : HostError(Cp932("整数のオーバーフ
 
 TextFileError::TextFileError(int code) : HostError(TextFileMessage(code)), code_(code) {}
 
+TextFileError::TextFileError(int code, const std::string& message) : HostError(message), code_(code) {}
+
+FileTooLargeError::FileTooLargeError(const std::string& path, std::uint64_t limitBytes)
+    : TextFileError(kFileTooLarge, Cp932("ファイル ") + path + Cp932(" は大きすぎます (上限 ") +
+                                       std::to_string(limitBytes >> 20) + " MiB)") {}
+
 BitmapOpenError::BitmapOpenError(const std::string& path)
     : HostError(Cp932("ファイル ") + path + Cp932(" は開けません")) {}
 

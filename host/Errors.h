@@ -1,6 +1,7 @@
 // host/Errors.h -- host exceptions, each carrying the fixed message the user reads.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -44,8 +45,18 @@ class TextFileError : public HostError {
   explicit TextFileError(int code);
   int Code() const { return code_; }
 
+ protected:
+  TextFileError(int code, const std::string& message);
+
  private:
   int code_;
+};
+
+// A text file larger than its reader takes (code kFileTooLarge): "ファイル <path> は大きすぎます
+// (上限 <limit> MiB)", path as the program built it (cp932).
+class FileTooLargeError : public TextFileError {
+ public:
+  FileTooLargeError(const std::string& path, std::uint64_t limitBytes);
 };
 
 // A bitmap file that cannot be opened: "ファイル <path> は開けません", path as the program built it (cp932).

@@ -34,7 +34,7 @@ InputFile::InputFile(const std::string& path) {
 std::string ReadTextFile(const std::string& path) {
   InputFile file(path);
   if (!file.IsOpen()) throw TextFileError(file.Error());
-  if (file.Size() > kMaxTextFileBytes) throw TextFileError(TextFileError::kFileTooLarge);
+  if (file.Size() > kMaxTextFileBytes) throw FileTooLargeError(path, kMaxTextFileBytes);
   // One byte more than the size, so a file that grew since it was opened is still read whole
   // up to the limit.
   std::string text;
@@ -47,7 +47,7 @@ std::string ReadTextFile(const std::string& path) {
     if (got < 0) throw TextFileError(file.Error());
     text.resize(used + static_cast<std::size_t>(got));
     if (static_cast<std::size_t>(got) < room.size()) break;
-    if (capacity > kMaxTextFileBytes) throw TextFileError(TextFileError::kFileTooLarge);
+    if (capacity > kMaxTextFileBytes) throw FileTooLargeError(path, kMaxTextFileBytes);
     capacity = std::min(capacity * 2, kMaxTextFileBytes + 1);
   }
   return text;

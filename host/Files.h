@@ -46,7 +46,8 @@ class InputFile {
 
 // Reads a whole text file as bytes (at most 256 MiB). A file that cannot be opened or read
 // raises TextFileError with the code that matches the cause (2 not found, 3 bad name, 4 too many
-// files, 5 access denied or not a regular file, 8 too large, 101 disk full, 30 any other fault).
+// files, 5 access denied or not a regular file, 8 too large (FileTooLargeError, which names the
+// file and the limit), 101 disk full, 30 any other fault).
 std::string ReadTextFile(const std::string& path);
 
 }  // namespace Host

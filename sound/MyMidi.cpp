@@ -52,11 +52,15 @@ bool MidiLoadFirst(const std::vector<std::string>& places) {
     if (Host::LibraryExists(place)) return MidiLoad(place);
   }
   MidiUnload();
+  State().loadError = NotFoundMessage(places);
+  return false;
+}
+
+std::string NotFoundMessage(const std::vector<std::string>& places) {
   // One place a line: a box does not wrap long paths.
   std::string message = std::string("The MIDI library ") + kLibraryName + " was not found; looked for:";
   for (const std::string& place : places) message += "\n" + place;
-  State().loadError = message;
-  return false;
+  return message;
 }
 
 bool MidiLoad() { return MidiLoadFirst(LibraryPlaces()); }

@@ -21,6 +21,8 @@ std::vector<std::string> LibraryPlaces();
 // Binds the library from the first of the places where one exists (Host::LibraryExists). When
 // none holds one, nothing is bound and LoadError says so, naming every place looked at.
 bool MidiLoadFirst(const std::vector<std::string>& places);
+// The message MidiLoadFirst leaves when none of the places holds the library: one place a line.
+std::string NotFoundMessage(const std::vector<std::string>& places);
 // MidiLoadFirst(LibraryPlaces()).
 bool MidiLoad();
 // Binds GGSSetDevice, GGSStop and GGSFree from the library at a file-system path. On failure

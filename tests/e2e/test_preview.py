@@ -264,6 +264,8 @@ def test_argument_errors():
                   for seed in ["4294967296", "-1", "abc", "", "0x10", "+5", "99999999999999999999"]]
         cases += [(["frames", "--seed", "1", "--out", out, folder.path, "--count", count], "--count must be")
                   for count in ["0", "-3", "x", "100001", "2.5"]]
+        cases += [(["pages", "--out", out, folder.path, "--max", count], "--max must be") for count in ["0", "x", "-1"]]
+        cases += [(["pages", "--all", "--max", "3", "--out", out, folder.path], "exclude each other")]
         for args, message in cases:
             status, stdout, stderr = run(args)
             check(status == 2, "%s: exit %d" % (args, status))
@@ -271,8 +273,58 @@ def test_argument_errors():
         check(not os.path.exists(out), "a usage error created the output folder")
 
 
+def test_pages_writes_at_most_its_limit():
+    # 130 pages: 131 steps with the click that ends the program.
+    story = "".join("page %d\n@\n" % n for n in range(1, 131)) + "#end\n"
+    cases = [
+        # (options, steps written, pages left out)
+        ([], 100, 30),
+        (["--max", "7"], 7, 123),
+        (["--all"], 131, 0),
+    ]
+    with story_folder(story) as folder:
+        for options, steps, left_out in cases:
+            out = os.path.join(folder.path, "out")
+            status, _, stderr = run(["pages"] + options + ["--out", out, folder.path])
+            listing = read_listing(out)
+            images = [name for name in os.listdir(out) if name.startswith("page-")]
+            check(status == 0 and len(listing) == steps and len(images) == min(steps, 130),
+                  "%s: exit %d, %d steps, %d images" % (options, status, len(listing), len(images)))
+            if left_out:
+                check("%d more pages of the story were left out" % left_out in stderr, "%s: stderr %r" % (options, stderr))
+            else:
+                check(stderr == "", "%s: stderr %r" % (options, stderr))
+            shutil.rmtree(out)
+
+
+def test_story_over_the_size_limit_names_the_file_and_the_limit():
+    with story_folder("page\n") as folder:
+        # Sparse: 300 MB on paper, next to nothing on disk.
+        os.truncate(os.path.join(folder.dat, "story.txt"), 300 << 20)
+        out = os.path.join(folder.path, "out")
+        message = "ファイル dat\\story.txt は大きすぎます (上限 256 MiB)"
+        for args in (["pages", "--out", out, folder.path], ["frames", "--seed", "1", "--count", "1", "--out", out,
+                                                                folder.path], ["check", folder.path]):
+            status, stdout, stderr = run(args)
+            check(status == 1 and message in stdout + stderr, "%s: exit %d, %r" % (args[0], status, stdout + stderr))
+        check(not os.path.exists(out), "pages or frames wrote output for a story they cannot read")
+
+
+def test_check_reports_a_missing_midi_library():
+    # A copy of the tool alone in a folder of a folder: no MIDI library where the player would look.
+    with story_folder("page\n") as folder:
+        os.makedirs(os.path.join(folder.path, "bin"))
+        lone = shutil.copy(PREVIEW, os.path.join(folder.path, "bin"))
+        result = subprocess.run([lone, "check", folder.path], capture_output=True, timeout=120)
+        lines = result.stdout.decode("utf-8").splitlines()
+        check(result.returncode == 1 and len(lines) == 1
+              and lines[0].startswith("GuruGuruSMF.so: The MIDI library GuruGuruSMF.so was not found; looked for: "
+                                      + folder.path + "/"),
+              "exit %d, output %r" % (result.returncode, lines))
+
+
 def test_help_and_seed_bounds():
-    for args, words in [(["--help"], ["pages", "frames", "check"]), (["pages", "--help"], ["pages.jsonl"]),
+    for args, words in [(["--help"], ["pages", "frames", "check"]), (["pages", "--help"], ["pages.jsonl", "--max", "--all"]),
                         (["frames", "--help"], ["--seed", "--each"]), (["check", "--help"], ["dat/story.txt:LINE"])]:
         status, stdout, _ = run(args)
         check(status == 0 and stdout.startswith("Usage: vestrel-preview"), "%s: exit %d %r" % (args, status, stdout))
@@ -314,6 +366,9 @@ if __name__ == "__main__":
         test_check_problems,
         test_check_missing_story_file,
         test_argument_errors,
+        test_pages_writes_at_most_its_limit,
+        test_story_over_the_size_limit_names_the_file_and_the_limit,
+        test_check_reports_a_missing_midi_library,
         test_help_and_seed_bounds,
         test_sample_story,
     ]))

@@ -159,6 +159,21 @@ TEST_F(ScriptReader, UnreadableFileRaisesTheTextFileErrorAndKeepsTheStore) {
   EXPECT_EQ(MyScript::StoredLines(), (std::vector<std::string>{"kept", "#End"}));
 }
 
+TEST_F(ScriptReader, FileOverTheLimitIsNamedWithTheLimit) {
+  Load("kept\n");
+  // Sparse: 300 MB on paper, next to nothing on disk.
+  const fs::path story = folder_.Write("story.txt", "page\n");
+  fs::resize_file(story, 300u << 20);
+  try {
+    MyScript::LoadScript(story.string(), false);
+    ADD_FAILURE() << "loaded";
+  } catch (const Host::TextFileError& error) {
+    EXPECT_EQ(Host::Utf8FromCp932(error.what()), "ファイル " + story.string() + " は大きすぎます (上限 256 MiB)");
+    EXPECT_EQ(error.Code(), Host::TextFileError::kFileTooLarge);
+  }
+  EXPECT_EQ(MyScript::StoredLines(), (std::vector<std::string>{"kept", "#End"}));
+}
+
 TEST(MatchCommand, ComparesTheFirstWordIgnoringLetterCase) {
   struct Case {
     std::string line;

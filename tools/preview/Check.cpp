@@ -18,6 +18,7 @@
 #include "host/Files.h"
 #include "host/Text.h"
 #include "script/MyScript.h"
+#include "sound/MyMidi.h"
 #include "story/UnitStory.h"
 
 namespace Preview {
@@ -41,8 +42,9 @@ class PictureChecker {
   static std::optional<std::string> Load(const std::string& name) {
     const std::string path = "dat\\" + name;
     try {
+      // The part of it the stage keeps, as the player loads it.
       Host::TBitmap bitmap;
-      Host::LoadBitmapFile(bitmap, path);
+      Host::LoadBitmapFile(bitmap, path, Host::KeptArea{UnitBmp::kStageWidth, UnitBmp::kStageHeight});
       return std::nullopt;
     } catch (const Host::HostError& error) {
       const std::string verdict = Host::FileExists(path) ? " is rejected by the picture reader: " : " is missing: ";
@@ -92,7 +94,19 @@ int InvalidCp932Column(std::string_view line) {
   return 1;
 }
 
-std::vector<std::string> CheckStory() {
+std::optional<std::string> StoryFileProblem() {
+  if (!Host::FileExists(kStoryPath)) return std::nullopt;
+  try {
+    Host::ReadTextFile(kStoryPath);
+  } catch (const Host::HostError& error) {
+    return std::string(kStoryName) + " cannot be read: " + Host::Utf8FromCp932(error.what());
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+std::vector<std::string> CheckStoryFile() {
   if (!Host::FileExists(kStoryPath)) {
     return {std::string(kStoryName) + ": the story file is missing (the player says it is not found and ends)"};
   }
@@ -156,6 +170,23 @@ std::vector<std::string> CheckStory() {
                "the story shows no page: it ends before any text line or #notext");
   }
   return report.Take();
+}
+
+}  // namespace
+
+std::vector<std::string> CheckStory() {
+  std::vector<std::string> problems;
+  // The player looks for its MIDI library before anything else and cannot start without it. Only
+  // whether a file is there is checked: loading a library runs its code.
+  const std::vector<std::string> places = MyMidi::LibraryPlaces();
+  if (std::none_of(places.begin(), places.end(), [](const std::string& place) { return Host::NativeFileExists(place); })) {
+    std::string message = MyMidi::NotFoundMessage(places);
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    problems.push_back(MyMidi::kLibraryName + ": " + message + " (the player cannot start without it)");
+  }
+  const std::vector<std::string> storyProblems = CheckStoryFile();
+  problems.insert(problems.end(), storyProblems.begin(), storyProblems.end());
+  return problems;
 }
 
 }  // namespace Preview

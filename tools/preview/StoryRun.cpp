@@ -96,8 +96,9 @@ std::string StepJson(const StepRecord& record) {
   return out.str();
 }
 
-std::vector<StepRecord> WritePages(const std::filesystem::path& outDir, const std::string& storyName) {
-  std::vector<StepRecord> records;
+PagesRun WritePages(const std::filesystem::path& outDir, const std::string& storyName, int maxSteps) {
+  PagesRun run;
+  std::vector<StepRecord>& records = run.records;
   std::string listing;
 
   Session session = StartSession();
@@ -107,17 +108,25 @@ std::vector<StepRecord> WritePages(const std::filesystem::path& outDir, const st
 
   // Each further step is one click, delivered the way the window would deliver it. The story
   // only reads forward and its end always requests the quit, so this loop ends.
-  while (!records.back().quit) {
+  while (!records.back().quit && static_cast<int>(records.size()) < maxSteps) {
     const int composeCount = UnitBmp::ComposeCount();
     session.backend->FeedClick();
     records.push_back(RecordStep(static_cast<int>(records.size()) + 1, composeCount, *session.backend, outDir));
     listing += StepJson(records.back()) + "\n";
   }
+  // The pages left are counted from the script alone: no picture is loaded, nothing is drawn.
+  if (!records.back().quit && !UnitStory::StoryEnded()) {
+    UnitStory::PageEnd end = UnitStory::PageEnd::page;
+    while (end == UnitStory::PageEnd::page) {
+      end = UnitStory::ReadPage([](UnitStory::LineKind, const std::string&, const std::string&) {});
+      if (end != UnitStory::PageEnd::quit) ++run.pagesLeftOut;
+    }
+  }
   FinishSession(session);
 
   WriteTextFile(outDir / "pages.jsonl", listing);
   WriteTextFile(outDir / "index.html", ContactSheetHtml(records, storyName));
-  return records;
+  return run;
 }
 
 std::vector<ShownBox> WriteFrames(std::uint32_t seed, int count, bool each, const std::filesystem::path& outDir) {

@@ -32,9 +32,16 @@ std::string PageImageName(int step);
 // The record as one line of JSON, without the line end.
 std::string StepJson(const StepRecord& record);
 
-// Plays the story in the current folder the way the player would, from start-up to the end,
-// writing pages.jsonl, the page images and index.html into outDir. Returns the records.
-std::vector<StepRecord> WritePages(const std::filesystem::path& outDir, const std::string& storyName);
+// What WritePages wrote, and how many pages of the story it left out (counted as check counts
+// them: every picture taken to load).
+struct PagesRun {
+  std::vector<StepRecord> records;
+  int pagesLeftOut = 0;
+};
+
+// Plays the story in the current folder the way the player would, from start-up to the end but
+// for at most maxSteps steps, writing pages.jsonl, the page images and index.html into outDir.
+PagesRun WritePages(const std::filesystem::path& outDir, const std::string& storyName, int maxSteps);
 
 // Starts the story with the random generator's seed set to seed, runs count frames back to back
 // and writes the screen after frame count (and, with each, after every frame) as frame-N.bmp.

@@ -1,17 +1,21 @@
 // tools/preview/main.cpp -- vestrel-preview: renders and checks a story without a window.
 //
 // Exit status: 0 success (check: no problem), 1 failure (check: problems found), 2 usage error.
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/Library.h"
 #include "tools/preview/Check.h"
 #include "tools/preview/Output.h"
 #include "tools/preview/StoryRun.h"
@@ -25,6 +29,9 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // More frames than anyone watches; keeps a mistyped count from running for hours.
 constexpr int kMaxFrameCount = 100000;
+// The steps pages writes unless told otherwise: a contact sheet's worth. Each page is a 700 KB
+// picture, and a story of tens of thousands of pages would fill a disk.
+constexpr int kDefaultMaxSteps = 100;
 
 constexpr std::string_view kProgramHelp =
     "Usage: vestrel-preview COMMAND [OPTIONS] [STORYDIR]\n"
@@ -40,20 +47,23 @@ constexpr std::string_view kProgramHelp =
     "Run 'vestrel-preview COMMAND --help' for a command's options.\n";
 
 constexpr std::string_view kPagesHelp =
-    "Usage: vestrel-preview pages --out OUTDIR [STORYDIR]\n"
+    "Usage: vestrel-preview pages [--max N | --all] --out OUTDIR [STORYDIR]\n"
     "\n"
     "Plays the story as the player would: the start-up step, then one step per click, until the\n"
-    "program would end. Writes into OUTDIR (created when missing):\n"
+    "program would end, but at most 100 steps (--max N: N steps, --all: every step); standard\n"
+    "error says how many pages were left out. Writes into OUTDIR (created when missing):\n"
     "  pages.jsonl   one JSON object per step: step, text, picture, image, boxes, quit\n"
     "  page-NNN.bmp  the page composed in step NNN (600 x 400, 24-bit BMP)\n"
-    "  index.html    a contact sheet of every step for a browser\n";
+    "  index.html    a contact sheet of every step for a browser\n"
+    "Exit status: 0 on success, 1 when the story file cannot be read, 2 for a usage error.\n";
 
 constexpr std::string_view kFramesHelp =
     "Usage: vestrel-preview frames --seed N --count K [--each] --out OUTDIR [STORYDIR]\n"
     "\n"
     "Starts the story with the random generator's seed set to N (0 to 4294967295) instead of the\n"
     "time of day, runs K frames (1 to 100000) back to back and writes the screen after the last\n"
-    "one as OUTDIR/frame-K.bmp. With --each, writes frame-1.bmp to frame-K.bmp.\n";
+    "one as OUTDIR/frame-K.bmp. With --each, writes frame-1.bmp to frame-K.bmp.\n"
+    "Exit status: 0 on success, 1 when the story file cannot be read, 2 for a usage error.\n";
 
 constexpr std::string_view kCheckHelp =
     "Usage: vestrel-preview check [STORYDIR]\n"
@@ -68,13 +78,13 @@ struct UsageError {
 // Options of one command: flags, values and at most one story folder.
 struct CommandLine {
   std::map<std::string, std::string> values;
-  bool each = false;
+  std::set<std::string> flags;
   bool help = false;
   std::optional<std::string> storyDir;
 };
 
 CommandLine ParseOptions(const std::string& command, const std::vector<std::string>& args,
-                         const std::vector<std::string>& valueOptions, bool allowEach) {
+                         const std::vector<std::string>& valueOptions, const std::vector<std::string>& flagOptions) {
   CommandLine line;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -92,8 +102,8 @@ CommandLine ParseOptions(const std::string& command, const std::vector<std::stri
       line.help = true;
       continue;
     }
-    if (allowEach && arg == "--each") {
-      line.each = true;
+    if (std::find(flagOptions.begin(), flagOptions.end(), arg) != flagOptions.end()) {
+      line.flags.insert(arg);
       continue;
     }
     std::string name = arg;
@@ -131,13 +141,13 @@ std::uint32_t ParseSeed(const std::string& text) {
   return seed;
 }
 
-int ParseCount(const std::string& text) {
+// A whole number from 1 to most, the value of an option.
+int ParseCount(const std::string& option, const std::string& text, int most) {
   int count = 0;
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, count);
-  if (text.empty() || error != std::errc() || stop != end || count < 1 || count > kMaxFrameCount) {
-    throw UsageError{"--count must be a whole number from 1 to " + std::to_string(kMaxFrameCount) + ", not '" +
-                     text + "'"};
+  if (text.empty() || error != std::errc() || stop != end || count < 1 || count > most) {
+    throw UsageError{option + " must be a whole number from 1 to " + std::to_string(most) + ", not '" + text + "'"};
   }
   return count;
 }
@@ -169,38 +179,58 @@ void CreateOutDir(const fs::path& out) {
   }
 }
 
+// A story file the player cannot read (too large, unreadable) is a failure of the commands that
+// play it, as it is a problem for check. A missing one is not: the player says so and ends.
+bool StoryFileReadable() {
+  if (const std::optional<std::string> problem = Preview::StoryFileProblem()) {
+    std::cerr << "vestrel-preview: " << *problem << "\n";
+    return false;
+  }
+  return true;
+}
+
 int RunPages(const std::vector<std::string>& args) {
-  CommandLine line = ParseOptions("pages", args, {"--out"}, false);
+  CommandLine line = ParseOptions("pages", args, {"--out", "--max"}, {"--all"});
   if (line.help) {
     std::cout << kPagesHelp;
     return kExitOk;
   }
   const fs::path out = PrepareOutDir(Required(line, "--out"));
+  if (line.flags.count("--all") && line.values.count("--max")) throw UsageError{"--all and --max exclude each other"};
+  const int maxSteps = line.flags.count("--all")    ? INT_MAX
+                       : line.values.count("--max") ? ParseCount("--max", line.values.at("--max"), INT_MAX)
+                                                    : kDefaultMaxSteps;
   const std::string storyName = EnterStoryDir(line.storyDir);
+  if (!StoryFileReadable()) return kExitFailure;
   CreateOutDir(out);
-  const std::vector<Preview::StepRecord> records = Preview::WritePages(out, storyName);
+  const Preview::PagesRun run = Preview::WritePages(out, storyName, maxSteps);
   int pages = 0, boxes = 0;
-  for (const auto& record : records) {
+  for (const auto& record : run.records) {
     pages += record.image ? 1 : 0;
     boxes += static_cast<int>(record.boxes.size());
   }
-  std::cout << records.size() << " steps, " << pages << " pages, " << boxes << " boxes: " << (out / "index.html").string()
-            << "\n";
+  std::cout << run.records.size() << " steps, " << pages << " pages, " << boxes
+            << " boxes: " << (out / "index.html").string() << "\n";
+  if (run.pagesLeftOut > 0) {
+    std::cerr << "vestrel-preview: stopped after " << run.records.size() << " steps; " << run.pagesLeftOut
+              << " more pages of the story were left out (--max N or --all writes more)\n";
+  }
   return kExitOk;
 }
 
 int RunFrames(const std::vector<std::string>& args) {
-  CommandLine line = ParseOptions("frames", args, {"--seed", "--count", "--out"}, true);
+  CommandLine line = ParseOptions("frames", args, {"--seed", "--count", "--out"}, {"--each"});
   if (line.help) {
     std::cout << kFramesHelp;
     return kExitOk;
   }
   const std::uint32_t seed = ParseSeed(Required(line, "--seed"));
-  const int count = ParseCount(Required(line, "--count"));
+  const int count = ParseCount("--count", Required(line, "--count"), kMaxFrameCount);
   const fs::path out = PrepareOutDir(Required(line, "--out"));
   EnterStoryDir(line.storyDir);
+  if (!StoryFileReadable()) return kExitFailure;
   CreateOutDir(out);
-  for (const Preview::ShownBox& box : Preview::WriteFrames(seed, count, line.each, out)) {
+  for (const Preview::ShownBox& box : Preview::WriteFrames(seed, count, line.flags.count("--each") > 0, out)) {
     std::cerr << "vestrel-preview: start-up showed " << (box.error ? "an error box" : "a message box") << " ("
               << box.caption << "): " << box.text << "\n";
   }
@@ -208,7 +238,7 @@ int RunFrames(const std::vector<std::string>& args) {
 }
 
 int RunCheck(const std::vector<std::string>& args) {
-  CommandLine line = ParseOptions("check", args, {}, false);
+  CommandLine line = ParseOptions("check", args, {}, {});
   if (line.help) {
     std::cout << kCheckHelp;
     return kExitOk;
@@ -236,6 +266,7 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Host::RestrictLibrarySearch();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     return Run(args);
