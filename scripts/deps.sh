@@ -15,12 +15,12 @@ play=(
   fonts-ipafont-gothic xfonts-base
 )
 # Unit tests, benchmarks (with Xlib and MIT-SHM for the standing-page floor) and fuzzing; the
-# end-to-end tests' X server and tools; the checks of the package.
+# end-to-end tests' X server and tools; the checks of the package (devscripts: hardening-check).
 test=(
   googletest libgtest-dev libbenchmark-dev libx11-dev libxext-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3
-  lintian desktop-file-utils appstream man-db
+  lintian desktop-file-utils appstream man-db devscripts
 )
 # The Debian package: dpkg-shlibdeps and dpkg-buildflags, and the file type test CPack runs.
 package=(dpkg-dev file)

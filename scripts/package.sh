@@ -6,8 +6,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" play package
 
 build="$root/build/package"
-# Debian's build flags, with every hardening feature, on top of the release build.
+# Debian's build flags, with every hardening feature, on top of the release build; and what
+# Debian 12's dpkg-buildflags leaves out though its compiler has it: stack clash protection,
+# control flow protection, and the fortified checks of sizes known only at run time (level 3).
 export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
+export DEB_CXXFLAGS_MAINT_APPEND="-fstack-clash-protection -fcf-protection"
+export DEB_CPPFLAGS_MAINT_STRIP="-D_FORTIFY_SOURCE=2" DEB_CPPFLAGS_MAINT_APPEND="-D_FORTIFY_SOURCE=3"
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The Debian package: its fields and files, lintian's verdict, the desktop files and manual pages it
-carries, and the unpacked tree at work: the unpacked player plays the unpacked sample under Xvfb from
-its first page to the click that ends it with code 0, and plays a story folder taken from Windows.
+"""The Debian package: its fields and files, lintian's verdict, its hardening, the desktop files and
+manual pages it carries, and the unpacked tree at work: the unpacked player plays the unpacked sample
+under Xvfb from its first page to the click that ends it with code 0, and plays a story folder taken
+from Windows.
 
 Usage: test_package.py --deb dist/vestrel_VERSION_ARCH.deb --build-dir build/package --source-dir .
 (scripts/test.sh runs it after scripts/package.sh; the build folder is the one the package was made from).
@@ -102,6 +103,41 @@ def test_lintian():
                "lintian errors %s, warnings %s (exit code %d)" % (errors, warnings, code))
 
 
+# The build flags the package is made with (scripts/package.sh) that hardening-check of Debian 12
+# cannot always see in the binaries: it finds stack clash probes only in functions whose frames
+# pass a page, control flow marking only where the system's own start files carry it too (Debian
+# 12's do not), and fortified calls only where a size is known when compiling.
+HARDENING_FLAGS = {
+    "CMAKE_CXX_FLAGS": ["-fstack-protector-strong", "-fstack-clash-protection", "-fcf-protection",
+                        "-D_FORTIFY_SOURCE=3"],
+    "CMAKE_EXE_LINKER_FLAGS": ["-Wl,-z,relro", "-Wl,-z,now"],
+    "CMAKE_SHARED_LINKER_FLAGS": ["-Wl,-z,relro", "-Wl,-z,now"],
+}
+# The lines hardening-check must answer "yes" for each file of the package.
+HARDENED_LINES = {
+    "/usr/games/vestrel": ["Position Independent Executable", "Stack protected", "Fortify Source functions",
+                           "Read-only relocations", "Immediate binding"],
+    "/usr/bin/vestrel-preview": ["Position Independent Executable", "Stack protected", "Fortify Source functions",
+                                 "Read-only relocations", "Immediate binding"],
+    "/usr/lib/%s/vestrel/GuruGuruSMF.so" % multiarch(): ["Stack protected", "Read-only relocations",
+                                                         "Immediate binding"],
+}
+
+
+def test_hardening():
+    with open(os.path.join(ARGS.build_dir, "CMakeCache.txt")) as handle:
+        cache = dict(re.findall(r"^(\w+):\w+=(.*)$", handle.read(), re.MULTILINE))
+    for variable, flags in HARDENING_FLAGS.items():
+        missing = [flag for flag in flags if flag not in cache.get(variable, "").split()]
+        xvfb.check(not missing, "%s lacks %s: %s" % (variable, missing, cache.get(variable)))
+    for path, lines in HARDENED_LINES.items():
+        _, output = run("hardening-check", os.path.join(UNPACKED, path.lstrip("/")), check=False)
+        print(output.rstrip())
+        answers = dict(re.findall(r"^ (.+?): (.*)$", output, re.MULTILINE))
+        wrong = {line: answers.get(line) for line in lines if not (answers.get(line) or "").startswith("yes")}
+        xvfb.check(not wrong, "%s: hardening-check says %s" % (path, wrong))
+
+
 def test_unpacked_tree():
     root = UNPACKED
     share = os.path.join(root, "usr", "share")
@@ -166,6 +202,7 @@ def main():
             test_fields,
             test_file_list,
             test_lintian,
+            test_hardening,
             test_unpacked_tree,
             test_unpacked_player_plays_the_unpacked_sample,
             test_unpacked_player_plays_a_story_from_windows,

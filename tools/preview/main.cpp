@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -70,6 +71,9 @@ constexpr std::string_view kCheckHelp =
     "\n"
     "Reads the story without showing it and prints each problem as dat/story.txt:LINE: message.\n"
     "Exit status: 0 when there is no problem, 1 when there is any, 2 for a usage error.\n";
+
+// One line on standard error, after the program's name: what went wrong, or what was left out.
+void Say(const std::string& line) { std::fprintf(stderr, "vestrel-preview: %s\n", line.c_str()); }
 
 struct UsageError {
   std::string message;
@@ -183,7 +187,7 @@ void CreateOutDir(const fs::path& out) {
 // play it, as it is a problem for check. A missing one is not: the player says so and ends.
 bool StoryFileReadable() {
   if (const std::optional<std::string> problem = Preview::StoryFileProblem()) {
-    std::cerr << "vestrel-preview: " << *problem << "\n";
+    Say(*problem);
     return false;
   }
   return true;
@@ -212,8 +216,8 @@ int RunPages(const std::vector<std::string>& args) {
   std::cout << run.records.size() << " steps, " << pages << " pages, " << boxes
             << " boxes: " << (out / "index.html").string() << "\n";
   if (run.pagesLeftOut > 0) {
-    std::cerr << "vestrel-preview: stopped after " << run.records.size() << " steps; " << run.pagesLeftOut
-              << " more pages of the story were left out (--max N or --all writes more)\n";
+    Say("stopped after " + std::to_string(run.records.size()) + " steps; " + std::to_string(run.pagesLeftOut) +
+        " more pages of the story were left out (--max N or --all writes more)");
   }
   return kExitOk;
 }
@@ -231,8 +235,8 @@ int RunFrames(const std::vector<std::string>& args) {
   if (!StoryFileReadable()) return kExitFailure;
   CreateOutDir(out);
   for (const Preview::ShownBox& box : Preview::WriteFrames(seed, count, line.flags.count("--each") > 0, out)) {
-    std::cerr << "vestrel-preview: start-up showed " << (box.error ? "an error box" : "a message box") << " ("
-              << box.caption << "): " << box.text << "\n";
+    Say(std::string("start-up showed ") + (box.error ? "an error box" : "a message box") + " (" + box.caption +
+        "): " + box.text);
   }
   return kExitOk;
 }
@@ -271,10 +275,10 @@ int main(int argc, char** argv) {
   try {
     return Run(args);
   } catch (const UsageError& error) {
-    std::cerr << "vestrel-preview: " << error.message << "\nRun 'vestrel-preview --help' for usage.\n";
+    Say(error.message + "\nRun 'vestrel-preview --help' for usage.");
     return kExitUsage;
   } catch (const std::exception& error) {
-    std::cerr << "vestrel-preview: " << Preview::ErrorText(error) << "\n";
+    Say(Preview::ErrorText(error));
     return kExitFailure;
   }
 }
