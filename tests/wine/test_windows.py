@@ -268,6 +268,16 @@ def test_planted_winmm_is_not_loaded():
         xvfb.check(code == 0, "exit code %s" % code)
 
 
+def test_player_is_large_address_aware():
+    # The PE file header's characteristics, after the "PE\0\0" signature at the offset found at 0x3C.
+    with open(PLAYER, "rb") as handle:
+        image = handle.read(4096)
+    header = int.from_bytes(image[0x3C:0x40], "little")
+    xvfb.check(image[header:header + 4] == b"PE\0\0", "vestrel.exe has no PE header")
+    characteristics = int.from_bytes(image[header + 22:header + 24], "little")
+    xvfb.check(characteristics & 0x0020, "vestrel.exe is not large-address-aware (characteristics %#x)" % characteristics)
+
+
 def windows_path(path):
     """The Windows name of a path of this machine, under Wine's Z: drive."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -324,6 +334,7 @@ def main():
             test_last_click_ends_with_code_0,
             test_missing_midi_library_shows_its_box_and_fails,
             test_planted_winmm_is_not_loaded,
+            test_player_is_large_address_aware,
             test_preview_frames_match_this_machines_tool,
         ])
 
