@@ -46,6 +46,8 @@ def raise_box(player, window):
 
 def check_ended_by_loss(player, cpu_before, what):
     code, cpu = player.wait_with_usage(END_WITHIN)
+    print("%s: ended with code %s, %.3f s of processor time after the loss" % (what, code, cpu - cpu_before),
+          flush=True)
     lines = player.stderr().splitlines()
     xvfb.check(code == 1, "%s: exit code %s; standard error: %r" % (what, code, lines))
     xvfb.check(len(lines) >= 1 and "display" in lines[-1], "%s: no word of the display: %r" % (what, lines))
