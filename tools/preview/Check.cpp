@@ -16,6 +16,7 @@
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
+#include "host/Library.h"
 #include "host/Text.h"
 #include "script/MyScript.h"
 #include "sound/MyMidi.h"
@@ -179,7 +180,7 @@ std::vector<std::string> CheckStory() {
   // The player looks for its MIDI library before anything else and cannot start without it. Only
   // whether a file is there is checked: loading a library runs its code.
   const std::vector<std::string> places = MyMidi::LibraryPlaces();
-  if (std::none_of(places.begin(), places.end(), [](const std::string& place) { return Host::NativeFileExists(place); })) {
+  if (std::none_of(places.begin(), places.end(), [](const std::string& place) { return Host::LibraryExists(place); })) {
     std::string message = MyMidi::NotFoundMessage(places);
     std::replace(message.begin(), message.end(), '\n', ' ');
     problems.push_back(MyMidi::kLibraryName + ": " + message + " (the player cannot start without it)");
