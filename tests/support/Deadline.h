@@ -11,8 +11,16 @@
 
 namespace Testing {
 
+#ifdef __EMSCRIPTEN__
+// The web build's tests run without threads, so there is no watchdog there: a case that hangs
+// meets the time limit of the test run itself.
+class Deadline {
+ public:
+  Deadline(std::string, std::chrono::seconds) {}
+};
+#else
 // Ends the test program when a case runs past its limit: a reader that waits for a writer or a
-// device would otherwise hang the whole run.
+// device would otherwise hang the whole run, and work that grows with its input would take minutes.
 class Deadline {
  public:
   Deadline(std::string what, std::chrono::seconds limit)
@@ -39,5 +47,6 @@ class Deadline {
   bool done_ = false;
   std::thread watcher_;
 };
+#endif
 
 }  // namespace Testing
