@@ -233,7 +233,7 @@ TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bit
   TTextLayout layout;
   GdiText& gdi = Gdi();
   if (!gdi.Select(CharacterHeight(font.size), font.bold)) return layout;
-  const SIZE extent = Extent(WideFromCp932(text));
+  const SIZE extent = Extent(DrawnPart(text, std::int64_t{bitmapWidth} - x));
   const std::int64_t left = std::max<std::int64_t>(0, x);
   const std::int64_t top = std::max<std::int64_t>(0, y);
   const std::int64_t right = std::min<std::int64_t>(bitmapWidth, std::int64_t{x} + extent.cx);

@@ -127,19 +127,33 @@ TEST(PutText, TextPastTheRightEdgeDrawsAsWhatShowsOfIt) {
 }
 
 // A frame draws each text line twice and the page has three: whatever the length of a line, that
-// costs what its visible part costs. The watchdog only catches work that grows with the line (a
-// 32 MiB line converted and measured whole at every draw takes minutes, not milliseconds).
+// costs what its visible part costs, and so does laying a page's line out. The watchdogs only
+// catch work that grows with the line (a 32 MiB line converted and measured whole at every draw
+// takes minutes, not milliseconds).
 TEST(PutText, DrawingALongLineCostsWhatShowsOfIt) {
-  Testing::Deadline deadline("drawing a 32 MiB line 60 times", std::chrono::seconds(30));
   std::string line;
   for (int i = 0; i < 16 << 20; ++i) line += "\x82\xA0";  // あ, whose second byte is 0xA0
-  Host::TBitmap whole = Canvas(600, 400, Host::RGB(0, 0, 255));
   Host::TBitmap part = Canvas(600, 400, Host::RGB(0, 0, 255));
-  whole.SetBrushColor(Host::RGB(255, 255, 255));
   part.SetBrushColor(Host::RGB(255, 255, 255));
-  for (int draw = 0; draw < 60; ++draw) Host::PutText(whole, 50, 300 + draw % 3 * 20, line);
   for (int row = 0; row < 3; ++row) Host::PutText(part, 50, 300 + row * 20, line.substr(0, 1000));
-  EXPECT_EQ(Testing::Bytes(whole), Testing::Bytes(part));
+  {
+    Testing::Deadline deadline("drawing a 32 MiB line 60 times", std::chrono::seconds(30));
+    Host::TBitmap whole = Canvas(600, 400, Host::RGB(0, 0, 255));
+    whole.SetBrushColor(Host::RGB(255, 255, 255));
+    for (int draw = 0; draw < 60; ++draw) Host::PutText(whole, 50, 300 + draw % 3 * 20, line);
+    EXPECT_EQ(Testing::Bytes(whole), Testing::Bytes(part));
+  }
+  {
+    Testing::Deadline deadline("laying out a 32 MiB line 200 times", std::chrono::seconds(30));
+    Host::TBitmap laidOut = Canvas(600, 400, Host::RGB(0, 0, 255));
+    for (int page = 0; page < 200; ++page) {
+      const Host::TTextLayout layout =
+          Host::LayOutText(part.Font(), Host::RGB(255, 255, 255), 600, 400, 50, 300 + page % 3 * 20, line);
+      layout.Draw(laidOut, Host::TBrushStyle::bsSolid);
+      EXPECT_EQ(layout.Cell().x + layout.Cell().width, 600);  // the cell ends at the bitmap's edge
+    }
+    EXPECT_EQ(Testing::Bytes(laidOut), Testing::Bytes(part));
+  }
 }
 
 TEST(PutText, SmallAndLargeSizesStayInTheirCell) {
