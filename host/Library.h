@@ -25,33 +25,22 @@ inline constexpr char kLibrarySuffix[] = ".so";
 // which has no shared libraries) the path is kBuiltInLibrary.
 bool LibraryExists(const std::string& nativePath);
 
-#ifdef __EMSCRIPTEN__
-// The web build links the stand-in MIDI library in; DynamicLibrary opens it at this path only.
+#ifdef VESTREL_BUILT_IN_LIBRARY
+// Where a build without shared libraries (the web) links the stand-in MIDI library in:
+// DynamicLibrary opens it at this path only.
 inline constexpr char kBuiltInLibrary[] = VESTREL_BUILT_IN_LIBRARY;
 #endif
 
 // From here on the process loads system libraries from the system folder only, never from the
 // program's folder or the current one (where a story may bring a library of the same name). Call
-// first thing in main. Only Windows searches those folders.
-#ifdef _WIN32
+// first thing in main. Only Windows searches those folders; elsewhere it does nothing.
 void RestrictLibrarySearch();
-#else
-inline void RestrictLibrarySearch() {}
-#endif
 
 // Calls a library function int32(int32, int32), or int32(), in the platform's standard calling
 // convention. The caller's stack is the same afterwards even when the function was built for the
 // other 32-bit Windows convention (cdecl, which leaves its arguments on the stack).
-#if defined(_WIN32) && defined(__i386__)
 std::int32_t CallLibraryFunction(void* function, std::int32_t first, std::int32_t second);
 std::int32_t CallLibraryFunction(void* function);
-#else
-// One calling convention only: a plain call.
-inline std::int32_t CallLibraryFunction(void* function, std::int32_t first, std::int32_t second) {
-  return reinterpret_cast<std::int32_t (*)(std::int32_t, std::int32_t)>(function)(first, second);
-}
-inline std::int32_t CallLibraryFunction(void* function) { return reinterpret_cast<std::int32_t (*)()>(function)(); }
-#endif
 
 // A loaded shared library; unloaded by Close or when the object goes.
 class DynamicLibrary {

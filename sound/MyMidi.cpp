@@ -30,8 +30,8 @@ MidiState& State() {
 }  // namespace
 
 std::vector<std::string> LibraryPlaces() {
-#if defined(__EMSCRIPTEN__)
-  // The web build has no shared libraries: the stand-in is linked in.
+#if defined(VESTREL_BUILT_IN_LIBRARY)
+  // A build without shared libraries (the web) links the stand-in in.
   return {Host::kBuiltInLibrary};
 #elif defined(VESTREL_MIDI_DIR_FROM_PLAYER)
   // Only the library installed with the player. Opening a shared object runs its constructors, so

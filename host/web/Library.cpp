@@ -66,4 +66,13 @@ void* DynamicLibrary::Symbol(const char* name) {
 
 void DynamicLibrary::Close() { handle_ = nullptr; }
 
+// There is no loader to restrict.
+void RestrictLibrarySearch() {}
+
+// One calling convention: plain calls.
+std::int32_t CallLibraryFunction(void* function, std::int32_t first, std::int32_t second) {
+  return reinterpret_cast<std::int32_t (*)(std::int32_t, std::int32_t)>(function)(first, second);
+}
+std::int32_t CallLibraryFunction(void* function) { return reinterpret_cast<std::int32_t (*)()>(function)(); }
+
 }  // namespace Host
