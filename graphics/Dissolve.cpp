@@ -16,8 +16,8 @@ static_assert(kJump.multiplier[2][1] * 7u + kJump.increment[2][1] ==
               Host::NextRandomSeed(Host::NextRandomSeed(Host::NextRandomSeed(Host::NextRandomSeed(
                   Host::NextRandomSeed(Host::NextRandomSeed(7u)))))));
 
-// Farthest a row of the page may lie from the screen's first row for the wide kernels, whose
-// gathers take 32-bit signed offsets: well inside their range.
+// Farthest a row of the page may lie from the screen's first row for the wide kernels: the AVX2
+// kernel's gathers take 32-bit signed offsets, and this is well inside their range.
 constexpr std::uintptr_t kGatherReach = std::uintptr_t{1} << 30;
 
 // Draws one row's numbers from the row's first seed: per inner pixel, which of 18 neighbours its

@@ -17,8 +17,8 @@ const std::vector<Kernel>& AvailableKernels();
 const char* KernelName(Kernel kernel);
 
 // The kernel Step takes for two 600 x 400 surfaces: the widest available one, or the portable one
-// when the page lies farther than 2^30 bytes from the screen (the wide kernels reach both through
-// 32-bit offsets).
+// when the page lies farther than 2^30 bytes from the screen (the AVX2 kernel reaches both through
+// 32-bit offsets; the AVX-512 one needs no offsets, but one rule for both keeps the choice simple).
 Kernel KernelFor(const MyCg::RowTable& screen, const MyCg::RowTable& page);
 
 // One pass over rows 1 to 398 and columns 1 to 598 of the screen towards the page, in place, each

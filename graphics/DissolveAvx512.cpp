@@ -1,6 +1,6 @@
 // graphics/DissolveAvx512.cpp -- the dissolve pass with AVX-512 (F, BW, VL, VBMI): sixteen
-// pixels' draws, offsets and gathers at a time, compiled for those extensions by function
-// attributes and run only where the processor has them.
+// pixels' draws and byte permutes at a time, compiled for those extensions by function attributes
+// and run only where the processor has them.
 #include "graphics/DissolveKernels.h"
 
 #ifdef VESTREL_WIDE_DISSOLVE
@@ -63,7 +63,6 @@ VESTREL_AVX512 inline void WriteWindowRow(const std::uint32_t* out, std::uint8_t
 VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
   // out[0] and out[599] are the row's borders, out[k + 1] inner pixel k: 0x??RRGGBB.
   alignas(64) std::uint32_t out[kWidth];
-  const std::uint8_t* base = pass.screen[0];
   // Bytes 0 to 2 of each pixel's four, sixteen pixels into 48 bytes.
   alignas(64) static constexpr std::uint8_t kPackBytes[64] = {
       0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28,
@@ -73,20 +72,26 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
   constexpr __mmask64 kPackedBytes = (__mmask64{1} << 48) - 1;
   const __m512i laneBytes = _mm512_mullo_epi32(_mm512_set1_epi32(3),
                                                _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i two = _mm512_set1_epi32(2);
   const __m512i three = _mm512_set1_epi32(3);
+  // A pixel's first byte in its window, copied to the four bytes of its lane, plus 0 to 3; plus 64
+  // for the second row of a pair.
+  const __m512i spreadLowByte = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0x00000000);
+  const __m512i byteInPixel = _mm512_set1_epi32(0x03020100);
+  const __m512i secondRowBytes = _mm512_set1_epi32(0x40404040);
   const __m512i own = _mm512_set1_epi32(kOwnRow);
   std::uint32_t seed = pass.seed;
 
   for (int y = 1; y < kHeight - 1; ++y) {
     const RowSources sources = SourcesOf(pass, y);
-    const __m512i rowOffsets = _mm512_load_si512(sources.offsets);
     const __m512i seeds = _mm512_set1_epi32(static_cast<int>(seed));
     StartRow(sources, out);
     __m512i before = _mm512_set1_epi32(static_cast<int>(out[0]));
 
     // Every source but the pixel just written holds its colour from before this row: the rows
     // above are final, the pixel itself and those to its right are not rewritten yet. So a vector
-    // of pixels is gathered at once, then the pixels that copy their left neighbour take its new
+    // of pixels is read at once, then the pixels that copy their left neighbour take its new
     // colour, in order, so a run of them carries one colour along.
     for (std::size_t k = 0; k < kVectorWidth; k += kLanes) {
       _mm_prefetch(reinterpret_cast<const char*>(sources.screenAhead + 3 * k), _MM_HINT_T0);
@@ -95,10 +100,22 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
       const __m512i dy = Third(Seeds(kJump.multiplier[1], kJump.increment[1], k, seeds));
       const __m512i dx = Third(Seeds(kJump.multiplier[2], kJump.increment[2], k, seeds));
       const __m512i row = _mm512_add_epi32(_mm512_mullo_epi32(fromPage, three), dy);
-      __m512i offset = _mm512_permutexvar_epi32(row, rowOffsets);
-      offset = _mm512_add_epi32(offset, _mm512_add_epi32(laneBytes, _mm512_set1_epi32(static_cast<int>(3 * k))));
-      offset = _mm512_add_epi32(offset, _mm512_mullo_epi32(dx, three));
-      __m512i pixels = _mm512_i32gather_epi32(offset, base, 1);
+      // The vector's sources lie in columns k to k + 17 of the six rows: 54 bytes from byte 3 k of
+      // each, which one 64-byte load holds (k <= 576 keeps it inside the row). Two rows make one
+      // 128-byte table, and a byte permute picks each pixel's four bytes out of its pair of rows.
+      const __m512i start = _mm512_add_epi32(laneBytes, _mm512_mullo_epi32(dx, three));
+      __m512i index = _mm512_add_epi32(_mm512_shuffle_epi8(start, spreadLowByte), byteInPixel);
+      index = _mm512_add_epi32(index, _mm512_mullo_epi32(_mm512_and_si512(row, one), secondRowBytes));
+      const __m512i pair = _mm512_srli_epi32(row, 1);
+      const std::uint8_t* at[6];
+      for (int r = 0; r < 6; ++r) at[r] = sources.rows[r] + 3 * k;
+      __m512i pixels = _mm512_permutex2var_epi8(_mm512_loadu_si512(at[0]), index, _mm512_loadu_si512(at[1]));
+      pixels = _mm512_mask_mov_epi32(
+          pixels, _mm512_cmpeq_epi32_mask(pair, one),
+          _mm512_permutex2var_epi8(_mm512_loadu_si512(at[2]), index, _mm512_loadu_si512(at[3])));
+      pixels = _mm512_mask_mov_epi32(
+          pixels, _mm512_cmpeq_epi32_mask(pair, two),
+          _mm512_permutex2var_epi8(_mm512_loadu_si512(at[4]), index, _mm512_loadu_si512(at[5])));
       // Lane i's left neighbour is lane i - 1, lane 0's the last pixel of the vector before. One
       // shift settles every lone one; a run of them needs one shift more per further pixel.
       const __mmask16 left = _mm512_mask_cmpeq_epi32_mask(_mm512_cmpeq_epi32_mask(row, own), dx, _mm512_setzero_si512());
