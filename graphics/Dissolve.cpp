@@ -29,13 +29,8 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void DrawRowNeighbours(std::uint32_t seed, std::uint8_t* neighbour) {
   for (std::size_t k = 0; k < kInnerWidth; ++k) {
-    std::uint32_t s1 = kJump.multiplier[0][k] * seed + kJump.increment[0][k];
-    std::uint32_t s2 = kJump.multiplier[1][k] * seed + kJump.increment[1][k];
-    std::uint32_t s3 = kJump.multiplier[2][k] * seed + kJump.increment[2][k];
-    std::uint32_t fromPage = s1 >> 31;
-    std::uint32_t dy = static_cast<std::uint32_t>(s2 > kThirdBound) + static_cast<std::uint32_t>(s2 > kTwoThirdsBound);
-    std::uint32_t dx = static_cast<std::uint32_t>(s3 > kThirdBound) + static_cast<std::uint32_t>(s3 > kTwoThirdsBound);
-    neighbour[k] = static_cast<std::uint8_t>((fromPage * 3 + dy) * 3 + dx);
+    const Draw draw = DrawOf(seed, k);
+    neighbour[k] = static_cast<std::uint8_t>(draw.row * 3 + draw.column);
   }
 }
 

@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "host/Backend.h"
+#include "host/FormLayout.h"
 #include "host/Random.h"
 
 namespace Dissolve {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 400;
+// The stage's surfaces are the picture area's size.
+constexpr int kWidth = Host::kPictureWidth;
+constexpr int kHeight = Host::kPictureHeight;
 constexpr int kInnerWidth = kWidth - 2;
 constexpr int kDrawsPerRow = 3 * kInnerWidth;
 // RandomBelow(3) of a seed s is floor(3 s / 2^32): 0 up to this bound, 1 up to the next, else 2.

@@ -30,6 +30,24 @@ constexpr std::size_t CharacterLength(std::string_view text, std::size_t i) {
   return IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
+// Calls visit(chunk) for the text cut into pieces of about chunkBytes bytes, each ending between
+// two characters, in order, while visit returns true: so a long string is converted only as far
+// as it is used.
+template <typename Visit>
+void VisitCharacterChunks(std::string_view text, std::size_t chunkBytes, Visit visit) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = start;
+    while (end < text.size() && end - start < chunkBytes) end += CharacterLength(text, end);
+    if (!visit(text.substr(start, end - start))) return;
+    start = end;
+  }
+}
+
+// Length in bytes of the UTF-8 character at the start of text (not empty): the length its first
+// byte announces when that many continuation bytes follow, else 1, so a stray byte never swallows
+// the characters after it.
+std::size_t Utf8CharacterLength(std::string_view text);
+
 // True when two code page 932 strings are equal ignoring the case of the letters A to Z. A
 // double-byte character must match exactly: its trail byte is never folded like a letter.
 bool SameIgnoringCase(std::string_view a, std::string_view b);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/Backend.h"
+#include "host/FormLayout.h"
 
 namespace Host {
 
@@ -46,7 +47,7 @@ class OffscreenBackend : public Backend {
   // format does (while the panel shows the whole paint box); PaintBoxPixels then shows what they hold.
   void OfferDirectPixels(bool offer);
   // The direct pixels (600 x 400, kDirectPitch bytes a row), the panel's grey until written.
-  static constexpr std::size_t kDirectPitch = 4 * 600;
+  static constexpr std::size_t kDirectPitch = 4 * kPictureWidth;
   const std::vector<std::uint8_t>& DirectPixelBytes() const { return direct_; }
   int WaveStopCount() const { return waveStops_; }
   bool WindowShown() const { return shown_; }

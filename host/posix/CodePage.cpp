@@ -50,18 +50,6 @@ Converter& FromCp932() {
   return converter;
 }
 
-// Length in bytes of the character at the start of text: the length its lead byte announces when
-// continuation bytes follow, else 1, so a stray byte never swallows the characters after it.
-size_t Utf8Length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length > text.size()) return 1;
-  for (size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
-
 }  // namespace
 
 std::string Cp932(std::string_view utf8) {
@@ -69,7 +57,7 @@ std::string Cp932(std::string_view utf8) {
   const char* in = utf8.data();
   size_t inLeft = utf8.size();
   while (!ToCp932().Convert(in, inLeft, out)) {
-    size_t skip = Utf8Length(std::string_view(in, inLeft));
+    size_t skip = Utf8CharacterLength(std::string_view(in, inLeft));
     out.push_back('?');
     in += skip;
     inLeft -= skip;

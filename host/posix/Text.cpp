@@ -207,17 +207,12 @@ Face* SizedFace(TextState& state, const TFont& font) {
 // The text is converted a chunk at a time, each ending between two characters.
 template <typename Visit>
 void VisitCodePoints(const std::string& text, Visit visit) {
-  const std::string_view bytes = text;
-  for (std::size_t start = 0; start < bytes.size();) {
-    std::size_t end = start;
-    while (end < bytes.size() && end - start < kDecodeChunkBytes) {
-      end += CharacterLength(bytes, end);
+  VisitCharacterChunks(text, kDecodeChunkBytes, [&](std::string_view chunk) {
+    for (char32_t codePoint : CodePointsFromCp932(chunk)) {
+      if (!visit(codePoint)) return false;
     }
-    for (char32_t codePoint : CodePointsFromCp932(bytes.substr(start, end - start))) {
-      if (!visit(codePoint)) return;
-    }
-    start = end;
-  }
+    return true;
+  });
 }
 
 // Coordinates are 64-bit: no position plus a width can overflow, also where long has 32 bits.
@@ -334,7 +329,8 @@ Placement Place(const TFont& font, std::int64_t right, int x, const std::string&
   return placement;
 }
 
-Clip ClipOf(const Placement& placement, std::int64_t bitmapWidth, std::int64_t bitmapHeight, int x, int y, std::int64_t height) {
+Clip ClipOf(const Placement& placement, std::int64_t bitmapWidth, std::int64_t bitmapHeight, int x, int y,
+            std::int64_t height) {
   return {std::max<std::int64_t>(0, x), std::max<std::int64_t>(0, y), std::min(bitmapWidth, placement.pen),
           std::min(bitmapHeight, static_cast<std::int64_t>(y) + height)};
 }
@@ -415,8 +411,10 @@ TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bit
   for (const Placed& p : placement.glyphs) {
     const Glyph& glyph = *p.glyph;
     const std::int64_t gx = p.pen + glyph.left, gy = baseline - glyph.top;
-    const std::int64_t firstColumn = std::max<std::int64_t>(0, clip.left - gx), lastColumn = std::min(static_cast<std::int64_t>(glyph.width), clip.right - gx);
-    const std::int64_t firstRow = std::max<std::int64_t>(0, clip.top - gy), lastRow = std::min(static_cast<std::int64_t>(glyph.rows), clip.bottom - gy);
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, clip.left - gx);
+    const std::int64_t lastColumn = std::min<std::int64_t>(glyph.width, clip.right - gx);
+    const std::int64_t firstRow = std::max<std::int64_t>(0, clip.top - gy);
+    const std::int64_t lastRow = std::min<std::int64_t>(glyph.rows, clip.bottom - gy);
     for (std::int64_t row = firstRow; row < lastRow; ++row) {
       const std::int64_t cellRow = gy + row - clip.top;
       TTextLayout::Data::Span& span = data->spans[static_cast<std::size_t>(cellRow)];
@@ -490,6 +488,5 @@ int TextWidth(const TFont& font, const std::string& text) {
   });
   return static_cast<int>(width);
 }
-
 
 }  // namespace Host

@@ -360,26 +360,8 @@ class SdlBackend : public Backend {
   void Present(const TBitmap& source, const BlitArea& area) override {
     SDL_Surface* surface = WindowSurface();
     if (surface == nullptr || !panelVisible_) return;
-    // The paint box sits at the panel's top-left and is clipped to the panel and the window.
-    SDL_Rect target{panel_.x + area.x, panel_.y + area.y, area.width, area.height};
-    SDL_Rect visible{panel_.x, panel_.y, std::min(kPictureWidth, panel_.w), std::min(kPictureHeight, panel_.h)};
-    SDL_Rect window{0, 0, surface->w, surface->h};
-    if (!SDL_IntersectRect(&target, &visible, &target) || !SDL_IntersectRect(&target, &window, &target)) return;
-    // The source pixel that lands on the target's top-left corner.
-    const int sourceRow = area.sy + (target.y - panel_.y - area.y);
-    const int sourceColumn = area.sx + (target.x - panel_.x - area.x);
-    const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(sourceRow) +
-                               3 * static_cast<std::size_t>(sourceColumn);
-    auto* to = static_cast<std::uint8_t*>(surface->pixels) +
-               static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(target.y) +
-               static_cast<std::size_t>(target.x) * surface->format->BytesPerPixel;
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
-      ConvertToXrgb(from, source.Stride(), to, static_cast<std::size_t>(surface->pitch), target.w, target.h);
-    } else {
-      SDL_ConvertPixels(target.w, target.h, SDL_PIXELFORMAT_BGR24, from, static_cast<int>(source.Stride()),
-                        surface->format->format, to, surface->pitch);
-    }
-    if (shown_) SDL_UpdateWindowSurfaceRects(window_, &target, 1);
+    SDL_Rect target;
+    if (ConvertArea(*surface, source, area, target) && shown_) SDL_UpdateWindowSurfaceRects(window_, &target, 1);
   }
 
   DirectPixels DirectPaintBox() override {
@@ -401,14 +383,8 @@ class SdlBackend : public Backend {
       if (all.width > 0 && all.height > 0) Present(source, all);
       return;
     }
-    DirectPixels paintBox = DirectPaintBox();
-    for (const BlitArea& area : areas) {
-      ConvertToXrgb(source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy) +
-                        3 * static_cast<std::size_t>(area.sx),
-                    source.Stride(),
-                    paintBox.pixels + paintBox.pitch * static_cast<std::size_t>(area.y) + 4 * static_cast<std::size_t>(area.x),
-                    paintBox.pitch, area.width, area.height);
-    }
+    SDL_Rect target;
+    for (const BlitArea& area : areas) ConvertArea(*surface, source, area, target);
     SDL_Rect box{panel_.x, panel_.y, kPictureWidth, kPictureHeight};
     if (shown_) SDL_UpdateWindowSurfaceRects(window_, &box, 1);
   }
@@ -448,6 +424,31 @@ class SdlBackend : public Backend {
       paintedSize_ = {surface->w, surface->h};
     }
     return surface;
+  }
+
+  // Converts an area of the source into the window surface where the paint box shows it, clipped to
+  // the panel and the window; target is where it went. False when none of it shows.
+  bool ConvertArea(SDL_Surface& surface, const TBitmap& source, const BlitArea& area, SDL_Rect& target) {
+    // The paint box sits at the panel's top-left and is clipped to the panel and the window.
+    target = {panel_.x + area.x, panel_.y + area.y, area.width, area.height};
+    SDL_Rect visible{panel_.x, panel_.y, std::min(kPictureWidth, panel_.w), std::min(kPictureHeight, panel_.h)};
+    SDL_Rect window{0, 0, surface.w, surface.h};
+    if (!SDL_IntersectRect(&target, &visible, &target) || !SDL_IntersectRect(&target, &window, &target)) return false;
+    // The source pixel that lands on the target's top-left corner.
+    const int sourceRow = area.sy + (target.y - panel_.y - area.y);
+    const int sourceColumn = area.sx + (target.x - panel_.x - area.x);
+    const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(sourceRow) +
+                               3 * static_cast<std::size_t>(sourceColumn);
+    auto* to = static_cast<std::uint8_t*>(surface.pixels) +
+               static_cast<std::size_t>(surface.pitch) * static_cast<std::size_t>(target.y) +
+               static_cast<std::size_t>(target.x) * surface.format->BytesPerPixel;
+    if (surface.format->format == SDL_PIXELFORMAT_RGB888) {
+      ConvertToXrgb(from, source.Stride(), to, static_cast<std::size_t>(surface.pitch), target.w, target.h);
+    } else {
+      SDL_ConvertPixels(target.w, target.h, SDL_PIXELFORMAT_BGR24, from, static_cast<int>(source.Stride()),
+                        surface.format->format, to, surface.pitch);
+    }
+    return true;
   }
 
   // The paint box may be written directly: 32-bit pixels in memory, the whole box visible.

@@ -21,24 +21,12 @@ long DecodeUtf8(std::string_view text, std::size_t length) {
   return codePoint;
 }
 
-// Length in bytes of the character at the start of text: the length its lead byte announces when
-// continuation bytes follow, else 1, so a stray byte never swallows the characters after it.
-std::size_t Utf8Length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
-
 }  // namespace
 
 std::string Cp932(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t length = Utf8Length(utf8.substr(i));
+    const std::size_t length = Utf8CharacterLength(utf8.substr(i));
     const long codePoint = DecodeUtf8(utf8.substr(i), length);
     const int bytes = codePoint < 0 ? -1 : Cp932Table::Encode(static_cast<char32_t>(codePoint));
     if (bytes < 0) {
@@ -57,15 +45,13 @@ std::u32string CodePointsFromCp932(std::string_view cp932) {
   result.reserve(cp932.size());
   for (std::size_t i = 0; i < cp932.size();) {
     const auto byte = static_cast<unsigned char>(cp932[i]);
-    char16_t codePoint;
-    if (IsLeadByte(byte) && i + 1 < cp932.size()) {
-      // A lead byte with a trail that does not form a character is replaced as a pair.
-      codePoint = Cp932Table::DecodePair(byte, static_cast<unsigned char>(cp932[i + 1]));
-      i += 2;
-    } else {
-      codePoint = IsLeadByte(byte) ? Cp932Table::kNoCharacter : Cp932Table::DecodeSingle(byte);
-      i += 1;
-    }
+    const std::size_t length = CharacterLength(cp932, i);
+    // A lead byte with a trail that does not form a character is replaced as a pair, a lead byte
+    // that ends the text on its own.
+    const char16_t codePoint =
+        length == 2 ? Cp932Table::DecodePair(byte, static_cast<unsigned char>(cp932[i + 1]))
+                    : IsLeadByte(byte) ? Cp932Table::kNoCharacter : Cp932Table::DecodeSingle(byte);
+    i += length;
     result.push_back(codePoint == Cp932Table::kNoCharacter ? U'\uFFFD' : codePoint);
   }
   return result;

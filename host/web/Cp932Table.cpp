@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "host/CodePage.h"
+
 namespace Cp932Table {
 namespace {
 
@@ -21,7 +23,7 @@ int LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0
 char16_t DecodeSingle(unsigned char byte) { return kSingleBytes[byte]; }
 
 char16_t DecodePair(unsigned char lead, unsigned char trail) {
-  if (!IsTableLead(lead) || trail < kFirstTrail || trail > kLastTrail) return kNoCharacter;
+  if (!Host::IsLeadByte(lead) || trail < kFirstTrail || trail > kLastTrail) return kNoCharacter;
   return kDoubleBytes[LeadIndex(lead) * kTrailCount + (trail - kFirstTrail)];
 }
 

@@ -131,13 +131,8 @@ SIZE Extent(const std::wstring& text) {
 // between two characters, while it returns true.
 template <typename Visit>
 void VisitChunks(const std::string& text, Visit visit) {
-  const std::string_view bytes = text;
-  for (std::size_t start = 0; start < bytes.size();) {
-    std::size_t end = start;
-    while (end < bytes.size() && end - start < kConvertChunkBytes) end += CharacterLength(bytes, end);
-    if (!visit(WideFromCp932(bytes.substr(start, end - start)))) return;
-    start = end;
-  }
+  VisitCharacterChunks(text, kConvertChunkBytes,
+                       [&](std::string_view chunk) { return visit(WideFromCp932(chunk)); });
 }
 
 // The part of a string that PutText draws in the selected font: up to the character that reaches

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/CodePage.h"
 #include "host/web/Cp932Table.h"
 
 namespace {
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
 
   std::vector<unsigned> pairs;
   for (int lead = 0; lead < 256; ++lead) {
-    if (!Cp932Table::IsTableLead(static_cast<unsigned char>(lead))) continue;
+    if (!Host::IsLeadByte(static_cast<unsigned char>(lead))) continue;
     for (int trail = Cp932Table::kFirstTrail; trail <= Cp932Table::kLastTrail; ++trail) {
       pairs.push_back(Decode(toUtf32, std::string{static_cast<char>(lead), static_cast<char>(trail)}));
     }
