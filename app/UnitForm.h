@@ -1,14 +1,14 @@
 // app/UnitForm.h -- the main window TFormMain: start-up and shut-down order, input handlers.
 #pragma once
 
-#include "host/Application.h"
+#include "runtime/Application.h"
 
 namespace UnitForm {
 
 // The application's title, which the main window's caption starts from.
 inline constexpr const char* kApplicationTitle = "Vestrel";
 
-class TFormMain : public Host::TForm {
+class TFormMain : public Runtime::TForm {
  public:
   // Start-up, in this order: (1) SeedRandom; (2) client size 600 x 400; (3) the outer window
   // centred on the screen; (4) StartFrameLoop; (5) MidiInit; (6) WaveInit; (7) RenderFrame in
@@ -23,13 +23,13 @@ class TFormMain : public Host::TForm {
   void FormShortCut(int key, int shift, bool& handled) override;
   // Every mouse button, anywhere in the picture, advances the story (and a frame that fails on the
   // new page shows its box again: MyTime::ForgetFailure).
-  void PntMainMouseDown(Host::MouseButton button, int shift, int x, int y) override;
+  void PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) override;
   // Caption := the frame count with "fps", or empty to blank it, as SampleFrameRate says. Part of
   // the window's published interface; the player itself does not call it.
   void showFPS();
 };
 
 // Puts the panel at 0, 0, 600 x 400, then shows or hides it.
-void ShowPage(Host::TPanel& panel, bool visible);
+void ShowPage(Runtime::TPanel& panel, bool visible);
 
 }  // namespace UnitForm

@@ -7,10 +7,10 @@
 
 #include "app/UnitForm.h"
 #include "clock/MyTime.h"
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Library.h"
-#include "host/WindowBackend.h"
+#include "runtime/Application.h"
+#include "runtime/WindowBackend.h"
 #include "sound/MyMidi.h"
 
 namespace {
@@ -42,16 +42,10 @@ int AnswerArguments(int argc, char** argv) {
   return kExitCannotStart;
 }
 
-// An exception no handler caught: a task-modal box (which also leaves its line on standard
-// error), then the program ends with code 1.
+// An exception no handler caught: the runtime's application error box, then the program ends
+// with code 1.
 int ReportApplicationError(const char* message) {
-  try {
-    Host::CurrentBackend().ShowMessageBox(Host::Cp932(message), Host::Cp932("アプリケーション エラー"),
-                                          Host::BoxKind::Error);
-  } catch (...) {
-    // No backend to show it: standard error is all there is.
-    std::fprintf(stderr, "vestrel: %s\n", message);
-  }
+  Runtime::ShowApplicationError(message);
   return kExitApplicationError;
 }
 
@@ -61,23 +55,23 @@ int Play(int argc, char** argv) {
   if (int answered = AnswerArguments(argc, argv); answered >= 0) return answered;
   int code = 0;
   try {
-    Host::InitializeApplication(Host::CreateWindowBackend());
-    Host::SetTitle(UnitForm::kApplicationTitle);
+    Runtime::InitializeApplication(Runtime::CreateWindowBackend());
+    Runtime::SetTitle(UnitForm::kApplicationTitle);
     // The player cannot start without its MIDI library; say so before any window opens.
     if (!MyMidi::MidiLoad()) {
-      Host::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Host::Title());
-      Host::FinalizeApplication();
+      Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
+      Runtime::FinalizeApplication();
       return kExitCannotStart;
     }
     {
       UnitForm::TFormMain form;
-      Host::CreateForm(form);
-      code = Host::Run();
+      Runtime::CreateForm(form);
+      code = Runtime::Run();
     }
     // The units let go of their state in the reverse order of start-up.
     MyMidi::MidiUnload();
     MyTime::ResetMyTime();
-    Host::FinalizeApplication();
+    Runtime::FinalizeApplication();
   } catch (const std::exception& error) {
     code = ReportApplicationError(error.what());
   } catch (...) {

@@ -26,9 +26,9 @@ inline void SetUpStage(const std::vector<std::string>& textLines) {
   UnitCommon::ClearTextLines();
   UnitBmp::CreateStageSurfaces();
   // A page with detail everywhere, so the copies are not all the same bytes.
-  Host::TBitmap& cg = UnitBmp::CgSurface();
+  Image::TBitmap& cg = UnitBmp::CgSurface();
   for (int y = 0; y < cg.Height(); ++y) {
-    std::uint8_t* row = Host::RowAddress(cg, y);
+    std::uint8_t* row = Image::RowAddress(cg, y);
     for (int x = 0; x < cg.Width(); ++x) {
       row[3 * x] = static_cast<std::uint8_t>(x);
       row[3 * x + 1] = static_cast<std::uint8_t>(y);

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/Bitmap.h"
-#include "host/BmpReader.h"
+#include "host/BitmapFile.h"
+#include "image/Bitmap.h"
 #include "tools/BmpWriter.h"
 
 namespace {
@@ -108,7 +108,7 @@ Bytes Rle8File() {
 }
 
 void Ours(benchmark::State& state, const std::string& path) {
-  Host::TBitmap bitmap;
+  Image::TBitmap bitmap;
   for (auto _ : state) {
     Host::LoadBitmapFile(bitmap, path);
     benchmark::DoNotOptimize(bitmap.Pixels());
@@ -143,7 +143,7 @@ void SdlTo24(benchmark::State& state, const std::string& path) {
 
 // Both readers must see the same picture, or the comparison means nothing.
 bool SamePicture(const std::string& path) {
-  Host::TBitmap ours;
+  Image::TBitmap ours;
   Host::LoadBitmapFile(ours, path);
   SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
   if (loaded == nullptr) return false;
@@ -152,7 +152,7 @@ bool SamePicture(const std::string& path) {
   for (int y = 0; same && y < ours.Height(); ++y) {
     // SDL's pixels are read through its format, so no byte order of BGR24 is assumed.
     const auto* theirs = static_cast<const std::uint8_t*>(sdl->pixels) + static_cast<std::size_t>(y) * sdl->pitch;
-    const std::uint8_t* mine = Host::RowAddress(ours, y);
+    const std::uint8_t* mine = Image::RowAddress(ours, y);
     for (int x = 0; x < ours.Width() && same; ++x) {
       Uint8 r, g, b;
       SDL_GetRGB(static_cast<Uint32>(theirs[3 * x] | theirs[3 * x + 1] << 8 | theirs[3 * x + 2] << 16), sdl->format, &r, &g, &b);

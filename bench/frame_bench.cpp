@@ -11,9 +11,9 @@
 #include "bench/FrameStage.h"
 #include "graphics/Dissolve.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
-#include "host/offscreen/Offscreen.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
+#include "runtime/offscreen/Offscreen.h"
 #include "tests/support/DistinctKanji.h"
 #include "tests/support/ReferenceDissolve.h"
 
@@ -29,7 +29,7 @@ std::vector<std::string> LongKanjiLines() {
 void SetUpStage(const std::vector<std::string>& textLines) {
   static bool initialised = false;
   if (!initialised) {
-    Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
+    Runtime::InitializeApplication(std::make_unique<Runtime::OffscreenBackend>());
     initialised = true;
   }
   FrameStage::SetUpStage(textLines);
@@ -66,7 +66,7 @@ void BM_DissolveKernel(benchmark::State& state) {
     return;
   }
   std::vector<std::uint8_t> window(state.range(1) != 0 ? 4 * 600 * 400 : 0);
-  const Host::DirectPixels direct{window.empty() ? nullptr : window.data(), 4 * 600};
+  const Runtime::DirectPixels direct{window.empty() ? nullptr : window.data(), 4 * 600};
   for (auto _ : state) {
     Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows(), direct);
     benchmark::ClobberMemory();

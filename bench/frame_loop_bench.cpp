@@ -12,8 +12,8 @@
 
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
-#include "host/offscreen/Offscreen.h"
+#include "runtime/Application.h"
+#include "runtime/offscreen/Offscreen.h"
 #include "story/UnitStory.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr auto kRunLength = std::chrono::milliseconds(1000);
 
 // The off-screen window on the machine's clock: waiting sleeps, and the window closes by itself
 // once the run length has passed.
-class RealClockBackend : public Host::OffscreenBackend {
+class RealClockBackend : public Runtime::OffscreenBackend {
  public:
   RealClockBackend() : start_(Clock::now()), closeAt_(start_ + kRunLength) {}
 
@@ -33,16 +33,16 @@ class RealClockBackend : public Host::OffscreenBackend {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
     return static_cast<std::uint32_t>(elapsed.count());
   }
-  bool PollEvent(Host::InputEvent& event) override {
+  bool PollEvent(Runtime::InputEvent& event) override {
     if (closed_ || Clock::now() < closeAt_) return false;
     closed_ = true;
-    event = Host::InputEvent();
-    event.type = Host::InputEvent::Type::Close;
+    event = Runtime::InputEvent();
+    event.type = Runtime::InputEvent::Type::Close;
     return true;
   }
   void WaitEvent(std::uint32_t timeoutMs) override {
     auto until = closeAt_;
-    if (timeoutMs != Host::kWaitForever) until = std::min(until, Clock::now() + std::chrono::milliseconds(timeoutMs));
+    if (timeoutMs != Runtime::kWaitForever) until = std::min(until, Clock::now() + std::chrono::milliseconds(timeoutMs));
     std::this_thread::sleep_until(until);
   }
 
@@ -57,27 +57,27 @@ void StartRun() {
   static bool staged = false;
   if (!staged) {
     if (chdir(VESTREL_SOURCE_DIR "/sample") != 0) return;
-    Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
+    Runtime::InitializeApplication(std::make_unique<Runtime::OffscreenBackend>());
     UnitBmp::CreateStageSurfaces();
     UnitStory::LoadStory();
     UnitStory::AdvanceStory();
     staged = true;
   }
-  Host::InitializeApplication(std::make_unique<RealClockBackend>());
+  Runtime::InitializeApplication(std::make_unique<RealClockBackend>());
   MyTime::ResetMyTime();
 }
 
 // The loop with only the timed callback: no waiting, the processor runs it flat out.
 void SpinningFrameLoop() {
-  std::uint32_t last = Host::timeGetTime();
+  std::uint32_t last = Runtime::timeGetTime();
   for (;;) {
-    Host::PumpMessages();
-    const std::uint32_t now = Host::timeGetTime();
+    Runtime::PumpMessages();
+    const std::uint32_t now = Runtime::timeGetTime();
     if (now - last > static_cast<std::uint32_t>(kFrameInterval)) {
       UnitBmp::RenderFrame();
       last = now;
     }
-    if (Host::QuitRequested()) return;
+    if (Runtime::QuitRequested()) return;
   }
 }
 

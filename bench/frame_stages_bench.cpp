@@ -13,10 +13,10 @@
 
 #include "graphics/Dissolve.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
 #include "host/Random.h"
-#include "host/WindowBackend.h"
-#include "host/Xrgb.h"
+#include "image/Xrgb.h"
+#include "runtime/Application.h"
+#include "runtime/WindowBackend.h"
 #include "story/UnitStory.h"
 
 namespace {
@@ -29,7 +29,7 @@ double CpuMicroseconds() {
   return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-class StageForm : public Host::TForm {};
+class StageForm : public Runtime::TForm {};
 
 // A shown window with the paint box wholly visible, and the story's first page on the stage.
 void StartWindow() {
@@ -38,12 +38,12 @@ void StartWindow() {
   if (started) return;
   started = true;
   if (access("dat/story.txt", R_OK) != 0 && chdir(VESTREL_SOURCE_DIR "/sample") != 0) return;
-  Host::InitializeApplication(Host::CreateWindowBackend());
-  Host::CreateForm(form);
-  Host::SetClientSize(Host::kPictureWidth, Host::kPictureHeight);
-  Host::Panel().SetBounds(0, 0, Host::kPictureWidth, Host::kPictureHeight);
-  Host::Panel().SetVisible(true);
-  Host::CurrentBackend().ShowMainWindow();
+  Runtime::InitializeApplication(Runtime::CreateWindowBackend());
+  Runtime::CreateForm(form);
+  Runtime::SetClientSize(Runtime::kPictureWidth, Runtime::kPictureHeight);
+  Runtime::Panel().SetBounds(0, 0, Runtime::kPictureWidth, Runtime::kPictureHeight);
+  Runtime::Panel().SetVisible(true);
+  Runtime::CurrentBackend().ShowMainWindow();
   UnitBmp::CreateStageSurfaces();
   UnitStory::LoadStory();
   UnitStory::AdvanceStory();
@@ -59,30 +59,30 @@ void BM_FrameStages(benchmark::State& state) {
     const double start = CpuMicroseconds();
     UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::boxed);
     const double afterBoxed = CpuMicroseconds();
-    const Host::DirectPixels window = Host::DirectPaintBox();
+    const Runtime::DirectPixels window = Runtime::DirectPaintBox();
     const bool written = Dissolve::Step(UnitBmp::ScreenRows(), UnitBmp::PageRows(), window);
     const double afterDissolve = CpuMicroseconds();
     UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::clear);
     const double afterClear = CpuMicroseconds();
-    Host::TBitmap& screen = UnitBmp::ScreenSurface();
+    Image::TBitmap& screen = UnitBmp::ScreenSurface();
     double afterConversion = afterClear;
     if (written) {
       // What the frame's present converts, then the present with nothing left to convert.
-      for (const Host::BlitArea& area : UnitBmp::AreasLeftToConvert().All()) {
-        Host::ConvertToXrgb(screen.Pixels() + screen.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
+      for (const Image::BlitArea& area : UnitBmp::AreasLeftToConvert().All()) {
+        Image::ConvertToXrgb(screen.Pixels() + screen.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
                             screen.Stride(), window.pixels + window.pitch * static_cast<std::size_t>(area.y) + 4 * area.x,
                             window.pitch, area.width, area.height);
       }
       afterConversion = CpuMicroseconds();
-      Host::PresentPaintBox(screen, {});
+      Runtime::PresentPaintBox(screen, {});
       ++direct;
     } else {
       // The full conversion and the put are one call here: all of it counts as the put.
-      Host::BitBlt(Host::PaintBox(), 0, 0, screen.Width(), screen.Height(), screen, 0, 0);
+      Runtime::BitBlt(Runtime::PaintBox(), 0, 0, screen.Width(), screen.Height(), screen, 0, 0);
     }
     const double afterPut = CpuMicroseconds();
-    Host::PumpMessages();
-    if (idle) Host::WaitForMessage(kIdleMs);
+    Runtime::PumpMessages();
+    if (idle) Runtime::WaitForMessage(kIdleMs);
     const double end = CpuMicroseconds();
     text += (afterBoxed - start) + (afterClear - afterDissolve);
     dissolve += afterDissolve - afterBoxed;

@@ -38,7 +38,7 @@ bool Due(const TimerSlot& slot, std::uint32_t now) {
 
 // Milliseconds until the first armed slot falls due (0 when one is due now), or kWaitForever.
 std::uint32_t TimeToNextSlot(std::uint32_t now) {
-  std::uint32_t wait = Host::kWaitForever;
+  std::uint32_t wait = Runtime::kWaitForever;
   for (const TimerSlot& slot : slots) {
     if (!Armed(slot)) continue;
     std::uint32_t elapsed = now - slot.last;
@@ -57,8 +57,8 @@ void RunCallback(TimerCallback callback) {
   try {
     callback();
   } catch (...) {
-    std::string message = Host::HandlerErrorMessage(std::current_exception());
-    if (shownFailures.insert(message).second) Host::ShowErrorBox(message);
+    std::string message = Host::ErrorMessage(std::current_exception());
+    if (shownFailures.insert(message).second) Runtime::ShowErrorBox(message);
   }
 }
 
@@ -70,7 +70,7 @@ void SetTimerSlot(int index, std::int32_t interval, TimerCallback callback) {
   if (index < 0) throw Host::RangeError();
   std::size_t position = static_cast<std::size_t>(index);
   if (position >= slots.size()) slots.resize(position + 1);
-  slots[position] = {interval, Host::timeGetTime(), callback};
+  slots[position] = {interval, Runtime::timeGetTime(), callback};
 }
 
 void ClearTimerSlots() {
@@ -80,17 +80,17 @@ void ClearTimerSlots() {
   }
 }
 
-void StartFrameLoop(Host::TForm& window) {
+void StartFrameLoop(Runtime::TForm& window) {
   ClearTimerSlots();
   if (started) return;
   started = true;
-  Host::PostMessageA(window, Host::WM_FRAMELOOP, 0, 0);
+  Runtime::PostMessageA(window, Runtime::WM_FRAMELOOP, 0, 0);
 }
 
 void RunFrameLoop() {
   for (;;) {
-    Host::PumpMessages();
-    const std::uint32_t now = Host::timeGetTime();
+    Runtime::PumpMessages();
+    const std::uint32_t now = Runtime::timeGetTime();
     // Only the slots that existed when the pass began; a callback may grow (and so move) or
     // shrink the table, so each slot is read afresh by index, no reference is kept across a
     // call, and a slot that is gone after its call is not written.
@@ -100,16 +100,16 @@ void RunFrameLoop() {
       RunCallback(slots[i].callback);
       if (i < slots.size()) slots[i].last = now;
     }
-    if (Host::QuitRequested()) return;
+    if (Runtime::QuitRequested()) return;
     // No spinning: sleep until a message arrives or the next slot falls due.
-    std::uint32_t wait = TimeToNextSlot(Host::timeGetTime());
-    if (wait > 0) Host::WaitForMessage(wait);
+    std::uint32_t wait = TimeToNextSlot(Runtime::timeGetTime());
+    if (wait > 0) Runtime::WaitForMessage(wait);
   }
 }
 
 int SampleFrameRate() {
   ++meter.frameCount;
-  const std::uint32_t elapsed = Host::timeGetTime() - meter.sampleTime;
+  const std::uint32_t elapsed = Runtime::timeGetTime() - meter.sampleTime;
   if (elapsed < 500) return -1;
   if (elapsed < 1000) {
     if (meter.blank) return -1;
@@ -118,7 +118,7 @@ int SampleFrameRate() {
   }
   const int result = meter.frameCount;
   meter.blank = false;
-  meter.sampleTime = Host::timeGetTime();
+  meter.sampleTime = Runtime::timeGetTime();
   meter.frameCount = 0;
   return result;
 }

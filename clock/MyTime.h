@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/Application.h"
+#include "runtime/Application.h"
 
 namespace MyTime {
 
@@ -15,7 +15,7 @@ void SetTimerSlot(int index, std::int32_t interval, TimerCallback callback);
 // Every slot loses its callback and interval; last and the table length stay.
 void ClearTimerSlots();
 // ClearTimerSlots; the first call also posts WM_FRAMELOOP to the window.
-void StartFrameLoop(Host::TForm& window);
+void StartFrameLoop(Runtime::TForm& window);
 // Pumps messages and runs due slots until the quit request has been read. A slot runs on the
 // first pass at which more than its interval has passed since its last run (clock arithmetic
 // wraps). Between passes it waits for the next message or for the next slot to fall due. An

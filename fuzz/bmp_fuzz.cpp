@@ -8,21 +8,21 @@
 #include <optional>
 #include <span>
 
-#include "host/BmpReader.h"
-#include "host/Errors.h"
+#include "image/BmpReader.h"
+#include "image/ImageErrors.h"
 
 namespace {
 
-std::optional<Host::DecodedBitmap> Decode(std::span<const std::uint8_t> bytes, Host::KeptArea kept) {
+std::optional<Image::DecodedBitmap> Decode(std::span<const std::uint8_t> bytes, Image::KeptArea kept) {
   try {
-    Host::DecodedBitmap picture = Host::DecodeBmp(bytes, kept);
+    Image::DecodedBitmap picture = Image::DecodeBmp(bytes, kept);
     // Touch the last byte so a short buffer shows up under AddressSanitizer.
     if (!picture.rows.empty()) {
       [[maybe_unused]] volatile std::uint8_t last = picture.rows.back();
     }
     return picture;
-  } catch (const Host::InvalidBitmapError&) {
-  } catch (const Host::StreamReadError&) {
+  } catch (const Image::InvalidBitmap&) {
+  } catch (const Image::TruncatedBitmap&) {
   }
   return std::nullopt;
 }
@@ -31,17 +31,17 @@ std::optional<Host::DecodedBitmap> Decode(std::span<const std::uint8_t> bytes, H
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const std::optional<Host::DecodedBitmap> whole = Decode(bytes, {});
+  const std::optional<Image::DecodedBitmap> whole = Decode(bytes, {});
   // The stage's area, and a small one that cuts most pictures in both directions.
-  for (const Host::KeptArea kept : {Host::KeptArea{600, 400}, Host::KeptArea{static_cast<int>(size % 7) + 1, 3}}) {
-    const std::optional<Host::DecodedBitmap> corner = Decode(bytes, kept);
+  for (const Image::KeptArea kept : {Image::KeptArea{600, 400}, Image::KeptArea{static_cast<int>(size % 7) + 1, 3}}) {
+    const std::optional<Image::DecodedBitmap> corner = Decode(bytes, kept);
     if (whole.has_value() != corner.has_value()) std::abort();
     if (!whole) continue;
     if (corner->width != std::min(kept.width, whole->width) || corner->height != std::min(kept.height, whole->height)) {
       std::abort();
     }
-    const std::size_t wholeStride = Host::BitmapStride(whole->width);
-    const std::size_t cornerStride = Host::BitmapStride(corner->width);
+    const std::size_t wholeStride = Image::BitmapStride(whole->width);
+    const std::size_t cornerStride = Image::BitmapStride(corner->width);
     for (int y = 0; y < corner->height; ++y) {
       if (std::memcmp(corner->rows.data() + cornerStride * static_cast<std::size_t>(y),
                       whole->rows.data() + wholeStride * static_cast<std::size_t>(y),

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
-#include "host/offscreen/Offscreen.h"
-#include "script/MyScript.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
+#include "runtime/offscreen/Offscreen.h"
+#include "script/MyScript.h"
 #include "story/UnitStory.h"
 
 namespace {
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  Host::InitializeApplication(std::make_unique<Host::OffscreenBackend>());
-  Host::SetTitle("Vestrel");
+  Runtime::InitializeApplication(std::make_unique<Runtime::OffscreenBackend>());
+  Runtime::SetTitle("Vestrel");
   MyScript::LoadScriptText(text, true);
   CheckStore();
   MyScript::LoadScriptText(text, false);
@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UnitCommon::ClearTextLines();
   // Every step consumes at least one line, so the story must end within the store's length.
   const std::size_t limit = MyScript::ScriptLines().count + 2;
-  for (std::size_t step = 0; !Host::QuitRequested(); ++step) {
+  for (std::size_t step = 0; !Runtime::QuitRequested(); ++step) {
     if (step > limit) std::abort();
-    Host::CallHandler(UnitStory::AdvanceStory);
-    Host::PumpMessages();
+    Runtime::CallHandler(UnitStory::AdvanceStory);
+    Runtime::PumpMessages();
   }
   return 0;
 }

@@ -114,11 +114,11 @@ Kernel KernelFor(const MyCg::RowTable& screen, const MyCg::RowTable& page) {
   return reachable ? widest : Kernel::portable;
 }
 
-bool Step(MyCg::RowTable& screen, const MyCg::RowTable& page, Host::DirectPixels window) {
+bool Step(MyCg::RowTable& screen, const MyCg::RowTable& page, Runtime::DirectPixels window) {
   return StepWith(KernelFor(screen, page), screen, page, window);
 }
 
-bool StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page, Host::DirectPixels window) {
+bool StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page, Runtime::DirectPixels window) {
   if (!Has(kernel)) throw std::invalid_argument(std::string("no ") + KernelName(kernel) + " kernel here");
   if (screen.size() != kHeight || page.size() != kHeight) return false;
   const std::uint32_t seed = Host::RandomSeed();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/MyCg.h"
-#include "host/Backend.h"
+#include "runtime/Application.h"
 
 namespace Dissolve {
 
@@ -25,8 +25,8 @@ Kernel KernelFor(const MyCg::RowTable& screen, const MyCg::RowTable& page);
 // pixel drawing r, dy and dx from the generator, which is left where the plain walk leaves it. The
 // wide kernels also write rows 1 to 398 of the window's paint box when it is given: true when they
 // did. Both row tables must hold 400 rows of 600 pixels.
-bool Step(MyCg::RowTable& screen, const MyCg::RowTable& page, Host::DirectPixels window = {});
+bool Step(MyCg::RowTable& screen, const MyCg::RowTable& page, Runtime::DirectPixels window = {});
 // The same pass by a given kernel of AvailableKernels(), whatever KernelFor would choose.
-bool StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page, Host::DirectPixels window = {});
+bool StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page, Runtime::DirectPixels window = {});
 
 }  // namespace Dissolve

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/Backend.h"
-#include "host/FormLayout.h"
 #include "host/Random.h"
+#include "runtime/Application.h"
+#include "runtime/FormLayout.h"
 
 namespace Dissolve {
 
 // The stage's surfaces are the picture area's size.
-constexpr int kWidth = Host::kPictureWidth;
-constexpr int kHeight = Host::kPictureHeight;
+constexpr int kWidth = Runtime::kPictureWidth;
+constexpr int kHeight = Runtime::kPictureHeight;
 constexpr int kInnerWidth = kWidth - 2;
 constexpr int kDrawsPerRow = 3 * kInnerWidth;
 // RandomBelow(3) of a seed s is floor(3 s / 2^32): 0 up to this bound, 1 up to the next, else 2.
@@ -77,7 +77,7 @@ constexpr Draw DrawOf(std::uint32_t seed, std::size_t k) {
 struct Pass {
   std::uint8_t* const* screen;
   const std::uint8_t* const* page;
-  Host::DirectPixels window;
+  Runtime::DirectPixels window;
   std::uint32_t seed;
 };
 

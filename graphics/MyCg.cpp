@@ -5,28 +5,28 @@
 
 namespace MyCg {
 
-void BuildRowTable(Host::TBitmap& bitmap, RowTable& rows) {
-  bitmap.SetPixelFormat(Host::TPixelFormat::pf24bit);
+void BuildRowTable(Image::TBitmap& bitmap, RowTable& rows) {
+  bitmap.SetPixelFormat(Image::TPixelFormat::pf24bit);
   rows.resize(static_cast<std::size_t>(bitmap.Height()));
-  for (int i = 0; i < bitmap.Height(); ++i) rows[static_cast<std::size_t>(i)] = Host::RowAddress(bitmap, i);
+  for (int i = 0; i < bitmap.Height(); ++i) rows[static_cast<std::size_t>(i)] = Image::RowAddress(bitmap, i);
 }
 
-void ResizeSurface(Host::TBitmap& bitmap, RowTable& rows, int width, int height) {
+void ResizeSurface(Image::TBitmap& bitmap, RowTable& rows, int width, int height) {
   bitmap.SetWidth(width);
   bitmap.SetHeight(height);
   BuildRowTable(bitmap, rows);
 }
 
-void FillSurface(Host::TBitmap& bitmap, RowTable& rows, int width, Host::TColor colour, int height) {
+void FillSurface(Image::TBitmap& bitmap, RowTable& rows, int width, Image::TColor colour, int height) {
   ResizeSurface(bitmap, rows, width, height);
-  const std::uint8_t pixel[3] = {Host::BlueOf(colour), Host::GreenOf(colour), Host::RedOf(colour)};
+  const std::uint8_t pixel[3] = {Image::BlueOf(colour), Image::GreenOf(colour), Image::RedOf(colour)};
   for (std::uint8_t* row : rows) {
     for (int x = 0; x < bitmap.Width(); ++x) std::memcpy(row + 3 * x, pixel, 3);
   }
 }
 
-void CopySurface(Host::TBitmap& dest, const Host::TBitmap& source, Host::TRasterOp operation) {
-  Host::BitBlt(dest, 0, 0, source.Width(), source.Height(), source, 0, 0, operation);
+void CopySurface(Image::TBitmap& dest, const Image::TBitmap& source, Image::TRasterOp operation) {
+  Image::BitBlt(dest, 0, 0, source.Width(), source.Height(), source, 0, 0, operation);
 }
 
 }  // namespace MyCg

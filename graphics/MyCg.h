@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/Bitmap.h"
+#include "image/Bitmap.h"
 
 namespace MyCg {
 
@@ -12,12 +12,12 @@ namespace MyCg {
 using RowTable = std::vector<std::uint8_t*>;
 
 // Sets the bitmap to 24 bits and fills rows with its row addresses (one per row).
-void BuildRowTable(Host::TBitmap& bitmap, RowTable& rows);
+void BuildRowTable(Image::TBitmap& bitmap, RowTable& rows);
 // Sets width, then height (picture kept at the top-left, new area white), then BuildRowTable.
-void ResizeSurface(Host::TBitmap& bitmap, RowTable& rows, int width, int height);
+void ResizeSurface(Image::TBitmap& bitmap, RowTable& rows, int width, int height);
 // ResizeSurface, then every pixel := colour.
-void FillSurface(Host::TBitmap& bitmap, RowTable& rows, int width, Host::TColor colour, int height);
+void FillSurface(Image::TBitmap& bitmap, RowTable& rows, int width, Image::TColor colour, int height);
 // BitBlt of the whole source onto dest at 0, 0.
-void CopySurface(Host::TBitmap& dest, const Host::TBitmap& source, Host::TRasterOp operation);
+void CopySurface(Image::TBitmap& dest, const Image::TBitmap& source, Image::TRasterOp operation);
 
 }  // namespace MyCg

@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "graphics/Dissolve.h"
-#include "host/Application.h"
-#include "host/BmpReader.h"
+#include "host/BitmapFile.h"
 #include "host/Random.h"
 #include "host/Text.h"
+#include "image/BmpReader.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
 
 namespace UnitBmp {
 namespace {
 
 struct Stage {
-  Host::TBitmap screen, cg, page;
+  Image::TBitmap screen, cg, page;
   MyCg::RowTable screenRows, cgRows, pageRows;
   int composeCount = 0;
   std::string pictureName;
@@ -32,7 +33,7 @@ struct TextCache {
 };
 TextCache textCache;
 
-const std::vector<Host::TTextLayout>& PageLayouts(const Host::TBitmap& surface) {
+const std::vector<Host::TTextLayout>& PageLayouts(const Image::TBitmap& surface) {
   const UnitCommon::TTextLines& text = UnitCommon::TextLines();
   const auto count = static_cast<std::size_t>(std::clamp(text.count, 0, UnitCommon::kMaxTextLines));
   TextCache& cache = textCache;
@@ -44,16 +45,16 @@ const std::vector<Host::TTextLayout>& PageLayouts(const Host::TBitmap& surface) 
   cache.height = surface.Height();
   cache.layouts.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    cache.layouts.push_back(Host::LayOutText(TextFont(), Host::RGB(255, 255, 255), surface.Width(), surface.Height(),
+    cache.layouts.push_back(Host::LayOutText(TextFont(), Image::RGB(255, 255, 255), surface.Width(), surface.Height(),
                                              kTextLeft, kTextTop + kTextLineStep * static_cast<int>(i), cache.lines[i]));
   }
   return cache.layouts;
 }
 
 // True when a surface is 600 x 400 and its row table is its own, so the dissolve stays inside it.
-bool SurfaceReady(Host::TBitmap& bitmap, const MyCg::RowTable& rows) {
+bool SurfaceReady(Image::TBitmap& bitmap, const MyCg::RowTable& rows) {
   return bitmap.Width() == kStageWidth && bitmap.Height() == kStageHeight && rows.size() == kStageHeight &&
-         rows.front() == Host::RowAddress(bitmap, 0) && rows.back() == Host::RowAddress(bitmap, kStageHeight - 1);
+         rows.front() == Image::RowAddress(bitmap, 0) && rows.back() == Image::RowAddress(bitmap, kStageHeight - 1);
 }
 
 // The dissolve needs both surfaces: before CreateStageSurfaces and after FreeStageSurfaces a frame
@@ -63,10 +64,10 @@ bool StageReady() { return SurfaceReady(stage.screen, stage.screenRows) && Surfa
 }  // namespace
 
 void CreateStageSurfaces() {
-  stage.screen = Host::TBitmap();
-  stage.cg = Host::TBitmap();
-  stage.page = Host::TBitmap();
-  MyCg::FillSurface(stage.screen, stage.screenRows, kStageWidth, Host::RGB(0, 0, 0), kStageHeight);
+  stage.screen = Image::TBitmap();
+  stage.cg = Image::TBitmap();
+  stage.page = Image::TBitmap();
+  MyCg::FillSurface(stage.screen, stage.screenRows, kStageWidth, Image::RGB(0, 0, 0), kStageHeight);
   MyCg::ResizeSurface(stage.cg, stage.cgRows, kStageWidth, kStageHeight);
   MyCg::ResizeSurface(stage.page, stage.pageRows, kStageWidth, kStageHeight);
   stage.composeCount = 0;
@@ -75,44 +76,44 @@ void CreateStageSurfaces() {
 
 void FreeStageSurfaces() {
   // The row tables would point into freed pixels, so they go with their bitmaps.
-  stage.screen = Host::TBitmap();
+  stage.screen = Image::TBitmap();
   stage.screenRows.clear();
-  stage.cg = Host::TBitmap();
+  stage.cg = Image::TBitmap();
   stage.cgRows.clear();
-  stage.page = Host::TBitmap();
+  stage.page = Image::TBitmap();
   stage.pageRows.clear();
 }
 
 void ShowCg(const std::string& name) {
   // Only the part the stage keeps is decoded; on error the picture is left as it was.
-  Host::LoadBitmapFile(stage.cg, "dat\\" + name, Host::KeptArea{kStageWidth, kStageHeight});
+  Host::LoadBitmapFile(stage.cg, "dat\\" + name, Image::KeptArea{kStageWidth, kStageHeight});
   MyCg::ResizeSurface(stage.cg, stage.cgRows, kStageWidth, kStageHeight);
   stage.pictureName = name;
   ComposePage();
 }
 
 void ComposePage() {
-  MyCg::CopySurface(stage.page, stage.cg, Host::TRasterOp::SRCCOPY);
+  MyCg::CopySurface(stage.page, stage.cg, Image::TRasterOp::SRCCOPY);
   DrawTextLines(stage.page, TextMode::boxed);
   ++stage.composeCount;
 }
 
-void DrawTextLines(Host::TBitmap& surface, TextMode mode) {
+void DrawTextLines(Image::TBitmap& surface, TextMode mode) {
   if (mode == TextMode::boxed) {
-    surface.SetBrushColor(Host::RGB(255, 255, 255));
+    surface.SetBrushColor(Image::RGB(255, 255, 255));
   } else {
-    surface.SetBrushStyle(Host::TBrushStyle::bsClear);
+    surface.SetBrushStyle(Image::TBrushStyle::bsClear);
   }
   surface.Font() = TextFont();
   for (const Host::TTextLayout& line : PageLayouts(surface)) line.Draw(surface, surface.Brush().style);
 }
 
-Host::TFont TextFont() {
+Image::TFont TextFont() {
   constexpr int kTextPoints = 14;
-  Host::TFont font;
+  Image::TFont font;
   font.size = kTextPoints;
   font.bold = true;
-  font.color = Host::RGB(0, 0, 0);
+  font.color = Image::RGB(0, 0, 0);
   return font;
 }
 
@@ -120,13 +121,13 @@ void RenderFrame() {
   DrawTextLines(stage.screen, TextMode::boxed);
   // Where the window offers its pixels, the dissolve writes rows 1 to 398 there as it goes; then
   // only the border rows and the text cells, which the clear pass changes afterwards, are converted.
-  const bool written = StageReady() && Dissolve::Step(stage.screenRows, stage.pageRows, Host::DirectPaintBox());
+  const bool written = StageReady() && Dissolve::Step(stage.screenRows, stage.pageRows, Runtime::DirectPaintBox());
   DrawTextLines(stage.screen, TextMode::clear);
   if (!written) {
-    Host::BitBlt(Host::PaintBox(), 0, 0, kStageWidth, kStageHeight, stage.screen, 0, 0, Host::TRasterOp::SRCCOPY);
+    Runtime::BitBlt(Runtime::PaintBox(), 0, 0, kStageWidth, kStageHeight, stage.screen, 0, 0, Image::TRasterOp::SRCCOPY);
     return;
   }
-  Host::PresentPaintBox(stage.screen, AreasLeftToConvert().All());
+  Runtime::PresentPaintBox(stage.screen, AreasLeftToConvert().All());
 }
 
 FrameAreas AreasLeftToConvert() {
@@ -143,9 +144,9 @@ void DissolveStep() {
   if (StageReady()) Dissolve::Step(stage.screenRows, stage.pageRows);
 }
 
-Host::TBitmap& ScreenSurface() { return stage.screen; }
-Host::TBitmap& CgSurface() { return stage.cg; }
-Host::TBitmap& PageSurface() { return stage.page; }
+Image::TBitmap& ScreenSurface() { return stage.screen; }
+Image::TBitmap& CgSurface() { return stage.cg; }
+Image::TBitmap& PageSurface() { return stage.page; }
 MyCg::RowTable& ScreenRows() { return stage.screenRows; }
 MyCg::RowTable& PageRows() { return stage.pageRows; }
 int ComposeCount() { return stage.composeCount; }

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "graphics/MyCg.h"
-#include "host/Bitmap.h"
-#include "host/FormLayout.h"
+#include "image/Bitmap.h"
 #include "page/UnitCommon.h"
+#include "runtime/FormLayout.h"
 
 namespace UnitBmp {
 
@@ -17,13 +17,13 @@ enum class TextMode { boxed, clear };
 
 // The stage's layout: 600 x 400 surfaces; line i of the page text with the top-left corner of its
 // cell at (kTextLeft, kTextTop + kTextLineStep * i), in TextFont(), boxed in white on the page.
-constexpr int kStageWidth = Host::kPictureWidth;
-constexpr int kStageHeight = Host::kPictureHeight;
+constexpr int kStageWidth = Runtime::kPictureWidth;
+constexpr int kStageHeight = Runtime::kPictureHeight;
 constexpr int kTextLeft = 50;
 constexpr int kTextTop = 300;
 constexpr int kTextLineStep = 20;
 // 14 points, bold, black.
-Host::TFont TextFont();
+Image::TFont TextFont();
 
 // Creates the three 600 x 400 surfaces: screen black, picture and page white; the compose count
 // and the picture name start again from 0 and empty.
@@ -37,7 +37,7 @@ void ShowCg(const std::string& name);
 // Page := picture with the page text drawn boxed.
 void ComposePage();
 // Draws the page text buffer's lines at (50, 300 + 20 i), 14 points bold black, boxed in white or clear.
-void DrawTextLines(Host::TBitmap& surface, TextMode mode);
+void DrawTextLines(Image::TBitmap& surface, TextMode mode);
 // One frame: boxed text into the screen, dissolve, clear text, copy to the window's paint box.
 // Where the window offers its pixels and a wide dissolve kernel runs, the dissolve writes rows 1
 // to 398 there and only AreasLeftToConvert are converted.
@@ -45,9 +45,9 @@ void RenderFrame();
 // What a frame whose dissolve wrote the window still converts: rows 0 and 399 and the text cells
 // (those the clear pass changes after the dissolve).
 struct FrameAreas {
-  std::array<Host::BlitArea, 2 + UnitCommon::kMaxTextLines> areas{};
+  std::array<Image::BlitArea, 2 + UnitCommon::kMaxTextLines> areas{};
   std::size_t count = 0;
-  std::span<const Host::BlitArea> All() const { return {areas.data(), count}; }
+  std::span<const Image::BlitArea> All() const { return {areas.data(), count}; }
 };
 FrameAreas AreasLeftToConvert();
 // One dissolve pass over the inner pixels of the screen towards the page, in place, rows 1 to 398
@@ -56,9 +56,9 @@ FrameAreas AreasLeftToConvert();
 void DissolveStep();
 
 // The surfaces, for tests and the preview tool.
-Host::TBitmap& ScreenSurface();
-Host::TBitmap& CgSurface();
-Host::TBitmap& PageSurface();
+Image::TBitmap& ScreenSurface();
+Image::TBitmap& CgSurface();
+Image::TBitmap& PageSurface();
 MyCg::RowTable& ScreenRows();
 MyCg::RowTable& PageRows();
 // How many times ComposePage has run, and the name given to the last ShowCg that loaded its

@@ -1,7 +1,10 @@
 // host/Errors.cpp -- host exceptions and their fixed messages.
 #include "host/Errors.h"
 
+#include <new>
+
 #include "host/CodePage.h"
+#include "image/ImageErrors.h"
 
 namespace Host {
 namespace {
@@ -46,6 +49,26 @@ std::string UnexpectedErrorMessage(const char* what) {
   std::string message = Cp932("予期しないエラーが発生しました");
   if (what != nullptr && *what != '\0') message += " (" + Cp932(what) + ")";
   return message;
+}
+
+std::string ErrorMessage(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const HostError& hostError) {
+    return hostError.what();
+  } catch (const Image::RowOutOfRange&) {
+    return RangeError().what();
+  } catch (const Image::InvalidBitmap&) {
+    return InvalidBitmapError().what();
+  } catch (const Image::TruncatedBitmap&) {
+    return StreamReadError().what();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemoryMessage();
+  } catch (const std::exception& other) {
+    return UnexpectedErrorMessage(other.what());
+  } catch (...) {
+    return UnexpectedErrorMessage(nullptr);
+  }
 }
 
 std::string ErrorBoxText(const std::string& message) {

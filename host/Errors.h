@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -84,6 +85,11 @@ std::string OutOfMemoryMessage();
 // in parentheses when it says anything. what() is taken as UTF-8, as the C++ library and the
 // system write it here; bytes that are not UTF-8 become "?".
 std::string UnexpectedErrorMessage(const char* what);
+
+// The message the error box shows for an exception (before ErrorBoxText adds the point): a
+// HostError's own; the image library's failures as the host words them (range check, invalid
+// bitmap, stream read error); out of memory; any other as an unexpected error naming what().
+std::string ErrorMessage(const std::exception_ptr& error);
 
 // The error box text for an exception message: "." is appended when the message is not empty
 // and its last byte is greater than "." (0x2E).

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/Bitmap.h"
+#include "image/Bitmap.h"
 
 namespace Host {
 
@@ -14,7 +14,7 @@ namespace Host {
 // bitmap's font; a solid brush fills the cell (advance width by cell height) first. Only the part
 // of the string that lies left of the bitmap's right edge, and at most kMaxDrawnCharacters
 // characters of it, is decoded and drawn, so one call costs about the same however long the string.
-void PutText(TBitmap& bitmap, int x, int y, const std::string& text);
+void PutText(Image::TBitmap& bitmap, int x, int y, const std::string& text);
 constexpr std::size_t kMaxDrawnCharacters = 1024;
 
 // One line of text laid out once, for drawing it many times: drawn into a bitmap of the size it was
@@ -24,22 +24,22 @@ class TTextLayout {
  public:
   struct Data;  // each platform's own
   // Draws nothing into a bitmap of another size.
-  void Draw(TBitmap& bitmap, TBrushStyle brush) const;
+  void Draw(Image::TBitmap& bitmap, Image::TBrushStyle brush) const;
   // The text cell cut to the bitmap, as the area of a copy onto the same place (all 0 when empty):
   // the only pixels a draw changes.
-  BlitArea Cell() const;
+  Image::BlitArea Cell() const;
 
  private:
-  friend TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
+  friend TTextLayout LayOutText(const Image::TFont& font, Image::TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
                                 const std::string& text);
   std::shared_ptr<const Data> data_;
 };
-TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
+TTextLayout LayOutText(const Image::TFont& font, Image::TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
                        const std::string& text);
 
 // Width in pixels of the text cell PutText would draw for this string in this font, were the
 // bitmap wide enough.
-int TextWidth(const TFont& font, const std::string& text);
+int TextWidth(const Image::TFont& font, const std::string& text);
 
 // The face text is drawn in. family is empty when the machine has no usable face: text then
 // draws nothing and is 0 pixels wide. file is the font file where the platform names one.

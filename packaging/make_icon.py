@@ -2,7 +2,7 @@
 """Draws Vestrel's 256 x 256 application icon and writes it as a PNG file, and as the Windows
 icon file that vestrel.exe carries among its resources (256, 48, 32 and 16 pixels).
 
-The motif is the one of the window icon drawn in host/sdl/SdlBackend.cpp: a framed picture whose
+The motif is the one of the window icon drawn in runtime/sdl/SdlBackend.cpp: a framed picture whose
 dusk sky dissolves into scattered light towards the bottom, with a white text box near its bottom
 holding two lines of dark glyphs. The drawing is deterministic, so the committed PNG can be made
 again byte for byte. Only the Python standard library is used.

@@ -1,7 +1,7 @@
 // page/UnitCommon.cpp -- the page text buffer.
 #include "page/UnitCommon.h"
 
-#include "host/Application.h"
+#include "runtime/Application.h"
 
 namespace UnitCommon {
 namespace {
@@ -14,7 +14,7 @@ void ClearTextLines() { textLines.count = 0; }
 
 void AddTextLine(const std::string& s) {
   if (textLines.count >= kMaxTextLines) {
-    Host::ShowMessageBox("text line over(max: 3)", "error");
+    Runtime::ShowMessageBox("text line over(max: 3)", "error");
     return;
   }
   textLines.lines[static_cast<std::size_t>(textLines.count)] = s;

@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Files.h"
+#include "runtime/Application.h"
 #include "script/MyCrypt.h"
 #include "script/MyString.h"
 
@@ -94,8 +94,8 @@ bool IsMarkerAt(std::string_view s, int position) {
 
 bool LoadScript(const std::string& path, bool scrambled) {
   if (!Host::FileExists(path)) {
-    Host::ShowMessageBox(Host::Cp932("『") + path + Host::Cp932("』が見つかりません。終了します。"), "MyScript");
-    Host::RequestQuit();
+    Runtime::ShowMessageBox(Host::Cp932("『") + path + Host::Cp932("』が見つかりません。終了します。"), "MyScript");
+    Runtime::RequestQuit();
     return false;
   }
   LoadScriptText(Host::ReadTextFile(path), scrambled);

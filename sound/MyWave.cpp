@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/Sound.h"
+#include "runtime/Sound.h"
 
 namespace MyWave {
 namespace {
@@ -20,7 +20,7 @@ WaveState wave;
 }  // namespace
 
 void WaveStop() {
-  Host::StopWaveSound();
+  Runtime::StopWaveSound();
   wave.playing = false;
   wave.name.clear();
 }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
-#include "script/MyScript.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
+#include "script/MyScript.h"
 
 namespace UnitStory {
 namespace {
@@ -67,7 +67,7 @@ PageEnd ReadPage(const std::function<void(LineKind kind, const std::string& line
 
 void AdvanceStory() {
   if (storyEnded) {
-    Host::RequestQuit();
+    Runtime::RequestQuit();
     return;
   }
   UnitCommon::ClearTextLines();
@@ -77,7 +77,7 @@ void AdvanceStory() {
     if (kind == LineKind::text) UnitCommon::AddTextLine(line);
   });
   if (end == PageEnd::quit) {
-    Host::RequestQuit();
+    Runtime::RequestQuit();
     return;
   }
   if (end == PageEnd::lastPage) storyEnded = true;

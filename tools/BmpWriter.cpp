@@ -78,12 +78,12 @@ std::vector<std::uint8_t> EncodeBmp(const BmpFields& bmp) {
   return out;
 }
 
-BmpFields Bmp24Fields(const Host::TBitmap& bitmap) {
+BmpFields Bmp24Fields(const Image::TBitmap& bitmap) {
   BmpFields bmp;
   bmp.width = bitmap.Width();
   bmp.height = bitmap.Height();
   const std::size_t rowBytes = static_cast<std::size_t>(bitmap.Width()) * 3;
-  const std::size_t stride = Host::BitmapStride(bitmap.Width());
+  const std::size_t stride = Image::BitmapStride(bitmap.Width());
   bmp.pixels.assign(stride * static_cast<std::size_t>(bitmap.Height()), 0);
   // The bitmap keeps its rows top-down with the file's padding, the file bottom-up.
   for (int row = 0; row < bitmap.Height(); ++row) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/Bitmap.h"
+#include "image/Bitmap.h"
 
 namespace BmpWriter {
 
@@ -31,6 +31,6 @@ struct BmpFields {
 std::vector<std::uint8_t> EncodeBmp(const BmpFields& fields);
 
 // The fields of an uncompressed 24-bit bottom-up file holding the bitmap's picture.
-BmpFields Bmp24Fields(const Host::TBitmap& bitmap);
+BmpFields Bmp24Fields(const Image::TBitmap& bitmap);
 
 }  // namespace BmpWriter

@@ -12,8 +12,8 @@
 
 #include "bench/FrameStage.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
-#include "host/WindowBackend.h"
+#include "runtime/Application.h"
+#include "runtime/WindowBackend.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ std::string Measure(const char* name, const std::function<void()>& run) {
 }  // namespace
 
 int main() {
-  Host::InitializeApplication(Host::CreateWindowBackend());
-  Host::CurrentBackend().CreateMainWindow("Vestrel frame benchmark");
+  Runtime::InitializeApplication(Runtime::CreateWindowBackend());
+  Runtime::CurrentBackend().CreateMainWindow("Vestrel frame benchmark");
   FrameStage::SetUpStage(FrameStage::ShortLines());
   UnitBmp::RenderFrame();  // the glyphs are cached from the first frame on
   const std::string parts[] = {
@@ -55,12 +55,12 @@ int main() {
         UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::clear);
       }),
       Measure("present", [] {
-        Host::BitBlt(Host::PaintBox(), 0, 0, Host::TPaintBox::kWidth, Host::TPaintBox::kHeight, UnitBmp::ScreenSurface(), 0, 0);
+        Runtime::BitBlt(Runtime::PaintBox(), 0, 0, Runtime::TPaintBox::kWidth, Runtime::TPaintBox::kHeight, UnitBmp::ScreenSurface(), 0, 0);
       }),
       Measure("frame", [] { UnitBmp::RenderFrame(); }),
   };
   std::printf("{%s, %s, %s, %s}\n", parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].c_str());
   std::fflush(stdout);
-  Host::FinalizeApplication();
+  Runtime::FinalizeApplication();
   std::exit(0);
 }

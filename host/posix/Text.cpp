@@ -197,7 +197,7 @@ void MakeRoom(TextState& state, std::size_t count) {
 }
 
 // The face for a font, set to its character height; nullptr when there is nothing to draw with.
-Face* SizedFace(TextState& state, const TFont& font) {
+Face* SizedFace(TextState& state, const Image::TFont& font) {
   Face& face = font.bold ? state.bold : state.regular;
   const int height = CharacterHeight(font.size);
   return height > 0 && SizeFace(face, height) ? &face : nullptr;
@@ -216,14 +216,14 @@ void VisitCodePoints(const std::string& text, Visit visit) {
 }
 
 // Coordinates are 64-bit: no position plus a width can overflow, also where long has 32 bits.
-void FillCell(TBitmap& bitmap, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
-              TColor colour) {
+void FillCell(Image::TBitmap& bitmap, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+              Image::TColor colour) {
   std::int64_t left = std::max<std::int64_t>(x, 0);
   std::int64_t right = std::min(x + width, static_cast<std::int64_t>(bitmap.Width()));
   std::int64_t top = std::max<std::int64_t>(y, 0);
   std::int64_t bottom = std::min(y + height, static_cast<std::int64_t>(bitmap.Height()));
   if (left >= right || top >= bottom) return;
-  const std::uint8_t pixel[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
+  const std::uint8_t pixel[3] = {Image::BlueOf(colour), Image::GreenOf(colour), Image::RedOf(colour)};
   for (std::int64_t row = top; row < bottom; ++row) {
     std::uint8_t* out = bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(row) + 3 * left;
     for (std::int64_t column = left; column < right; ++column, out += 3) {
@@ -271,14 +271,14 @@ struct Clip {
 };
 
 // Blends a glyph's coverage in the ink colour over the bitmap, its top-left corner at x, y.
-void DrawGlyph(TBitmap& bitmap, const Glyph& glyph, std::int64_t x, std::int64_t y, const Clip& clip,
-               TColor colour) {
+void DrawGlyph(Image::TBitmap& bitmap, const Glyph& glyph, std::int64_t x, std::int64_t y, const Clip& clip,
+               Image::TColor colour) {
   std::int64_t firstColumn = std::max<std::int64_t>(0, clip.left - x);
   std::int64_t lastColumn = std::min(static_cast<std::int64_t>(glyph.width), clip.right - x);
   std::int64_t firstRow = std::max<std::int64_t>(0, clip.top - y);
   std::int64_t lastRow = std::min(static_cast<std::int64_t>(glyph.rows), clip.bottom - y);
   if (firstColumn >= lastColumn || firstRow >= lastRow) return;
-  const std::uint8_t ink[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
+  const std::uint8_t ink[3] = {Image::BlueOf(colour), Image::GreenOf(colour), Image::RedOf(colour)};
   for (std::int64_t row = firstRow; row < lastRow; ++row) {
     const std::uint8_t* coverage = glyph.coverage.data() + row * glyph.width;
     std::uint8_t* out = bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(y + row) + 3 * (x + firstColumn);
@@ -310,7 +310,7 @@ struct Placement {
   std::int64_t pen = 0;
 };
 
-Placement Place(const TFont& font, std::int64_t right, int x, const std::string& text) {
+Placement Place(const Image::TFont& font, std::int64_t right, int x, const std::string& text) {
   Placement placement;
   const int height = CharacterHeight(font.size);
   TextState& state = State();
@@ -339,12 +339,12 @@ Clip ClipOf(const Placement& placement, std::int64_t bitmapWidth, std::int64_t b
 
 const TextFaceInfo& TextFace() { return State().info; }
 
-void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
-  const TFont& font = bitmap.Font();
+void PutText(Image::TBitmap& bitmap, int x, int y, const std::string& text) {
+  const Image::TFont& font = bitmap.Font();
   const Placement placement = Place(font, bitmap.Width(), x, text);
   if (placement.face == nullptr) return;
   const std::int64_t height = CharacterHeight(font.size);
-  if (bitmap.Brush().style == TBrushStyle::bsSolid) {
+  if (bitmap.Brush().style == Image::TBrushStyle::bsSolid) {
     FillCell(bitmap, x, y, placement.pen - x, height, bitmap.Brush().color);
   }
   const Clip clip = ClipOf(placement, bitmap.Width(), bitmap.Height(), x, y, height);
@@ -370,7 +370,7 @@ struct TTextLayout::Data {
     int first = 0, last = 0;  // the covered columns of a cell row: first to last - 1
   };
   int bitmapWidth = 0, bitmapHeight = 0;
-  BlitArea cell;
+  Image::BlitArea cell;
   std::uint8_t ink[3] = {};
   std::vector<std::uint8_t> brushed;
   std::vector<std::uint8_t> alphas;  // the first coverage, once per byte of each pixel
@@ -379,7 +379,7 @@ struct TTextLayout::Data {
   std::vector<Span> spans;
 };
 
-TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
+TTextLayout LayOutText(const Image::TFont& font, Image::TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
                        const std::string& text) {
   TTextLayout layout;
   const Placement placement = Place(font, bitmapWidth, x, text);
@@ -393,16 +393,16 @@ TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bit
   const int left = static_cast<int>(clip.left), top = static_cast<int>(clip.top);
   const int width = static_cast<int>(clip.right - clip.left), height = static_cast<int>(clip.bottom - clip.top);
   data->cell = {left, top, left, top, width, height};
-  data->ink[0] = BlueOf(font.color);
-  data->ink[1] = GreenOf(font.color);
-  data->ink[2] = RedOf(font.color);
+  data->ink[0] = Image::BlueOf(font.color);
+  data->ink[1] = Image::GreenOf(font.color);
+  data->ink[2] = Image::RedOf(font.color);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint8_t> coverage(pixels, 0);
   data->brushed.resize(3 * pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
-    data->brushed[3 * i] = BlueOf(brush);
-    data->brushed[3 * i + 1] = GreenOf(brush);
-    data->brushed[3 * i + 2] = RedOf(brush);
+    data->brushed[3 * i] = Image::BlueOf(brush);
+    data->brushed[3 * i + 1] = Image::GreenOf(brush);
+    data->brushed[3 * i + 2] = Image::RedOf(brush);
   }
   data->spans.assign(static_cast<std::size_t>(height), TTextLayout::Data::Span{width, 0});
 
@@ -445,15 +445,15 @@ TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bit
   return layout;
 }
 
-void TTextLayout::Draw(TBitmap& bitmap, TBrushStyle brush) const {
+void TTextLayout::Draw(Image::TBitmap& bitmap, Image::TBrushStyle brush) const {
   if (!data_ || bitmap.Width() != data_->bitmapWidth || bitmap.Height() != data_->bitmapHeight) return;
   const Data& data = *data_;
-  const BlitArea& cell = data.cell;
+  const Image::BlitArea& cell = data.cell;
   const auto rowBytes = 3 * static_cast<std::size_t>(cell.width);
   const auto rowAt = [&](int row) {
     return bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(cell.y + row) + 3 * static_cast<std::size_t>(cell.x);
   };
-  if (brush == TBrushStyle::bsSolid) {
+  if (brush == Image::TBrushStyle::bsSolid) {
     for (int row = 0; row < cell.height; ++row) {
       std::memcpy(rowAt(row), data.brushed.data() + rowBytes * static_cast<std::size_t>(row), rowBytes);
     }
@@ -473,9 +473,9 @@ void TTextLayout::Draw(TBitmap& bitmap, TBrushStyle brush) const {
   }
 }
 
-BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : BlitArea(); }
+Image::BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : Image::BlitArea(); }
 
-int TextWidth(const TFont& font, const std::string& text) {
+int TextWidth(const Image::TFont& font, const std::string& text) {
   const int height = CharacterHeight(font.size);
   TextState& state = State();
   Face* face = SizedFace(state, font);

@@ -92,7 +92,7 @@ class GdiText {
       }
     }
     SelectObject(dc_, cell_);
-    stride = static_cast<int>(BitmapStride(cellWidth_));
+    stride = static_cast<int>(Image::BitmapStride(cellWidth_));
     return cellBits_;
   }
 
@@ -168,8 +168,8 @@ const TextFaceInfo& TextFace() {
 
 // Drawn into a DIB section that holds a copy of the cell's pixels, then copied back: GDI draws
 // the text, its background with a solid brush (opaque mode) and only the glyphs with a clear one.
-void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
-  const TFont& font = bitmap.Font();
+void PutText(Image::TBitmap& bitmap, int x, int y, const std::string& text) {
+  const Image::TFont& font = bitmap.Font();
   GdiText& gdi = Gdi();
   if (!gdi.Select(CharacterHeight(font.size), font.bold)) return;
   const std::wstring wide = DrawnPart(text, std::int64_t{bitmap.Width()} - x);
@@ -198,7 +198,7 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
   SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   const int penX = static_cast<int>(x - left);
   const int penY = static_cast<int>(y - top);
-  if (bitmap.Brush().style == TBrushStyle::bsSolid) {
+  if (bitmap.Brush().style == Image::TBrushStyle::bsSolid) {
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, bitmap.Brush().color);
   } else {
@@ -215,15 +215,15 @@ void PutText(TBitmap& bitmap, int x, int y, const std::string& text) {
 // GDI draws into the bitmap itself, so a layout keeps what PutText needs and draws through it; it
 // only measures the cell once.
 struct TTextLayout::Data {
-  TFont font;
-  TColor brush = 0;
+  Image::TFont font;
+  Image::TColor brush = 0;
   int bitmapWidth = 0, bitmapHeight = 0;
   int x = 0, y = 0;
   std::string text;
-  BlitArea cell;
+  Image::BlitArea cell;
 };
 
-TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
+TTextLayout LayOutText(const Image::TFont& font, Image::TColor brush, int bitmapWidth, int bitmapHeight, int x, int y,
                        const std::string& text) {
   TTextLayout layout;
   GdiText& gdi = Gdi();
@@ -248,10 +248,10 @@ TTextLayout LayOutText(const TFont& font, TColor brush, int bitmapWidth, int bit
   return layout;
 }
 
-void TTextLayout::Draw(TBitmap& bitmap, TBrushStyle brush) const {
+void TTextLayout::Draw(Image::TBitmap& bitmap, Image::TBrushStyle brush) const {
   if (!data_ || bitmap.Width() != data_->bitmapWidth || bitmap.Height() != data_->bitmapHeight) return;
-  const TFont font = bitmap.Font();
-  const TBrush saved = bitmap.Brush();
+  const Image::TFont font = bitmap.Font();
+  const Image::TBrush saved = bitmap.Brush();
   bitmap.Font() = data_->font;
   bitmap.SetBrushColor(data_->brush);
   bitmap.SetBrushStyle(brush);
@@ -261,9 +261,9 @@ void TTextLayout::Draw(TBitmap& bitmap, TBrushStyle brush) const {
   bitmap.SetBrushStyle(saved.style);
 }
 
-BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : BlitArea(); }
+Image::BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : Image::BlitArea(); }
 
-int TextWidth(const TFont& font, const std::string& text) {
+int TextWidth(const Image::TFont& font, const std::string& text) {
   if (!Gdi().Select(CharacterHeight(font.size), font.bold)) return 0;
   // GDI adds advances without kerning, so the chunks' widths add up to the string's.
   LONG width = 0;

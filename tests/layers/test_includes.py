@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Every #include of the tree follows the layers: an include is an arrow from the including
-folder to the included one, and only the arrows in ALLOWED may exist. The libraries of one
-platform (SDL, X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten) are included
-only in that platform's folders. docs/ARCHITECTURE.md draws the same layers.
+"""Every #include and every target_link_libraries of the tree follows the layers: an include or a
+link is an arrow from the folder that states it to the folder it names, and only the arrows in
+ALLOWED may exist. The runtime's backend interface is seen only by the runtime and its backends
+(and the player's main, which picks the platform's backend). The libraries of one platform (SDL,
+X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten) are included and linked only in
+that platform's folders. docs/ARCHITECTURE.md draws the same layers.
 
 Run: python3 tests/layers/test_includes.py --source-dir .
 """
@@ -12,60 +14,92 @@ import sys
 import unittest
 from pathlib import Path
 
-# Folder (layer) -> the folders it may include from. Each layer may use the layers below it:
-# app -> story -> graphics -> page, story -> script, app -> clock, app -> sound, all -> host.
-# host/ is the shared catalogue; a platform folder (posix, win32, web) and a window backend
-# (sdl, offscreen) build on it and never on each other.
-UNITS_BELOW_APP = {"story", "graphics", "page", "script", "clock", "sound", "host"}
+# Folder (layer) -> the folders it may include from and link to. Each layer may use the layers
+# below it: app -> story -> graphics -> page, story -> script, app -> clock, app -> sound; every
+# unit -> runtime -> host -> image. image/ is plain C++ that any layer may use.
+BELOW_THE_UNITS = {"runtime", "host", "image"}
+UNITS = {"story", "graphics", "page", "script", "clock", "sound"}
 ALLOWED = {
-    "host": {"host"},
-    "host/posix": {"host", "host/posix"},
-    "host/win32": {"host", "host/win32"},
-    "host/web": {"host", "host/web", "host/posix"},
-    "host/sdl": {"host", "host/sdl"},
-    "host/offscreen": {"host", "host/offscreen"},
-    "page": {"page", "host"},
-    "script": {"script", "host"},
-    "graphics": {"graphics", "page", "host"},
-    "story": {"story", "graphics", "script", "page", "host"},
-    "clock": {"clock", "host"},
-    "sound": {"sound", "host"},
-    "app": {"app"} | UNITS_BELOW_APP,
-    "midi": set(),
+    "image": {"image"},
+    "host": {"host", "image"},
+    # A platform's services. posix/ is a capability that more than one platform compiles: Linux
+    # all of it, the web its files, paths and FreeType text, for which host/web answers posix/Font.h
+    # (where the face lies) and links midi/'s stand-in in, opening it through midi/'s own table.
+    "host/posix": {"host", "host/posix", "image"},
+    "host/win32": {"host", "host/win32", "image"},
+    "host/web": {"host", "host/web", "host/posix", "image", "midi"},
+    # The window runtime and its backends; a backend may use its own platform's services.
+    "runtime": {"runtime", "host", "image"},
+    "runtime/sdl": {"runtime", "runtime/sdl", "host", "image"},
+    "runtime/win32": {"runtime", "runtime/win32", "host", "host/win32", "image"},
+    "runtime/web": {"runtime", "runtime/web", "host", "image"},
+    "runtime/offscreen": {"runtime", "runtime/offscreen", "host", "image"},
+    "page": {"page"} | BELOW_THE_UNITS,
+    "script": {"script"} | BELOW_THE_UNITS,
+    "graphics": {"graphics", "page"} | BELOW_THE_UNITS,
+    "story": {"story", "graphics", "script", "page"} | BELOW_THE_UNITS,
+    "clock": {"clock"} | BELOW_THE_UNITS,
+    "sound": {"sound"} | BELOW_THE_UNITS,
+    "app": {"app"} | UNITS | BELOW_THE_UNITS,
+    "midi": {"midi"},
     # vestrel-preview and the BMP writer: the player's units on the off-screen backend; cp932-table,
     # which writes the web's code page tables in their layout (host/web/Cp932Table.h).
-    "tools": {"tools", "app", "host/offscreen", "host/web"} | UNITS_BELOW_APP,
+    "tools": {"tools", "app", "runtime/offscreen", "host/web"} | UNITS | BELOW_THE_UNITS,
 }
+# Arrows that are links only: the player program links the window backend of its platform, which
+# it reaches through runtime/WindowBackend.h, never through the backend's own files.
+LINKED_ONLY = {"app": {"runtime/sdl", "runtime/win32", "runtime/web"}}
 # Tests, benchmarks and fuzz targets may look at anything they exercise.
 UNCHECKED = {"tests", "bench", "fuzz"}
 
+# Headers of the runtime that only some folders may include: the backend interface belongs to the
+# runtime and its backends; the platform's backend is chosen by the player's main.
+RUNTIME_FOLDERS = {"runtime", "runtime/sdl", "runtime/win32", "runtime/web", "runtime/offscreen"}
+RESTRICTED_HEADERS = {
+    "runtime/Backend.h": RUNTIME_FOLDERS,
+    "runtime/WindowBackend.h": RUNTIME_FOLDERS | {"app/main.cpp"},
+}
+
 # Libraries of one platform, by the start of the header's name -> the folders that may include them.
 PLATFORM_HEADERS = {
-    "SDL": {"host/sdl", "bench"},
-    "X11/": {"host/sdl", "bench"},
+    "SDL": {"runtime/sdl", "bench"},
+    "X11/": {"runtime/sdl", "bench"},
     # tests/marker: the libraries and the program that the load-order tests plant and run.
-    "windows.h": {"host/win32", "tests/unit/win32", "tests/support/win32", "tests/marker"},
-    "mmsystem.h": {"host/win32", "tests/marker"},
+    "windows.h": {"host/win32", "runtime/win32", "tests/unit/win32", "tests/support/win32", "tests/marker"},
+    "mmsystem.h": {"runtime/win32", "tests/marker"},
     "ft2build.h": {"host/posix"},
     "fontconfig/": {"host/posix"},
     # The web's code page tables are written from iconv and checked against it on Linux.
     "iconv.h": {"host/posix", "tools/cp932_table", "tests/unit/posix"},
     "dlfcn.h": {"host/posix"},
-    "emscripten": {"host/web", "tests/support/web", "tests/unit/web"},
+    "emscripten": {"host/web", "runtime/web", "tests/support/web", "tests/unit/web"},
+}
+# The same libraries as link items -> the folders whose CMakeLists.txt may link them.
+PLATFORM_LIBRARIES = {
+    "PkgConfig::SDL2": {"runtime/sdl", "bench"},
+    "PkgConfig::X11": {"runtime/sdl", "bench"},
+    "PkgConfig::FREETYPE": {"host/posix"},
+    "PkgConfig::FONTCONFIG": {"host/posix"},
+    "gdi32": {"host/win32", "runtime/win32"},
+    "user32": {"runtime/win32"},
+    "winmm": {"tests"},
 }
 
 SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+DEFINE_TARGET = re.compile(r'^\s*add_(?:library|executable)\(\s*([\w.-]+)', re.MULTILINE)
+LINK = re.compile(r'^\s*target_link_libraries\(\s*([\w.-]+)([^)]*)\)', re.MULTILINE)
+LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
 
 
 def layer_of(path):
-    """The layer a file of the tree belongs to: host/<folder> for the host's folders, else the
-    first folder of its path; None for files outside every layer."""
+    """The layer a file of the tree belongs to: host/<folder> and runtime/<folder> for the
+    platform folders, else the first folder of its path; None for files outside every layer."""
     parts = Path(path).parts
     if len(parts) < 2:
         return None
-    if parts[0] == "host" and len(parts) > 2:
-        return "host/" + parts[1]
+    if parts[0] in {"host", "runtime"} and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
     return parts[0]
 
 
@@ -73,7 +107,24 @@ def folder_of(path):
     return str(Path(path).parent)
 
 
-def violations(includes):
+def within(path, folders):
+    """True when the file or folder lies in one of the folders, or is one of the files named."""
+    return any(path == f or folder_of(path) == f or folder_of(path).startswith(f + "/") for f in folders)
+
+
+def arrow_fault(layer, target, what):
+    """The line that reports an arrow from layer to target, or None when the table allows it."""
+    if layer is None or layer in UNCHECKED:
+        return None
+    allowed = ALLOWED.get(layer)
+    if allowed is None:
+        return f"{what}: its folder {layer} is in no layer; add it to ALLOWED"
+    if target not in allowed:
+        return f"{what}: {layer} may not depend on {target}"
+    return None
+
+
+def include_violations(includes):
     """includes: {file: [(kind, name)]} with kind '"' or '<'. Returns one line per wrong arrow."""
     found = []
     for source, names in sorted(includes.items()):
@@ -81,32 +132,67 @@ def violations(includes):
         for kind, name in names:
             if kind == "<":
                 for prefix, folders in PLATFORM_HEADERS.items():
-                    if name.startswith(prefix) and not any(
-                            folder_of(source) == f or folder_of(source).startswith(f + "/") for f in folders):
+                    if name.startswith(prefix) and not within(source, folders):
                         found.append(f"{source} includes <{name}>, which belongs to {', '.join(sorted(folders))} only")
                 continue
-            if layer is None or layer in UNCHECKED:
+            if layer in UNCHECKED:
                 continue
-            target = layer_of(name)
-            allowed = ALLOWED.get(layer)
-            if allowed is None:
-                found.append(f"{source}: its folder {layer} is in no layer; add it to ALLOWED")
-            elif target not in allowed:
-                found.append(f"{source} includes {name}: {layer} may not depend on {target}")
+            fault = arrow_fault(layer, layer_of(name), f"{source} includes {name}")
+            if fault:
+                found.append(fault)
+            readers = RESTRICTED_HEADERS.get(name)
+            if readers is not None and not (layer in readers or source in readers):
+                found.append(f"{source} includes {name}, which only {', '.join(sorted(readers))} may see")
     return found
 
 
-def read_includes(root):
-    includes = {}
+def link_violations(cmake_files):
+    """cmake_files: {CMakeLists.txt path: text}. A target belongs to the folder whose CMakeLists.txt
+    defines it; a link line is an arrow from the folder whose CMakeLists.txt states it (a platform
+    folder adding to a library above it speaks for itself)."""
+    owner = {}
+    for path, text in cmake_files.items():
+        for target in DEFINE_TARGET.findall(text):
+            owner.setdefault(target, layer_of(path))
+    found = []
+    for path, text in sorted(cmake_files.items()):
+        layer = layer_of(path)
+        for target, items in LINK.findall(text):
+            for item in items.split():
+                if item in LINK_KEYWORDS:
+                    continue
+                folders = PLATFORM_LIBRARIES.get(item)
+                if folders is not None and not within(path, folders):
+                    found.append(f"{path} links {item} to {target}, which belongs to {', '.join(sorted(folders))} only")
+                if item not in owner or layer in UNCHECKED:
+                    continue
+                linked = owner[item]
+                if linked in LINKED_ONLY.get(layer, set()):
+                    continue
+                fault = arrow_fault(layer, linked, f"{path} links {item} ({linked}) to {target}")
+                if fault:
+                    found.append(fault)
+    return found
+
+
+def tree_files(root, accept):
     for path in sorted(root.rglob("*")):
         relative = path.relative_to(root)
-        if path.suffix not in SOURCE_SUFFIXES or relative.parts[0] in {"build", "dist", ".git", "node_modules"}:
+        if relative.parts[0] in {"build", "dist", ".git"}:
             continue
         if any(part in {"node_modules", "third_party"} for part in relative.parts):
             continue
-        text = path.read_text(encoding="utf-8", errors="replace")
-        includes[str(relative)] = [(kind, name) for kind, name in INCLUDE.findall(text)]
-    return includes
+        if path.is_file() and accept(path):
+            yield relative, path.read_text(encoding="utf-8", errors="replace")
+
+
+def read_includes(root):
+    return {str(relative): [(kind, name) for kind, name in INCLUDE.findall(text)]
+            for relative, text in tree_files(root, lambda path: path.suffix in SOURCE_SUFFIXES)}
+
+
+def read_cmake_files(root):
+    return {str(relative): text for relative, text in tree_files(root, lambda path: path.name == "CMakeLists.txt")}
 
 
 class Layers(unittest.TestCase):
@@ -115,20 +201,53 @@ class Layers(unittest.TestCase):
     def test_every_include_follows_the_layers(self):
         includes = read_includes(self.root)
         self.assertGreater(len(includes), 50, "no sources found under " + str(self.root))
-        wrong = violations(includes)
+        wrong = include_violations(includes)
         self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
 
-    def test_a_wrong_arrow_is_caught(self):
-        # The checker itself: arrows against the layers, and a platform's library elsewhere.
+    def test_every_link_follows_the_layers(self):
+        cmake_files = read_cmake_files(self.root)
+        self.assertGreater(len(cmake_files), 15, "no CMakeLists.txt found under " + str(self.root))
+        wrong = link_violations(cmake_files)
+        self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
+
+    def test_a_wrong_include_is_caught(self):
         cases = {
             "graphics/UnitBmp.cpp": [('"', "story/UnitStory.h")],
-            "host/Application.cpp": [('"', "page/UnitCommon.h")],
+            "image/Bitmap.cpp": [('"', "host/Errors.h")],
+            "host/Files.cpp": [('"', "runtime/Application.h")],
             "host/posix/Text.cpp": [('"', "host/win32/WideText.h")],
+            "graphics/Dissolve.h": [('"', "runtime/Backend.h")],
+            "app/UnitForm.cpp": [('"', "runtime/WindowBackend.h")],
             "page/UnitCommon.cpp": [('<', "SDL.h")],
-            "tools/preview/main.cpp": [('"', "host/sdl/X11Errors.h")],
+            "tools/preview/main.cpp": [('"', "runtime/sdl/X11Errors.h")],
+            "midi/GuruGuruSMF.cpp": [('"', "host/Library.h")],
         }
-        self.assertEqual(len(violations(cases)), len(cases), violations(cases))
-        self.assertEqual(violations({"story/UnitStory.cpp": [('"', "graphics/UnitBmp.h"), ('"', "page/UnitCommon.h")]}), [])
+        wrong = include_violations(cases)
+        self.assertEqual(len(wrong), len(cases), "\n".join(wrong))
+        self.assertEqual(include_violations({
+            "story/UnitStory.cpp": [('"', "graphics/UnitBmp.h"), ('"', "page/UnitCommon.h")],
+            "app/main.cpp": [('"', "runtime/WindowBackend.h")],
+            "runtime/sdl/SdlBackend.cpp": [('"', "runtime/Backend.h"), ('<', "SDL.h")],
+        }), [])
+
+    def test_a_wrong_link_is_caught(self):
+        lines = {
+            "graphics/CMakeLists.txt": "add_library(vestrel_graphics STATIC a.cpp)\n"
+                                       "target_link_libraries(vestrel_graphics PUBLIC vestrel_story)\n",
+            "story/CMakeLists.txt": "add_library(vestrel_story STATIC a.cpp)\n",
+            "image/CMakeLists.txt": "add_library(vestrel_image STATIC a.cpp)\n"
+                                    "target_link_libraries(vestrel_image PUBLIC vestrel_host)\n",
+            "host/CMakeLists.txt": "add_library(vestrel_host STATIC a.cpp)\n",
+            "host/posix/CMakeLists.txt": "target_link_libraries(vestrel_host PUBLIC PkgConfig::SDL2)\n",
+        }
+        wrong = link_violations(lines)
+        self.assertEqual(len(wrong), 3, "\n".join(wrong))
+        self.assertEqual(link_violations({
+            "app/CMakeLists.txt": "add_executable(vestrel main.cpp)\n"
+                                  "target_link_libraries(vestrel PRIVATE vestrel_runtime_backend)\n",
+            "runtime/sdl/CMakeLists.txt": "add_library(vestrel_runtime_backend STATIC a.cpp)\n"
+                                          "target_link_libraries(vestrel_runtime_backend PRIVATE PkgConfig::SDL2)\n",
+        }), [])
 
 
 def main():

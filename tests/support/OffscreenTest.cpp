@@ -11,13 +11,13 @@
 
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
-#include "tools/BmpWriter.h"
 #include "host/CodePage.h"
+#include "page/UnitCommon.h"
+#include "runtime/Application.h"
 #include "script/MyScript.h"
 #include "sound/MyMidi.h"
-#include "page/UnitCommon.h"
 #include "story/UnitStory.h"
+#include "tools/BmpWriter.h"
 
 namespace Testing {
 namespace fs = std::filesystem;
@@ -68,10 +68,10 @@ fs::path ScratchFolder::Write(const fs::path& name, const std::vector<std::uint8
 }
 
 void OffscreenTest::SetUp() {
-  auto backend = std::make_unique<Host::OffscreenBackend>();
+  auto backend = std::make_unique<Runtime::OffscreenBackend>();
   backend_ = backend.get();
-  Host::InitializeApplication(std::move(backend));
-  Host::SetTitle("Vestrel");
+  Runtime::InitializeApplication(std::move(backend));
+  Runtime::SetTitle("Vestrel");
   ResetUnits();
 }
 
@@ -113,21 +113,21 @@ void StageTest::SetUp() {
   UnitBmp::CreateStageSurfaces();
 }
 
-Pixel At(Host::TBitmap& bitmap, int x, int y) {
-  const std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
+Pixel At(Image::TBitmap& bitmap, int x, int y) {
+  const std::uint8_t* p = Image::RowAddress(bitmap, y) + 3 * x;
   return {p[0], p[1], p[2]};
 }
 
-std::vector<std::uint8_t> Bytes(const Host::TBitmap& bitmap) {
+std::vector<std::uint8_t> Bytes(const Image::TBitmap& bitmap) {
   return {bitmap.Pixels(), bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(bitmap.Height())};
 }
 
-Host::TBitmap Picture(int width, int height, const std::function<Pixel(int x, int y)>& colour) {
-  Host::TBitmap bitmap;
-  bitmap.SetPixelFormat(Host::TPixelFormat::pf24bit);
+Image::TBitmap Picture(int width, int height, const std::function<Pixel(int x, int y)>& colour) {
+  Image::TBitmap bitmap;
+  bitmap.SetPixelFormat(Image::TPixelFormat::pf24bit);
   bitmap.SetSize(width, height);
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = Host::RowAddress(bitmap, y);
+    std::uint8_t* row = Image::RowAddress(bitmap, y);
     for (int x = 0; x < width; ++x) {
       const Pixel p = colour(x, y);
       row[3 * x] = p.blue;

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Bitmap.h"
-#include "host/offscreen/Offscreen.h"
+#include "image/Bitmap.h"
+#include "runtime/offscreen/Offscreen.h"
 
 namespace Testing {
 
@@ -50,7 +50,7 @@ class OffscreenTest : public ::testing::Test {
   void WriteStory(const std::string& utf8);
   const std::filesystem::path& StoryFolder() const;
 
-  Host::OffscreenBackend* backend_ = nullptr;  // owned by the application
+  Runtime::OffscreenBackend* backend_ = nullptr;  // owned by the application
 
  private:
   std::unique_ptr<ScratchFolder> story_;
@@ -71,11 +71,11 @@ struct Pixel {
 constexpr Pixel kWhite{255, 255, 255};
 constexpr Pixel kBlack{0, 0, 0};
 
-Pixel At(Host::TBitmap& bitmap, int x, int y);
+Pixel At(Image::TBitmap& bitmap, int x, int y);
 // Every stored byte of a bitmap, padding included.
-std::vector<std::uint8_t> Bytes(const Host::TBitmap& bitmap);
+std::vector<std::uint8_t> Bytes(const Image::TBitmap& bitmap);
 // A 24-bit bitmap whose pixel x, y is colour(x, y).
-Host::TBitmap Picture(int width, int height, const std::function<Pixel(int x, int y)>& colour);
+Image::TBitmap Picture(int width, int height, const std::function<Pixel(int x, int y)>& colour);
 // The bytes of a 24-bit BMP file holding that picture.
 std::vector<std::uint8_t> PictureBmp(int width, int height, const std::function<Pixel(int x, int y)>& colour);
 

@@ -30,10 +30,10 @@ inline void DissolveStep(MyCg::RowTable& screen, MyCg::RowTable& page) {
 }
 
 // The page text buffer's lines drawn with PutText at the stage's places, boxed in white or clear.
-inline void DrawTextLines(Host::TBitmap& surface, UnitBmp::TextMode mode) {
+inline void DrawTextLines(Image::TBitmap& surface, UnitBmp::TextMode mode) {
   surface.Font() = UnitBmp::TextFont();
-  surface.SetBrushColor(Host::RGB(255, 255, 255));
-  if (mode == UnitBmp::TextMode::clear) surface.SetBrushStyle(Host::TBrushStyle::bsClear);
+  surface.SetBrushColor(Image::RGB(255, 255, 255));
+  if (mode == UnitBmp::TextMode::clear) surface.SetBrushStyle(Image::TBrushStyle::bsClear);
   const UnitCommon::TTextLines& text = UnitCommon::TextLines();
   for (int i = 0; i < text.count && i < UnitCommon::kMaxTextLines; ++i) {
     Host::PutText(surface, UnitBmp::kTextLeft, UnitBmp::kTextTop + UnitBmp::kTextLineStep * i,
@@ -42,7 +42,7 @@ inline void DrawTextLines(Host::TBitmap& surface, UnitBmp::TextMode mode) {
 }
 
 // One frame of a screen: boxed text, the plain walk, clear text.
-inline void RenderFrame(Host::TBitmap& screen, MyCg::RowTable& screenRows, MyCg::RowTable& page) {
+inline void RenderFrame(Image::TBitmap& screen, MyCg::RowTable& screenRows, MyCg::RowTable& page) {
   Reference::DrawTextLines(screen, UnitBmp::TextMode::boxed);
   DissolveStep(screenRows, page);
   Reference::DrawTextLines(screen, UnitBmp::TextMode::clear);

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <string>
 
-#include "host/Bitmap.h"
-#include "host/BmpReader.h"
+#include "host/BitmapFile.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
+#include "image/Bitmap.h"
 #include "tests/support/Deadline.h"
 
 namespace Testing {
@@ -21,7 +21,7 @@ namespace Testing {
 inline void ExpectRefused(const std::string& path) {
   SCOPED_TRACE(path);
   Deadline deadline(path, std::chrono::seconds(10));
-  Host::TBitmap bitmap;
+  Image::TBitmap bitmap;
   try {
     Host::LoadBitmapFile(bitmap, path);
     ADD_FAILURE() << "loaded as a picture";

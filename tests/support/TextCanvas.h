@@ -7,29 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "host/Bitmap.h"
 #include "host/CodePage.h"
 #include "host/Text.h"
+#include "image/Bitmap.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace Testing {
 
 // A bitmap of one colour, its font 14 points bold in black.
-inline Host::TBitmap Canvas(int width, int height, Host::TColor colour) {
-  const Pixel pixel{Host::BlueOf(colour), Host::GreenOf(colour), Host::RedOf(colour)};
-  Host::TBitmap bitmap = Testing::Picture(width, height, [&](int, int) { return pixel; });
+inline Image::TBitmap Canvas(int width, int height, Image::TColor colour) {
+  const Pixel pixel{Image::BlueOf(colour), Image::GreenOf(colour), Image::RedOf(colour)};
+  Image::TBitmap bitmap = Testing::Picture(width, height, [&](int, int) { return pixel; });
   bitmap.Font().size = 14;
   bitmap.Font().bold = true;
-  bitmap.Font().color = Host::RGB(0, 0, 0);
+  bitmap.Font().color = Image::RGB(0, 0, 0);
   return bitmap;
 }
 
 // The height of the text cell of a font, as a solid brush fills it: the rows that a white cell
 // takes on a blue canvas (0 when the font draws nothing). The cell is as high whatever the text.
-inline int CellHeight(const Host::TFont& font) {
-  Host::TBitmap bitmap = Canvas(64, 2 * Host::kMaxCharacterHeight, Host::RGB(0, 0, 255));
+inline int CellHeight(const Image::TFont& font) {
+  Image::TBitmap bitmap = Canvas(64, 2 * Host::kMaxCharacterHeight, Image::RGB(0, 0, 255));
   bitmap.Font() = font;
-  bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+  bitmap.SetBrushColor(Image::RGB(255, 255, 255));
   Host::PutText(bitmap, 0, 0, "H");
   int rows = 0;
   for (int y = 0; y < bitmap.Height(); ++y) rows += At(bitmap, 0, y) != Pixel{255, 0, 0};
@@ -37,7 +37,7 @@ inline int CellHeight(const Host::TFont& font) {
 }
 
 // Sum over the bitmap of how far each pixel's green channel is below the background's.
-inline long Ink(Host::TBitmap& bitmap, std::uint8_t backgroundGreen) {
+inline long Ink(Image::TBitmap& bitmap, std::uint8_t backgroundGreen) {
   long ink = 0;
   for (int y = 0; y < bitmap.Height(); ++y) {
     for (int x = 0; x < bitmap.Width(); ++x) ink += backgroundGreen - At(bitmap, x, y).green;
@@ -61,8 +61,8 @@ struct CellInk {
 // as TextWidth, as high as CellHeight) holds only white, black and greys, and that every pixel
 // outside it keeps the blue. A failure is fatal to the caller (ASSERT_NO_FATAL_FAILURE).
 inline void DrawInWhiteCell(const std::string& text, CellInk& ink) {
-  Host::TBitmap bitmap = Canvas(320, 60, Host::RGB(0, 0, 255));
-  bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+  Image::TBitmap bitmap = Canvas(320, 60, Image::RGB(0, 0, 255));
+  bitmap.SetBrushColor(Image::RGB(255, 255, 255));
   Host::PutText(bitmap, 12, 20, text);
   const int width = Host::TextWidth(bitmap.Font(), text);
   const int height = CellHeight(bitmap.Font());
@@ -88,8 +88,8 @@ struct WeightInk {
 };
 
 inline WeightInk InkByWeight(const std::string& text) {
-  Host::TBitmap regular = Canvas(320, 30, Host::RGB(255, 255, 255));
-  Host::TBitmap bold = Canvas(320, 30, Host::RGB(255, 255, 255));
+  Image::TBitmap regular = Canvas(320, 30, Image::RGB(255, 255, 255));
+  Image::TBitmap bold = Canvas(320, 30, Image::RGB(255, 255, 255));
   regular.Font().bold = false;
   Host::PutText(regular, 0, 5, text);
   Host::PutText(bold, 0, 5, text);

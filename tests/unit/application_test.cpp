@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Random.h"
+#include "runtime/Application.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace {
 
 // A window that records what reaches it.
-class RecordingForm : public Host::TForm {
+class RecordingForm : public Runtime::TForm {
  public:
   std::function<void()> onCreate;
   std::function<void()> onClick;
@@ -35,7 +35,7 @@ class RecordingForm : public Host::TForm {
     events.push_back("key " + std::to_string(key));
     handled = handleShortCuts;
   }
-  void PntMainMouseDown(Host::MouseButton button, int, int, int) override {
+  void PntMainMouseDown(Runtime::MouseButton button, int, int, int) override {
     events.push_back("click " + std::to_string(static_cast<int>(button)));
     if (onClick) onClick();
   }
@@ -54,44 +54,44 @@ class ApplicationTest : public Testing::OffscreenTest {
 };
 
 TEST_F(ApplicationTest, PumpNeverWaits) {
-  Host::CreateForm(form_);
+  Runtime::CreateForm(form_);
   backend_->FeedClickAt(500);
-  Host::PumpMessages();
-  EXPECT_EQ(Host::timeGetTime(), 0u);
+  Runtime::PumpMessages();
+  EXPECT_EQ(Runtime::timeGetTime(), 0u);
   EXPECT_EQ(form_.events, (std::vector<std::string>{"create"}));
 }
 
 TEST_F(ApplicationTest, QuitIsReadByThePumpAndDrainingGoesOn) {
-  Host::CreateForm(form_);
-  Host::RequestQuit();
-  EXPECT_FALSE(Host::QuitRequested());  // code after the call keeps running
-  backend_->FeedClick(Host::MouseButton::mbRight);
-  Host::PumpMessages();
-  EXPECT_TRUE(Host::QuitRequested());
+  Runtime::CreateForm(form_);
+  Runtime::RequestQuit();
+  EXPECT_FALSE(Runtime::QuitRequested());  // code after the call keeps running
+  backend_->FeedClick(Runtime::MouseButton::mbRight);
+  Runtime::PumpMessages();
+  EXPECT_TRUE(Runtime::QuitRequested());
   EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "click 1"}));
 }
 
 TEST_F(ApplicationTest, PostedMessageWaitsForTheHostLoop) {
   // A box and a pump inside FormCreate must not dispatch the posted message.
   form_.onCreate = [this] {
-    Host::PostMessageA(form_, Host::WM_FRAMELOOP, 0, 0);
-    Host::ShowMessageBox("note", "caption");
-    Host::PumpMessages();
+    Runtime::PostMessageA(form_, Runtime::WM_FRAMELOOP, 0, 0);
+    Runtime::ShowMessageBox("note", "caption");
+    Runtime::PumpMessages();
   };
-  Host::CreateForm(form_);
+  Runtime::CreateForm(form_);
   EXPECT_EQ(form_.events, (std::vector<std::string>{"create"}));
-  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(Runtime::Run(), 0);
   EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "message 1034 shown", "destroy"}));
 }
 
 TEST_F(ApplicationTest, CloseEndsTheLoopAndDestroysTheFormOnce) {
-  Host::CreateForm(form_);
+  Runtime::CreateForm(form_);
   backend_->FeedClickAt(100);
   backend_->FeedCloseAt(200);
   backend_->FeedClickAt(300);
-  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(Runtime::Run(), 0);
   EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "click 0", "destroy"}));
-  EXPECT_EQ(Host::timeGetTime(), 200u);
+  EXPECT_EQ(Runtime::timeGetTime(), 200u);
 }
 
 TEST_F(ApplicationTest, AltF4ClosesUnlessTheFormHandlesIt) {
@@ -102,21 +102,21 @@ TEST_F(ApplicationTest, AltF4ClosesUnlessTheFormHandlesIt) {
     bool quits;
   };
   const Case cases[] = {
-      {Host::VK_F4, Host::ssAlt, false, true},
-      {Host::VK_F4, Host::ssAlt | Host::ssShift, false, true},
-      {Host::VK_F4, Host::ssAlt, true, false},
-      {Host::VK_F4, 0, false, false},
-      {Host::VK_F4, Host::ssCtrl, false, false},
-      {Host::VK_MENU, Host::ssAlt, false, false},
+      {Runtime::VK_F4, Runtime::ssAlt, false, true},
+      {Runtime::VK_F4, Runtime::ssAlt | Runtime::ssShift, false, true},
+      {Runtime::VK_F4, Runtime::ssAlt, true, false},
+      {Runtime::VK_F4, 0, false, false},
+      {Runtime::VK_F4, Runtime::ssCtrl, false, false},
+      {Runtime::VK_MENU, Runtime::ssAlt, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key << " shift " << c.shift << " handled " << c.handledByForm);
     SetUp();
     form_.handleShortCuts = c.handledByForm;
-    Host::CreateForm(form_);
+    Runtime::CreateForm(form_);
     backend_->FeedKey(c.key, c.shift);
-    Host::PumpMessages();
-    EXPECT_EQ(Host::QuitRequested(), c.quits);
+    Runtime::PumpMessages();
+    EXPECT_EQ(Runtime::QuitRequested(), c.quits);
   }
 }
 
@@ -138,15 +138,15 @@ TEST_F(ApplicationTest, ErrorBoxAroundHandlers) {
       {"done.", "done."},
       {"", ""},
   };
-  Host::CreateForm(form_);
+  Runtime::CreateForm(form_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     form_.onClick = [&] { throw AnyHostError(Host::Cp932(c.message)); };
     backend_->ClearBoxes();
     backend_->FeedClick();
-    Host::PumpMessages();
+    Runtime::PumpMessages();
     ASSERT_EQ(backend_->Boxes().size(), 1u);
-    EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Error);
+    EXPECT_EQ(backend_->Boxes()[0].kind, Runtime::BoxKind::Error);
     EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932(c.shown));
     EXPECT_EQ(backend_->Boxes()[0].caption, "Vestrel");
   }
@@ -156,11 +156,11 @@ TEST_F(ApplicationTest, FailureInFormCreateSkipsItsRestButTheWindowRuns) {
   form_.onCreate = [] {
     throw Host::RangeError();
   };
-  Host::CreateForm(form_);
+  Runtime::CreateForm(form_);
   ASSERT_EQ(backend_->Boxes().size(), 1u);
   EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932("範囲チェックエラー."));
   backend_->FeedClickAt(50);
-  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(Runtime::Run(), 0);
   EXPECT_TRUE(backend_->WindowShown());
   EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "click 0", "destroy"}));
 }
@@ -193,13 +193,13 @@ TEST_F(ApplicationTest, EveryExceptionFromAHandlerReachesTheErrorBoxAndTheProgra
         c.raise();
       }
     };
-    Host::CreateForm(form_);
+    Runtime::CreateForm(form_);
     backend_->FeedClickAt(10);
     backend_->FeedClickAt(20);
     backend_->FeedCloseAt(30);
-    EXPECT_EQ(Host::Run(), 0);
+    EXPECT_EQ(Runtime::Run(), 0);
     ASSERT_EQ(backend_->Boxes().size(), 1u);
-    EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Error);
+    EXPECT_EQ(backend_->Boxes()[0].kind, Runtime::BoxKind::Error);
     EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932(c.shown));
     EXPECT_EQ(backend_->Boxes()[0].caption, "Vestrel");
     // The second click is handled after the first one failed, and the window closes as usual.

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "host/Bitmap.h"
-#include "host/BmpReader.h"
-#include "tools/BmpWriter.h"
+#include "host/BitmapFile.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
+#include "image/Bitmap.h"
+#include "image/BmpReader.h"
 #include "tests/support/OffscreenTest.h"
+#include "tools/BmpWriter.h"
 
 namespace {
 
@@ -98,10 +99,10 @@ class Sha256 {
   std::uint64_t length_ = 0;
 };
 
-std::string PictureHash(Host::TBitmap& bitmap) {
+std::string PictureHash(Image::TBitmap& bitmap) {
   Sha256 sha;
   for (int row = 0; row < bitmap.Height(); ++row) {
-    sha.Update(Host::RowAddress(bitmap, row), static_cast<std::size_t>(bitmap.Width()) * 3);
+    sha.Update(Image::RowAddress(bitmap, row), static_cast<std::size_t>(bitmap.Width()) * 3);
   }
   return sha.HexDigest();
 }
@@ -120,7 +121,8 @@ TEST(Sha256, KnownDigests) {
 
 const std::string kSuiteDir = std::string(VESTREL_TESTDATA_DIR) + "/bmpsuite";
 
-std::string Message(const Host::HostError& error) { return Host::Utf8FromCp932(error.what()); }
+// The message the player shows for the exception being handled: the host words the image library's failures.
+std::string CurrentMessage() { return Host::Utf8FromCp932(Host::ErrorMessage(std::current_exception())); }
 const std::string kInvalid = "ビットマップイメージが不正です";
 const std::string kShort = "ストリームからの読み込みエラー";
 
@@ -146,13 +148,13 @@ Bytes ReadBytes(const std::string& path) {
 }
 
 // The colour of a decoded pixel as 0xRRGGBB.
-std::uint32_t PixelAt(const Host::DecodedBitmap& picture, int x, int y) {
-  const std::uint8_t* p = picture.rows.data() + Host::BitmapStride(picture.width) * static_cast<std::size_t>(y) +
+std::uint32_t PixelAt(const Image::DecodedBitmap& picture, int x, int y) {
+  const std::uint8_t* p = picture.rows.data() + Image::BitmapStride(picture.width) * static_cast<std::size_t>(y) +
                           static_cast<std::size_t>(x) * 3;
   return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
 }
 
-std::vector<std::uint32_t> AllPixels(const Host::DecodedBitmap& picture) {
+std::vector<std::uint32_t> AllPixels(const Image::DecodedBitmap& picture) {
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) pixels.push_back(PixelAt(picture, x, y));
@@ -188,12 +190,12 @@ TEST(BmpSuite, EveryManifestRowHasItsOutcome) {
     const std::string& path = row.at(0);
     const std::string& expect = row.at(1);
     SCOPED_TRACE(path + " (" + expect + ")");
-    Host::TBitmap bitmap;
+    Image::TBitmap bitmap;
     std::optional<std::string> error;
     try {
       Host::LoadBitmapFile(bitmap, kSuiteDir + "/" + path);
-    } catch (const Host::HostError& e) {
-      error = Message(e);
+    } catch (const std::exception&) {
+      error = CurrentMessage();
     }
 
     if (expect == "error-invalid" || expect == "error-short") {
@@ -218,16 +220,16 @@ TEST(BmpSuite, EveryManifestRowHasItsOutcome) {
 }
 
 TEST(BmpSuite, PixelFormatFollowsTheBitCount) {
-  const std::pair<const char*, Host::TPixelFormat> cases[] = {
-      {"g/pal1.bmp", Host::TPixelFormat::pfDevice},    {"g/pal8rle.bmp", Host::TPixelFormat::pfDevice},
-      {"g/rgb16.bmp", Host::TPixelFormat::pf24bit},    {"g/rgb24.bmp", Host::TPixelFormat::pf24bit},
-      {"g/rgb32bf.bmp", Host::TPixelFormat::pf24bit},
+  const std::pair<const char*, Image::TPixelFormat> cases[] = {
+      {"g/pal1.bmp", Image::TPixelFormat::pfDevice},    {"g/pal8rle.bmp", Image::TPixelFormat::pfDevice},
+      {"g/rgb16.bmp", Image::TPixelFormat::pf24bit},    {"g/rgb24.bmp", Image::TPixelFormat::pf24bit},
+      {"g/rgb32bf.bmp", Image::TPixelFormat::pf24bit},
   };
   for (const auto& [path, format] : cases) {
     SCOPED_TRACE(path);
-    Host::TBitmap bitmap;
-    bitmap.SetPixelFormat(format == Host::TPixelFormat::pf24bit ? Host::TPixelFormat::pfDevice
-                                                                : Host::TPixelFormat::pf24bit);
+    Image::TBitmap bitmap;
+    bitmap.SetPixelFormat(format == Image::TPixelFormat::pf24bit ? Image::TPixelFormat::pfDevice
+                                                                : Image::TPixelFormat::pf24bit);
     Host::LoadBitmapFile(bitmap, kSuiteDir + "/" + path);
     EXPECT_EQ(bitmap.PixelFormat(), format);
   }
@@ -236,7 +238,7 @@ TEST(BmpSuite, PixelFormatFollowsTheBitCount) {
 // A kept area decodes to the same pixels as the corner of the whole picture, in every encoding,
 // row order and cut of the suite, and gives the same errors.
 TEST(BmpSuite, KeptAreaIsTheCornerOfTheWholePicture) {
-  const auto corner = [](const Host::DecodedBitmap& whole, int width, int height) {
+  const auto corner = [](const Image::DecodedBitmap& whole, int width, int height) {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < std::min(height, whole.height); ++y) {
       for (int x = 0; x < std::min(width, whole.width); ++x) pixels.push_back(PixelAt(whole, x, y));
@@ -246,28 +248,28 @@ TEST(BmpSuite, KeptAreaIsTheCornerOfTheWholePicture) {
   int compared = 0;
   for (const auto& row : ReadTsv(kSuiteDir + "/MANIFEST.tsv")) {
     const Bytes bytes = ReadBytes(kSuiteDir + "/" + row.at(0));
-    std::optional<Host::DecodedBitmap> whole;
+    std::optional<Image::DecodedBitmap> whole;
     std::optional<std::string> error;
     try {
-      whole = Host::DecodeBmp(bytes);
-    } catch (const Host::HostError& e) {
-      error = Message(e);
+      whole = Image::DecodeBmp(bytes);
+    } catch (const std::exception&) {
+      error = CurrentMessage();
     }
     SCOPED_TRACE(row.at(0));
     const int width = whole ? whole->width : 8, height = whole ? whole->height : 8;
-    const Host::KeptArea areas[] = {{1, 1}, {width / 2, (height + 2) / 3}, {width - 1, height}, {width + 7, height + 7}};
-    for (const Host::KeptArea& area : areas) {
+    const Image::KeptArea areas[] = {{1, 1}, {width / 2, (height + 2) / 3}, {width - 1, height}, {width + 7, height + 7}};
+    for (const Image::KeptArea& area : areas) {
       SCOPED_TRACE(std::to_string(area.width) + " x " + std::to_string(area.height));
       try {
-        Host::DecodedBitmap kept = Host::DecodeBmp(bytes, area);
+        Image::DecodedBitmap kept = Image::DecodeBmp(bytes, area);
         ASSERT_TRUE(whole) << "decoded although the whole picture gives " << *error;
         EXPECT_EQ(kept.width, std::min(area.width, width));
         EXPECT_EQ(kept.height, std::min(area.height, height));
         EXPECT_EQ(kept.format, whole->format);
         EXPECT_EQ(AllPixels(kept), corner(*whole, area.width, area.height));
         ++compared;
-      } catch (const Host::HostError& e) {
-        EXPECT_EQ(Message(e), error.value_or("(decoded)"));
+      } catch (const std::exception&) {
+        EXPECT_EQ(CurrentMessage(), error.value_or("(decoded)"));
       }
     }
   }
@@ -278,7 +280,7 @@ TEST(BmpSuite, KeptAreaIsTheCornerOfTheWholePicture) {
 
 TEST(LoadBitmapFile, EmptyFileIsAnEmptyPicture) {
   Testing::ScratchFolder dir;
-  Host::TBitmap bitmap;
+  Image::TBitmap bitmap;
   bitmap.SetSize(5, 5);
   Host::LoadBitmapFile(bitmap, dir.Write("empty.bmp", "").string());
   EXPECT_EQ(bitmap.Width(), 0);
@@ -310,14 +312,14 @@ TEST(LoadBitmapFile, FailuresRaiseTheirMessageAndKeepThePicture) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    Host::TBitmap bitmap;
+    Image::TBitmap bitmap;
     Host::LoadBitmapFile(bitmap, kSuiteDir + "/g/pal1.bmp");
     const std::string before = PictureHash(bitmap);
     try {
       Host::LoadBitmapFile(bitmap, c.path);
       ADD_FAILURE() << "loaded";
-    } catch (const Host::HostError& e) {
-      EXPECT_EQ(Message(e), c.message);
+    } catch (const std::exception&) {
+      EXPECT_EQ(CurrentMessage(), c.message);
     }
     EXPECT_EQ(bitmap.Width(), 127);
     EXPECT_EQ(bitmap.Height(), 64);
@@ -328,11 +330,11 @@ TEST(LoadBitmapFile, FailuresRaiseTheirMessageAndKeepThePicture) {
 TEST(LoadBitmapFile, ExtensionIsNotConsulted) {
   Testing::ScratchFolder dir;
   Bytes rgb24 = ReadBytes(kSuiteDir + "/g/rgb24.bmp");
-  Host::TBitmap reference;
+  Image::TBitmap reference;
   Host::LoadBitmapFile(reference, kSuiteDir + "/g/rgb24.bmp");
   for (const char* name : {"picture.txt", "picture", "picture.png"}) {
     SCOPED_TRACE(name);
-    Host::TBitmap bitmap;
+    Image::TBitmap bitmap;
     Host::LoadBitmapFile(bitmap, dir.Write(name, rgb24).string());
     EXPECT_EQ(PictureHash(bitmap), PictureHash(reference));
   }
@@ -386,10 +388,10 @@ TEST(DecodeBmp, RejectsHeadersThatCannotBeReal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      Host::DecodeBmp(WriteBmp(c.bmp));
+      Image::DecodeBmp(WriteBmp(c.bmp));
       ADD_FAILURE() << "decoded";
-    } catch (const Host::HostError& e) {
-      EXPECT_EQ(Message(e), kInvalid);
+    } catch (const std::exception&) {
+      EXPECT_EQ(CurrentMessage(), kInvalid);
     }
   }
 }
@@ -424,21 +426,21 @@ TEST(DecodeBmp, BytesEndingInsideTheHeadersAreAReadError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      Host::DecodeBmp(c.bytes);
+      Image::DecodeBmp(c.bytes);
       ADD_FAILURE() << "decoded";
-    } catch (const Host::HostError& e) {
-      EXPECT_EQ(Message(e), kShort);
+    } catch (const std::exception&) {
+      EXPECT_EQ(CurrentMessage(), kShort);
     }
   }
   // Cut in the pixel data instead: the picture is there, the missing pixels black.
-  Host::DecodedBitmap picture = Host::DecodeBmp(Bytes(full.begin(), full.end() - 3));
+  Image::DecodedBitmap picture = Image::DecodeBmp(Bytes(full.begin(), full.end() - 3));
   EXPECT_EQ(AllPixels(picture), (std::vector<std::uint32_t>{0x112233, 0x000000}));
 }
 
 TEST(DecodeBmp, LargestAllowedSidesDecode) {
   for (auto [width, height] : {std::pair{16384, 1}, std::pair{1, -16384}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-    Host::DecodedBitmap picture = Host::DecodeBmp(WriteBmp(Rgb24(width, height)));
+    Image::DecodedBitmap picture = Image::DecodeBmp(WriteBmp(Rgb24(width, height)));
     EXPECT_EQ(picture.width, width);
     EXPECT_EQ(picture.height, std::abs(height));
   }
@@ -470,7 +472,7 @@ TEST(DecodeBmp, RowOrderAndCutShortRows) {
     SCOPED_TRACE(c.name);
     BmpFields bmp = Rgb24(2, c.height);
     bmp.pixels.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(c.bytes));
-    Host::DecodedBitmap picture = Host::DecodeBmp(WriteBmp(bmp));
+    Image::DecodedBitmap picture = Image::DecodeBmp(WriteBmp(bmp));
     EXPECT_EQ(AllPixels(picture), c.expected);
   }
 }
@@ -481,7 +483,7 @@ TEST(DecodeBmp, PixelDataOffsetBeyondTheFileGivesBlack) {
   Bytes bytes = WriteBmp(bmp);
   bytes[10] = 0xFF;  // pixel data offset 0x7F0000FF
   bytes[13] = 0x7F;
-  EXPECT_EQ(AllPixels(Host::DecodeBmp(bytes)), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(AllPixels(Image::DecodeBmp(bytes)), (std::vector<std::uint32_t>{0}));
 }
 
 TEST(DecodeBmp, ColourTables) {
@@ -520,7 +522,7 @@ TEST(DecodeBmp, ColourTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(c.bmp))), c.expected);
+    EXPECT_EQ(AllPixels(Image::DecodeBmp(WriteBmp(c.bmp))), c.expected);
   }
 }
 
@@ -557,7 +559,7 @@ TEST(DecodeBmp, BitFieldChannelsWidenByExactRounding) {
     bmp.pixels = {static_cast<std::uint8_t>(c.pixel), static_cast<std::uint8_t>(c.pixel >> 8),
                   static_cast<std::uint8_t>(c.bitCount == 16 ? 0 : c.pixel >> 16),
                   static_cast<std::uint8_t>(c.bitCount == 16 ? 0 : c.pixel >> 24)};
-    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(bmp))), (std::vector<std::uint32_t>{c.expected}));
+    EXPECT_EQ(AllPixels(Image::DecodeBmp(WriteBmp(bmp))), (std::vector<std::uint32_t>{c.expected}));
   }
   // Masks inside the 52- and 56-byte and v4 headers are read there.
   for (std::uint32_t headerSize : {52u, 56u, 108u, 124u}) {
@@ -568,7 +570,7 @@ TEST(DecodeBmp, BitFieldChannelsWidenByExactRounding) {
     bmp.compression = 3;
     bmp.masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};  // red lowest
     bmp.pixels = {0x11, 0x22, 0x33, 0x44};
-    EXPECT_EQ(AllPixels(Host::DecodeBmp(WriteBmp(bmp))), (std::vector<std::uint32_t>{0x112233}));
+    EXPECT_EQ(AllPixels(Image::DecodeBmp(WriteBmp(bmp))), (std::vector<std::uint32_t>{0x112233}));
   }
 }
 
@@ -609,8 +611,8 @@ TEST(DecodeBmp, RunLengthData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Host::DecodedBitmap picture = Host::DecodeBmp(WriteBmp(c.bmp));
-    EXPECT_EQ(picture.format, Host::TPixelFormat::pfDevice);
+    Image::DecodedBitmap picture = Image::DecodeBmp(WriteBmp(c.bmp));
+    EXPECT_EQ(picture.format, Image::TPixelFormat::pfDevice);
     EXPECT_EQ(AllPixels(picture), c.expected);
   }
 }
@@ -628,7 +630,7 @@ TEST(DecodeBmp, ShortOs2HeaderReadsMissingFieldsAsZero) {
     bmp.palette = {0x102030, 0x405060};
     bmp.pixels = {0x40, 0, 0, 0};
     Bytes bytes = WriteBmp(bmp);
-    EXPECT_EQ(AllPixels(Host::DecodeBmp(bytes)), (std::vector<std::uint32_t>{0x102030, 0x405060}));
+    EXPECT_EQ(AllPixels(Image::DecodeBmp(bytes)), (std::vector<std::uint32_t>{0x102030, 0x405060}));
   }
 }
 

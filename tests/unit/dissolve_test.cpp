@@ -11,10 +11,10 @@
 #include "graphics/Dissolve.h"
 #include "graphics/MyCg.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Random.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/ReferenceDissolve.h"
 
@@ -28,9 +28,9 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 
 // Fills a surface with noise from a private generator, so the pixels are all different-ish.
-void FillNoise(Host::TBitmap& bitmap, std::uint32_t seed) {
+void FillNoise(Image::TBitmap& bitmap, std::uint32_t seed) {
   for (int y = 0; y < bitmap.Height(); ++y) {
-    std::uint8_t* row = Host::RowAddress(bitmap, y);
+    std::uint8_t* row = Image::RowAddress(bitmap, y);
     for (int i = 0; i < bitmap.Width() * 3; ++i) {
       seed = seed * 1664525u + 1013904223u;
       row[i] = static_cast<std::uint8_t>(seed >> 24);
@@ -39,9 +39,9 @@ void FillNoise(Host::TBitmap& bitmap, std::uint32_t seed) {
 }
 
 // Every pixel tells where it is: blue = x, green = y (both mod 256), red = tag + x / 256 + y / 256 * 4.
-void FillCoordinates(Host::TBitmap& bitmap, std::uint8_t tag) {
+void FillCoordinates(Image::TBitmap& bitmap, std::uint8_t tag) {
   for (int y = 0; y < bitmap.Height(); ++y) {
-    std::uint8_t* row = Host::RowAddress(bitmap, y);
+    std::uint8_t* row = Image::RowAddress(bitmap, y);
     for (int x = 0; x < bitmap.Width(); ++x) {
       row[3 * x] = static_cast<std::uint8_t>(x);
       row[3 * x + 1] = static_cast<std::uint8_t>(y);
@@ -55,8 +55,8 @@ class Dissolve : public Testing::StageTest {};
 TEST_F(Dissolve, OneStepFollowsTheDrawsOfAKnownSeed) {
   FillCoordinates(UnitBmp::ScreenSurface(), 0);
   FillCoordinates(UnitBmp::PageSurface(), 100);
-  Host::TBitmap& screen = UnitBmp::ScreenSurface();
-  Host::TBitmap& page = UnitBmp::PageSurface();
+  Image::TBitmap& screen = UnitBmp::ScreenSurface();
+  Image::TBitmap& page = UnitBmp::PageSurface();
 
   // Seed 12345 draws (r, dy, dx) = (0, -1, -1), (1, 0, 0), (0, -1, -1) for the first three pixels.
   Pixel screenOrigin = At(screen, 0, 0), screenTwoZero = At(screen, 2, 0), pageTwoOne = At(page, 2, 1);
@@ -80,7 +80,7 @@ TEST_F(Dissolve, StepEqualsThePlainWalkByteForByteForSeveralSeeds) {
     SCOPED_TRACE(seed);
     FillNoise(UnitBmp::ScreenSurface(), seed ^ 0x1234u);
     FillNoise(UnitBmp::PageSurface(), seed ^ 0xABCDu);
-    Host::TBitmap expected = UnitBmp::ScreenSurface();
+    Image::TBitmap expected = UnitBmp::ScreenSurface();
     MyCg::RowTable expectedRows;
     MyCg::BuildRowTable(expected, expectedRows);
 
@@ -118,7 +118,7 @@ TEST_F(Dissolve, EveryKernelEqualsThePlainWalkAndWritesTheWindowRows) {
       SCOPED_TRACE(std::string(::Dissolve::KernelName(kernel)) + " seed " + std::to_string(seed));
       FillNoise(UnitBmp::ScreenSurface(), seed ^ 0x5151u);
       FillNoise(UnitBmp::PageSurface(), seed ^ 0x7E7Eu);
-      Host::TBitmap expected = UnitBmp::ScreenSurface();
+      Image::TBitmap expected = UnitBmp::ScreenSurface();
       MyCg::RowTable expectedRows;
       MyCg::BuildRowTable(expected, expectedRows);
       Host::SetRandomSeed(seed);
@@ -174,14 +174,14 @@ TEST_F(Dissolve, FixedSeedGivesIdenticalFrames) {
 }
 
 TEST_F(Dissolve, ScreenConvergesToAPlainPageWhileTheBorderStaysBlack) {
-  const Host::TColor colour = Host::RGB(30, 160, 220);
+  const Image::TColor colour = Image::RGB(30, 160, 220);
   MyCg::FillSurface(UnitBmp::PageSurface(), UnitBmp::PageRows(), kWidth, colour, kHeight);
-  const Pixel target{Host::BlueOf(colour), Host::GreenOf(colour), Host::RedOf(colour)};
+  const Pixel target{Image::BlueOf(colour), Image::GreenOf(colour), Image::RedOf(colour)};
   const Pixel black{0, 0, 0};
   Host::SetRandomSeed(777);
   for (int frame = 0; frame < 60; ++frame) UnitBmp::RenderFrame();
 
-  Host::TBitmap& screen = UnitBmp::ScreenSurface();
+  Image::TBitmap& screen = UnitBmp::ScreenSurface();
   // Black keeps bleeding in from the border, so only pixels some way inside must have settled.
   constexpr int kMargin = 12;
   for (int y = kMargin; y < kHeight - kMargin; ++y) {
@@ -208,7 +208,7 @@ TEST_F(Dissolve, FrameWithoutTextIsJustTheStep) {
   UnitCommon::ClearTextLines();
   FillNoise(UnitBmp::ScreenSurface(), 5);
   FillNoise(UnitBmp::PageSurface(), 6);
-  Host::TBitmap expected = UnitBmp::ScreenSurface();
+  Image::TBitmap expected = UnitBmp::ScreenSurface();
   MyCg::RowTable expectedRows;
   MyCg::BuildRowTable(expected, expectedRows);
   Host::SetRandomSeed(31337);
@@ -229,7 +229,7 @@ TEST_F(Dissolve, FrameIsBoxedTextThenTheStepThenClearTextByteForByte) {
   UnitCommon::AddTextLine(Host::Cp932("三行目"));
   FillNoise(UnitBmp::ScreenSurface(), 11);
   FillNoise(UnitBmp::PageSurface(), 12);
-  Host::TBitmap expected = UnitBmp::ScreenSurface();
+  Image::TBitmap expected = UnitBmp::ScreenSurface();
   MyCg::RowTable expectedRows;
   MyCg::BuildRowTable(expected, expectedRows);
   constexpr std::uint32_t kSeed = 20240611;
@@ -283,13 +283,13 @@ class FrameAgainstReference : public Testing::StageTest {
     const std::vector<std::uint8_t>& direct = backend_->DirectPixelBytes();
     for (int y = 0; y < kHeight; ++y) {
       std::vector<std::uint32_t> shown(kWidth);
-      std::memcpy(shown.data(), direct.data() + Host::OffscreenBackend::kDirectPitch * static_cast<std::size_t>(y),
+      std::memcpy(shown.data(), direct.data() + Runtime::OffscreenBackend::kDirectPitch * static_cast<std::size_t>(y),
                   4 * kWidth);
-      ASSERT_TRUE(shown == XrgbRow(Host::RowAddress(UnitBmp::ScreenSurface(), y))) << "row " << y;
+      ASSERT_TRUE(shown == XrgbRow(Image::RowAddress(UnitBmp::ScreenSurface(), y))) << "row " << y;
     }
   }
 
-  Host::TBitmap expected_;
+  Image::TBitmap expected_;
   MyCg::RowTable expectedRows_;
 };
 
@@ -312,8 +312,8 @@ TEST_F(FrameAgainstReference, LinesChangedWithoutANewPictureAreDrawnAnew) {
 // conversion shows, frame after frame, through page changes and a hidden panel in between.
 TEST_F(FrameAgainstReference, WindowWrittenByTheDissolveShowsWhatTheFullConversionShows) {
   backend_->OfferDirectPixels(true);
-  Host::Panel().SetBounds(0, 0, kWidth, kHeight);
-  Host::Panel().SetVisible(true);
+  Runtime::Panel().SetBounds(0, 0, kWidth, kHeight);
+  Runtime::Panel().SetVisible(true);
   SetLines({Host::Cp932("窓へ直に書く"), "Direct pixels, second line", Host::Cp932("三行目だ")});
   ASSERT_NO_FATAL_FAILURE(ExpectFrames(3));
   ASSERT_NO_FATAL_FAILURE(ExpectDirectPixelsShowTheScreen());
@@ -322,9 +322,9 @@ TEST_F(FrameAgainstReference, WindowWrittenByTheDissolveShowsWhatTheFullConversi
 
   SetLines({"Shorter"});
   ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
-  Host::Panel().SetVisible(false);  // the window's pixels are not offered: the full conversion
+  Runtime::Panel().SetVisible(false);  // the window's pixels are not offered: the full conversion
   ASSERT_NO_FATAL_FAILURE(ExpectFrames(1));
-  Host::Panel().SetVisible(true);
+  Runtime::Panel().SetVisible(true);
   SetLines({Host::Cp932("また二行"), "and longer than the one before it"});
   ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
   ASSERT_NO_FATAL_FAILURE(ExpectDirectPixelsShowTheScreen());
@@ -333,11 +333,11 @@ TEST_F(FrameAgainstReference, WindowWrittenByTheDissolveShowsWhatTheFullConversi
 
 TEST_F(Dissolve, FrameDrawsTheTextCrispOnTop) {
   UnitCommon::AddTextLine("Crisp");
-  MyCg::FillSurface(UnitBmp::PageSurface(), UnitBmp::PageRows(), kWidth, Host::RGB(0, 0, 255), kHeight);
+  MyCg::FillSurface(UnitBmp::PageSurface(), UnitBmp::PageRows(), kWidth, Image::RGB(0, 0, 255), kHeight);
   UnitBmp::RenderFrame();
   // Whatever the dissolve did, the clear pass puts the glyphs back: some pixels in the line's cell
   // are fully black ink.
-  Host::TBitmap& screen = UnitBmp::ScreenSurface();
+  Image::TBitmap& screen = UnitBmp::ScreenSurface();
   int ink = 0;
   for (int y = 300; y < 319; ++y) {
     for (int x = 50; x < 100; ++x) ink += At(screen, x, y) == Pixel{0, 0, 0};

@@ -9,13 +9,13 @@
 #include "app/UnitForm.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Library.h"
 #include "host/Random.h"
+#include "page/UnitCommon.h"
+#include "runtime/Application.h"
 #include "script/MyScript.h"
 #include "sound/MyMidi.h"
-#include "page/UnitCommon.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
 
@@ -87,7 +87,7 @@ TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {
                     UnitBmp::ScreenSurface().Width()});
   });
   CountedFormMain form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
 
   std::vector<std::string> operations;
   for (const Snapshot& s : seen) operations.push_back(s.operation);
@@ -123,7 +123,7 @@ TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {
 TEST_F(FormTest, FirstPageIsPreparedFromTheLoadedStory) {
   WriteStory("first page\n@\nsecond page\n");
   CountedFormMain form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
   EXPECT_TRUE(backend_->Boxes().empty());
   EXPECT_EQ(FirstTextLine(), "first page");
 }
@@ -148,7 +148,7 @@ TEST_F(FormTest, WindowIsCentredWithItsFrame) {
     MyTime::ResetMyTime();
     UnitStory::ResetStory();
     CountedFormMain form;
-    Host::CreateForm(form);
+    Runtime::CreateForm(form);
     EXPECT_EQ(backend_->ClientSize().width, 600);
     EXPECT_EQ(backend_->ClientSize().height, 400);
     EXPECT_EQ(backend_->Left(), c.left);
@@ -163,14 +163,14 @@ TEST_F(FormTest, ShortCutDropsOnlyAltAndF10) {
     bool handled;
   };
   const Case cases[] = {
-      {Host::VK_MENU, Host::ssAlt, true},
-      {Host::VK_MENU, 0, true},
-      {Host::VK_F10, 0, true},
-      {Host::VK_F10, Host::ssShift, true},
-      {Host::VK_F4, Host::ssAlt, false},
-      {Host::VK_SPACE, Host::ssAlt, false},
+      {Runtime::VK_MENU, Runtime::ssAlt, true},
+      {Runtime::VK_MENU, 0, true},
+      {Runtime::VK_F10, 0, true},
+      {Runtime::VK_F10, Runtime::ssShift, true},
+      {Runtime::VK_F4, Runtime::ssAlt, false},
+      {Runtime::VK_SPACE, Runtime::ssAlt, false},
       {'A', 0, false},
-      {Host::VK_RETURN, 0, false},
+      {Runtime::VK_RETURN, 0, false},
   };
   CountedFormMain form;
   for (const Case& c : cases) {
@@ -184,12 +184,12 @@ TEST_F(FormTest, ShortCutDropsOnlyAltAndF10) {
 TEST_F(FormTest, AltAndF10KeepTheProgramRunningAltF4EndsIt) {
   WriteStory("text\n");
   CountedFormMain form;
-  Host::CreateForm(form);
-  backend_->FeedKeyAt(150, Host::VK_MENU, Host::ssAlt);
-  backend_->FeedKeyAt(250, Host::VK_F10);
-  backend_->FeedKeyAt(1000, Host::VK_F4, Host::ssAlt);
-  EXPECT_EQ(Host::Run(), 0);
-  EXPECT_EQ(Host::timeGetTime(), 1000u);
+  Runtime::CreateForm(form);
+  backend_->FeedKeyAt(150, Runtime::VK_MENU, Runtime::ssAlt);
+  backend_->FeedKeyAt(250, Runtime::VK_F10);
+  backend_->FeedKeyAt(1000, Runtime::VK_F4, Runtime::ssAlt);
+  EXPECT_EQ(Runtime::Run(), 0);
+  EXPECT_EQ(Runtime::timeGetTime(), 1000u);
   // Frames went on between the keys: one every 101 ms from the start.
   EXPECT_EQ(backend_->PresentCount(), 9);
   EXPECT_EQ(form.destroyed, 1);
@@ -198,20 +198,20 @@ TEST_F(FormTest, AltAndF10KeepTheProgramRunningAltF4EndsIt) {
 TEST_F(FormTest, EveryMouseButtonAdvances) {
   WriteStory("one\n@\ntwo\n@\nthree\n@\nfour\n@\nfive\n");
   CountedFormMain form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
   ASSERT_EQ(FirstTextLine(), "one");
   const struct {
-    Host::MouseButton button;
+    Runtime::MouseButton button;
     const char* page;
   } clicks[] = {
-      {Host::MouseButton::mbLeft, "two"},
-      {Host::MouseButton::mbRight, "three"},
-      {Host::MouseButton::mbMiddle, "four"},
-      {Host::MouseButton::mbOther, "five"},
+      {Runtime::MouseButton::mbLeft, "two"},
+      {Runtime::MouseButton::mbRight, "three"},
+      {Runtime::MouseButton::mbMiddle, "four"},
+      {Runtime::MouseButton::mbOther, "five"},
   };
   for (const auto& click : clicks) {
     backend_->FeedClick(click.button);
-    Host::PumpMessages();
+    Runtime::PumpMessages();
     EXPECT_EQ(FirstTextLine(), click.page);
   }
 }
@@ -219,11 +219,11 @@ TEST_F(FormTest, EveryMouseButtonAdvances) {
 TEST_F(FormTest, ClickAfterTheEndQuitsAndDestroysTheFormOnce) {
   WriteStory("only page\n#end\n");
   CountedFormMain form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
   backend_->FeedClickAt(500);
   backend_->FeedCloseAt(5000);
-  EXPECT_EQ(Host::Run(), 0);
-  EXPECT_EQ(Host::timeGetTime(), 500u);
+  EXPECT_EQ(Runtime::Run(), 0);
+  EXPECT_EQ(Runtime::timeGetTime(), 500u);
   EXPECT_EQ(form.destroyed, 1);
   // FormDestroy stopped the wave service again and released the MIDI library.
   EXPECT_EQ(backend_->WaveStopCount(), 2);
@@ -233,9 +233,9 @@ TEST_F(FormTest, ClickAfterTheEndQuitsAndDestroysTheFormOnce) {
 TEST_F(FormTest, ClosingWhileAnimatingDestroysTheFormOnce) {
   WriteStory("text\n");
   CountedFormMain form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
   backend_->FeedCloseAt(350);
-  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(Runtime::Run(), 0);
   EXPECT_EQ(backend_->PresentCount(), 3);
   EXPECT_EQ(form.destroyed, 1);
   EXPECT_TRUE(backend_->Boxes().empty());
@@ -244,15 +244,15 @@ TEST_F(FormTest, ClosingWhileAnimatingDestroysTheFormOnce) {
 TEST_F(FormTest, FailureInFormCreateStillOpensAndAnimatesTheWindow) {
   WriteStory("#cg missing.bmp\nhello\n@\n");
   CountedFormMain form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
   ASSERT_EQ(backend_->Boxes().size(), 1u);
-  EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Error);
+  EXPECT_EQ(backend_->Boxes()[0].kind, Runtime::BoxKind::Error);
   EXPECT_EQ(backend_->Boxes()[0].caption, "Vestrel");
   EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932("ファイル dat\\missing.bmp は開けません."));
   // The next click goes on with the story.
   backend_->FeedClickAt(250);
   backend_->FeedCloseAt(450);
-  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(Runtime::Run(), 0);
   EXPECT_TRUE(backend_->WindowShown());
   EXPECT_EQ(backend_->PresentCount(), 4);
   EXPECT_EQ(FirstTextLine(), "hello");
@@ -267,11 +267,11 @@ void FrameThatFails() {
 TEST_F(FormTest, FailingFrameKeepsAnimatingAndShowsItsBoxOncePerPage) {
   WriteStory("one\n@\ntwo\n@\nthree\n");
   CountedFormMain form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
   MyTime::SetTimerSlot(0, 100, FrameThatFails);
   backend_->FeedClickAt(450);
   backend_->FeedCloseAt(950);
-  EXPECT_EQ(Host::Run(), 0);
+  EXPECT_EQ(Runtime::Run(), 0);
   // Every frame was drawn, from 101 ms to 909 ms; one box on each page.
   EXPECT_EQ(backend_->PresentCount(), 9);
   EXPECT_EQ(FirstTextLine(), "two");
@@ -281,7 +281,7 @@ TEST_F(FormTest, FailingFrameKeepsAnimatingAndShowsItsBoxOncePerPage) {
 
 TEST_F(FormTest, ShowFpsFollowsTheFrameRateMeter) {
   CountedFormMain form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
   const struct {
     std::uint32_t at;
     const char* caption;
@@ -297,7 +297,7 @@ TEST_F(FormTest, ShowFpsFollowsTheFrameRateMeter) {
 }
 
 TEST_F(FormTest, ShowPagePlacesThePanel) {
-  Host::TPanel& panel = Host::Panel();
+  Runtime::TPanel& panel = Runtime::Panel();
   EXPECT_FALSE(panel.Visible());
   EXPECT_EQ(panel.Left(), 32);
   UnitForm::ShowPage(panel, true);

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
-#include "tools/BmpWriter.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Random.h"
+#include "runtime/Application.h"
 #include "script/MyScript.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/Process.h"
+#include "tools/BmpWriter.h"
 #include "tools/preview/Output.h"
 
 namespace {
@@ -40,7 +40,7 @@ Testing::Pixel PatternPixel(int x, int y) {
 }
 
 // The tool's BMP file holds exactly the bitmap, as a 24-bit file.
-void ExpectBmpEquals(const fs::path& path, const Host::TBitmap& expected) {
+void ExpectBmpEquals(const fs::path& path, const Image::TBitmap& expected) {
   SCOPED_TRACE(path.string());
   ASSERT_EQ(expected.Width(), 600);
   ASSERT_EQ(expected.Height(), 400);
@@ -66,7 +66,7 @@ class PreviewTool : public Testing::OffscreenTest {
   void StartInProcess(std::uint32_t seed) {
     OffscreenTest::SetUp();
     Host::SetRandomSeed(seed);
-    Host::CallHandler([] {
+    Runtime::CallHandler([] {
       UnitBmp::CreateStageSurfaces();
       UnitStory::LoadStory();
       UnitStory::AdvanceStory();

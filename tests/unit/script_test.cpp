@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
+#include "runtime/Application.h"
 #include "script/MyCrypt.h"
 #include "script/MyScript.h"
 #include "tests/support/OffscreenTest.h"
@@ -134,12 +134,12 @@ TEST_F(ScriptReader, MissingFileIsReportedAndEndsTheProgram) {
   EXPECT_FALSE(MyScript::LoadScript(path, false));
 
   ASSERT_EQ(backend_->Boxes().size(), 1u);
-  EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Message);
+  EXPECT_EQ(backend_->Boxes()[0].kind, Runtime::BoxKind::Message);
   EXPECT_EQ(backend_->Boxes()[0].text, Cp932("『dat\\無い物語.txt』が見つかりません。終了します。"));
   EXPECT_EQ(backend_->Boxes()[0].caption, "MyScript");
-  EXPECT_FALSE(Host::QuitRequested());  // only posted so far
-  Host::PumpMessages();
-  EXPECT_TRUE(Host::QuitRequested());
+  EXPECT_FALSE(Runtime::QuitRequested());  // only posted so far
+  Runtime::PumpMessages();
+  EXPECT_TRUE(Runtime::QuitRequested());
 
   EXPECT_EQ(MyScript::StoredLines(), (std::vector<std::string>{"kept", "#End"}));
   EXPECT_EQ(MyScript::ScriptLines().cursor, 1u);

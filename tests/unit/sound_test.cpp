@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Application.h"
 #include "host/Files.h"
 #include "host/Library.h"
+#include "runtime/Application.h"
 #include "sound/MyMidi.h"
 #include "sound/MyWave.h"
 #include "tests/support/OffscreenTest.h"

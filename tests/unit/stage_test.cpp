@@ -12,12 +12,12 @@
 
 #include "graphics/MyCg.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
-#include "host/BmpReader.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Text.h"
+#include "image/BmpReader.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/TextCanvas.h"
 #include "tools/BmpWriter.h"
@@ -60,8 +60,8 @@ std::vector<std::uint8_t> PatternBmp(int width, int height) { return Testing::Pi
 
 class Stage : public Testing::StageTest {};
 
-Host::TFont PageFont() {
-  Host::TFont font;
+Image::TFont PageFont() {
+  Image::TFont font;
   font.size = 14;
   font.bold = true;
   return font;
@@ -85,7 +85,7 @@ TEST_F(Stage, PageBeforeAnyPictureIsWhiteWithBlackText) {
   UnitCommon::AddTextLine(Cp932("最初のページ"));
   UnitBmp::ComposePage();
   const int width = Host::TextWidth(PageFont(), Cp932("最初のページ"));
-  Host::TBitmap& page = UnitBmp::PageSurface();
+  Image::TBitmap& page = UnitBmp::PageSurface();
   int ink = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -115,7 +115,7 @@ TEST_F(Stage, ThreeLinesAreBoxedAsWideAsTheirText) {
     UnitCommon::ClearTextLines();
     for (std::size_t j = 0; j < lines.size(); ++j) UnitCommon::AddTextLine(j == i ? lines[i] : "");
     UnitBmp::ShowCg("pattern.bmp");
-    Host::TBitmap& page = UnitBmp::PageSurface();
+    Image::TBitmap& page = UnitBmp::PageSurface();
     const int top = 300 + 20 * static_cast<int>(i);
     const int width = Host::TextWidth(PageFont(), lines[i]);
     ASSERT_GT(width, 50);
@@ -141,7 +141,7 @@ TEST_F(Stage, PicturesSitAtTheTopLeftWithoutScaling) {
     WriteDat("p.bmp", PatternBmp(c.width, c.height));
     UnitBmp::ShowCg("p.bmp");
     EXPECT_EQ(UnitBmp::CurrentPictureName(), "p.bmp");
-    Host::TBitmap& page = UnitBmp::PageSurface();
+    Image::TBitmap& page = UnitBmp::PageSurface();
     ASSERT_EQ(page.Width(), kWidth);
     ASSERT_EQ(page.Height(), kHeight);
     // No text on the page: the page is the picture, white beside and below a small one.
@@ -197,7 +197,7 @@ TEST_F(Stage, PictureThatFailsToLoadChangesNothing) {
 // allocates no more than a 600 x 400 one.
 TEST_F(Stage, HugeAnnouncedPictureCostsWhatTheStageKeeps) {
   BmpWriter::BmpFields rgb24;
-  rgb24.width = Host::kMaxBitmapSide;
+  rgb24.width = Image::kMaxBitmapSide;
   rgb24.height = 4096;
   BmpWriter::BmpFields rle8 = rgb24;
   rle8.bitCount = 8;
@@ -211,7 +211,7 @@ TEST_F(Stage, HugeAnnouncedPictureCostsWhatTheStageKeeps) {
     BmpWriter::BmpFields bmp;
   };
   const Case cases[] = {{"24-bit", rgb24}, {"8-bit run-length", rle8}, {"24-bit top-down", topDown}};
-  const std::size_t stageBytes = Host::BitmapStride(kWidth) * kHeight;
+  const std::size_t stageBytes = Image::BitmapStride(kWidth) * kHeight;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteDat("huge.bmp", BmpWriter::EncodeBmp(c.bmp));
@@ -238,9 +238,9 @@ TEST_F(Stage, EmptyPictureFileGivesAWhitePage) {
 
 TEST_F(Stage, ClearModeDrawsGlyphsOnly) {
   UnitCommon::AddTextLine("Glyphs only");
-  Host::TBitmap surface;
+  Image::TBitmap surface;
   MyCg::RowTable rows;
-  MyCg::FillSurface(surface, rows, kWidth, Host::RGB(0, 0, 200), kHeight);
+  MyCg::FillSurface(surface, rows, kWidth, Image::RGB(0, 0, 200), kHeight);
   UnitBmp::DrawTextLines(surface, UnitBmp::TextMode::clear);
   int background = 0, ink = 0, white = 0;
   for (int y = 300; y < 319; ++y) {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Text.h"
-#include "script/MyScript.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
+#include "script/MyScript.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
 
@@ -57,24 +57,24 @@ class StoryStepping : public Testing::StageTest {
   // The form's start-up steps (load, first page) in one handler, as FormCreate runs them.
   Step StartUp() {
     return Observe([] {
-      Host::CallHandler([] {
+      Runtime::CallHandler([] {
         UnitStory::LoadStory();
         UnitStory::AdvanceStory();
       });
     });
   }
   Step Click() {
-    return Observe([] { Host::CallHandler(UnitStory::AdvanceStory); });
+    return Observe([] { Runtime::CallHandler(UnitStory::AdvanceStory); });
   }
 
   Step Observe(void (*action)()) {
     backend_->ClearBoxes();
     action();
-    Host::PumpMessages();
+    Runtime::PumpMessages();
     Step step;
     const UnitCommon::TTextLines& lines = UnitCommon::TextLines();
     for (int i = 0; i < lines.count; ++i) step.text.push_back(Host::Utf8FromCp932(lines.lines[static_cast<std::size_t>(i)]));
-    step.quit = Host::QuitRequested();
+    step.quit = Runtime::QuitRequested();
     if (!backend_->Boxes().empty()) step.box = Host::Utf8FromCp932(backend_->Boxes().back().text);
     step.picture = UnitBmp::CurrentPictureName();
     return step;
@@ -155,7 +155,7 @@ TEST_F(StoryStepping, MissingPictureStopsTheStepAndTheNextClickGoesOn) {
   EXPECT_EQ(first.text, std::vector<std::string>{"a"});  // text before the picture stays
   EXPECT_EQ(first.box, "ファイル dat\\missing.bmp は開けません.");
   ASSERT_EQ(backend_->Boxes().size(), 1u);
-  EXPECT_EQ(backend_->Boxes()[0].kind, Host::BoxKind::Error);
+  EXPECT_EQ(backend_->Boxes()[0].kind, Runtime::BoxKind::Error);
   EXPECT_EQ(backend_->Boxes()[0].caption, "Vestrel");
   EXPECT_FALSE(first.quit);
 
@@ -190,7 +190,7 @@ TEST_F(StoryStepping, BundledSampleStoryPlaysToItsEnd) {
   for (const fs::directory_entry& file : fs::directory_iterator(fs::path(VESTREL_SOURCE_DIR) / "sample" / "dat")) {
     fs::copy_file(file.path(), StoryFolder() / "dat" / file.path().filename(), fs::copy_options::overwrite_existing);
   }
-  Host::TFont font;
+  Image::TFont font;
   font.size = 14;
   font.bold = true;
   const int kRightMargin = 600 - 50;

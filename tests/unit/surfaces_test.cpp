@@ -6,11 +6,11 @@
 #include <string>
 
 #include "graphics/MyCg.h"
-#include "host/Bitmap.h"
+#include "image/Bitmap.h"
 
 namespace {
 
-using Host::TBitmap;
+using Image::TBitmap;
 using MyCg::RowTable;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -22,7 +22,7 @@ std::uint32_t PixelAt(const RowTable& rows, int x, int y) {
 }
 
 void SetPixel(TBitmap& bitmap, int x, int y, std::uint32_t colour) {
-  std::uint8_t* p = Host::RowAddress(bitmap, y) + 3 * x;
+  std::uint8_t* p = Image::RowAddress(bitmap, y) + 3 * x;
   p[0] = static_cast<std::uint8_t>(colour);
   p[1] = static_cast<std::uint8_t>(colour >> 8);
   p[2] = static_cast<std::uint8_t>(colour >> 16);
@@ -53,10 +53,10 @@ TEST(Surfaces, ResizeBuildsOneAddressPerRow) {
     TBitmap bitmap;
     RowTable rows;
     MyCg::ResizeSurface(bitmap, rows, c.width, c.height);
-    EXPECT_EQ(bitmap.PixelFormat(), Host::TPixelFormat::pf24bit);
+    EXPECT_EQ(bitmap.PixelFormat(), Image::TPixelFormat::pf24bit);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.height));
     for (int y = 0; y < c.height; ++y) {
-      EXPECT_EQ(rows[static_cast<std::size_t>(y)], Host::RowAddress(bitmap, y));
+      EXPECT_EQ(rows[static_cast<std::size_t>(y)], Image::RowAddress(bitmap, y));
       if (y > 0) {
         const std::uint8_t* above = rows[static_cast<std::size_t>(y - 1)];
         EXPECT_EQ(static_cast<std::size_t>(rows[static_cast<std::size_t>(y)] - above), c.stride);
@@ -100,21 +100,21 @@ TEST(Surfaces, ResizeKeepsThePictureTopLeftAndFillsNewAreaWhite) {
 TEST(Surfaces, SettingTheCurrentSizeKeepsTheRows) {
   TBitmap bitmap;
   Paint(bitmap, 3, 2);
-  const std::uint8_t* before = Host::RowAddress(bitmap, 0);
+  const std::uint8_t* before = Image::RowAddress(bitmap, 0);
   bitmap.SetWidth(3);
   bitmap.SetHeight(2);
-  EXPECT_EQ(Host::RowAddress(bitmap, 0), before);
+  EXPECT_EQ(Image::RowAddress(bitmap, 0), before);
 }
 
 TEST(Surfaces, FillSurfaceResizesAndWritesEveryPixel) {
   struct Case {
     const char* name;
-    Host::TColor colour;
+    Image::TColor colour;
     std::uint32_t expected;
   };
   const Case cases[] = {
-      {"black", Host::RGB(0, 0, 0), 0x000000},
-      {"channels land blue, green, red", Host::RGB(0x12, 0x34, 0x56), 0x123456},
+      {"black", Image::RGB(0, 0, 0), 0x000000},
+      {"channels land blue, green, red", Image::RGB(0x12, 0x34, 0x56), 0x123456},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,8 +136,8 @@ TEST(Surfaces, CopySurfaceCopiesTheWholeSourceClippedToTheDestination) {
   TBitmap source, dest;
   Paint(source, 5, 2);
   RowTable rows;
-  MyCg::FillSurface(dest, rows, 3, Host::RGB(0, 0, 0), 3);
-  MyCg::CopySurface(dest, source, Host::TRasterOp::SRCCOPY);
+  MyCg::FillSurface(dest, rows, 3, Image::RGB(0, 0, 0), 3);
+  MyCg::CopySurface(dest, source, Image::TRasterOp::SRCCOPY);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 3; ++x) {
       SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
@@ -172,8 +172,8 @@ TEST(BitBlt, ClipsAgainstBothBitmaps) {
     TBitmap source, dest;
     Paint(source, kSourceWidth, kSourceHeight);
     RowTable rows;
-    MyCg::FillSurface(dest, rows, kDestWidth, Host::RGB(0, 0, 0), kDestHeight);
-    Host::BitBlt(dest, c.x, c.y, c.width, c.height, source, c.sx, c.sy);
+    MyCg::FillSurface(dest, rows, kDestWidth, Image::RGB(0, 0, 0), kDestHeight);
+    Image::BitBlt(dest, c.x, c.y, c.width, c.height, source, c.sx, c.sy);
     for (int dy = 0; dy < kDestHeight; ++dy) {
       for (int dx = 0; dx < kDestWidth; ++dx) {
         std::int64_t fx = std::int64_t{c.sx} + dx - c.x, fy = std::int64_t{c.sy} + dy - c.y;
@@ -198,7 +198,7 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmap) {
     SCOPED_TRACE(c.name);
     TBitmap bitmap;
     Paint(bitmap, 4, 4);
-    Host::BitBlt(bitmap, c.x, c.y, 3, 3, bitmap, c.sx, c.sy);
+    Image::BitBlt(bitmap, c.x, c.y, 3, 3, bitmap, c.sx, c.sy);
     RowTable rows;
     MyCg::BuildRowTable(bitmap, rows);
     for (int y = 0; y < 3; ++y) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST_F(TextLinesTest, FourthLineShowsTheBoxAndChangesNothing) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "b", "c"}));
   ASSERT_EQ(backend_->Boxes().size(), 2u);
   for (const auto& box : backend_->Boxes()) {
-    EXPECT_EQ(box.kind, Host::BoxKind::Message);
+    EXPECT_EQ(box.kind, Runtime::BoxKind::Message);
     EXPECT_EQ(box.text, "text line over(max: 3)");
     EXPECT_EQ(box.caption, "error");
   }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Bitmap.h"
 #include "host/CodePage.h"
 #include "host/Text.h"
+#include "image/Bitmap.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/DistinctKanji.h"
 #include "tests/support/OffscreenTest.h"
@@ -27,7 +27,7 @@ using Testing::Pixel;
 using Testing::Samples;
 
 TEST(TextMetrics, WidthIsTheSumOfTheParts) {
-  Host::TFont font;
+  Image::TFont font;
   font.size = 14;
   font.bold = true;
   EXPECT_EQ(Host::TextWidth(font, ""), 0);
@@ -35,14 +35,14 @@ TEST(TextMetrics, WidthIsTheSumOfTheParts) {
   EXPECT_GT(Host::TextWidth(font, left), 20);
   EXPECT_EQ(Host::TextWidth(font, left + right), Host::TextWidth(font, left) + Host::TextWidth(font, right));
   font.bold = false;
-  EXPECT_LT(Host::TextWidth(font, left + right), Host::TextWidth(Host::TFont{14, true, 0}, left + right));
+  EXPECT_LT(Host::TextWidth(font, left + right), Host::TextWidth(Image::TFont{14, true, 0}, left + right));
 }
 
 TEST(PutText, ClearBrushDrawsGlyphsInTheFontColour) {
-  Host::TBitmap bitmap = Canvas(320, 40, Host::RGB(0, 200, 0));
-  bitmap.SetBrushColor(Host::RGB(255, 255, 255));
-  bitmap.SetBrushStyle(Host::TBrushStyle::bsClear);
-  bitmap.Font().color = Host::RGB(255, 0, 0);
+  Image::TBitmap bitmap = Canvas(320, 40, Image::RGB(0, 200, 0));
+  bitmap.SetBrushColor(Image::RGB(255, 255, 255));
+  bitmap.SetBrushStyle(Image::TBrushStyle::bsClear);
+  bitmap.Font().color = Image::RGB(255, 0, 0);
   Host::PutText(bitmap, 5, 5, Cp932("赤い字 red"));
   int background = 0, red = 0;
   for (int y = 0; y < bitmap.Height(); ++y) {
@@ -57,16 +57,16 @@ TEST(PutText, ClearBrushDrawsGlyphsInTheFontColour) {
   EXPECT_GT(red, 20);
   EXPECT_GT(background, 320 * 30);
   // Setting the brush colour makes it solid again.
-  bitmap.SetBrushColor(Host::RGB(255, 255, 255));
-  EXPECT_EQ(bitmap.Brush().style, Host::TBrushStyle::bsSolid);
+  bitmap.SetBrushColor(Image::RGB(255, 255, 255));
+  EXPECT_EQ(bitmap.Brush().style, Image::TBrushStyle::bsSolid);
 }
 
 TEST(PutText, DrawingIsClippedToTheBitmap) {
   const std::string text = Cp932("切り取り Clip");
-  Host::TBitmap whole = Canvas(200, 60, Host::RGB(255, 255, 255));
+  Image::TBitmap whole = Canvas(200, 60, Image::RGB(255, 255, 255));
   Host::PutText(whole, 20, 20, text);
   // The same string drawn partly off the top-left corner shows the same pixels, shifted.
-  Host::TBitmap cut = Canvas(200, 60, Host::RGB(255, 255, 255));
+  Image::TBitmap cut = Canvas(200, 60, Image::RGB(255, 255, 255));
   Host::PutText(cut, -7, -5, text);
   for (int y = 0; y + 25 < 60; ++y) {
     for (int x = 0; x + 27 < 200; ++x) ASSERT_EQ(At(cut, x, y), At(whole, x + 27, y + 25)) << x << ", " << y;
@@ -79,9 +79,9 @@ TEST(PutText, DrawingIsClippedToTheBitmap) {
                  Case{200, 60, INT_MIN, INT_MIN}, Case{200, 60, INT_MAX - 5, 0}, Case{200, 60, 0, INT_MIN + 3},
                  Case{3, 2, -4, -8}, Case{1, 1, 0, 0}, Case{0, 0, 0, 0}}) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    Host::TBitmap bitmap = Canvas(c.width, c.height, Host::RGB(10, 20, 30));
+    Image::TBitmap bitmap = Canvas(c.width, c.height, Image::RGB(10, 20, 30));
     Host::PutText(bitmap, c.x, c.y, text);
-    bitmap.SetBrushStyle(Host::TBrushStyle::bsClear);
+    bitmap.SetBrushStyle(Image::TBrushStyle::bsClear);
     Host::PutText(bitmap, c.x, c.y, text);
   }
 }
@@ -90,7 +90,7 @@ TEST(PutText, BadBytesDrawAReplacementGlyph) {
   for (const std::string& text : {std::string("\x81"), std::string("\xFF"), std::string("\x81\x20"),
                                   std::string("ab\xE0"), std::string("\xA0\xFD\xFE"), std::string("\0\t\r", 3)}) {
     SCOPED_TRACE(testing::PrintToString(text));
-    Host::TBitmap bitmap = Canvas(120, 30, Host::RGB(255, 255, 255));
+    Image::TBitmap bitmap = Canvas(120, 30, Image::RGB(255, 255, 255));
     Host::PutText(bitmap, 2, 2, text);
     EXPECT_GT(Host::TextWidth(bitmap.Font(), text), 0);
     EXPECT_GT(Ink(bitmap, 255), 0);
@@ -105,22 +105,22 @@ TEST(PutText, TextPastTheRightEdgeDrawsAsWhatShowsOfIt) {
     const std::string shown = text->substr(0, 200);  // wider than the canvas whatever the glyphs
     for (int x : {12, -700}) {
       SCOPED_TRACE(std::to_string(text->size()) + " bytes at " + std::to_string(x));
-      for (Host::TBrushStyle style : {Host::TBrushStyle::bsSolid, Host::TBrushStyle::bsClear}) {
-        Host::TBitmap whole = Canvas(320, 40, Host::RGB(0, 0, 255));
-        Host::TBitmap part = Canvas(320, 40, Host::RGB(0, 0, 255));
-        for (Host::TBitmap* bitmap : {&whole, &part}) {
-          bitmap->SetBrushColor(Host::RGB(255, 255, 255));
+      for (Image::TBrushStyle style : {Image::TBrushStyle::bsSolid, Image::TBrushStyle::bsClear}) {
+        Image::TBitmap whole = Canvas(320, 40, Image::RGB(0, 0, 255));
+        Image::TBitmap part = Canvas(320, 40, Image::RGB(0, 0, 255));
+        for (Image::TBitmap* bitmap : {&whole, &part}) {
+          bitmap->SetBrushColor(Image::RGB(255, 255, 255));
           bitmap->SetBrushStyle(style);
         }
         Host::PutText(whole, x, 10, *text);
         Host::PutText(part, x, 10, shown);
         EXPECT_EQ(Testing::Bytes(whole), Testing::Bytes(part));
-        EXPECT_NE(Testing::Bytes(whole), Testing::Bytes(Canvas(320, 40, Host::RGB(0, 0, 255))));
+        EXPECT_NE(Testing::Bytes(whole), Testing::Bytes(Canvas(320, 40, Image::RGB(0, 0, 255))));
       }
     }
     // Measuring goes through every glyph, however often the cache empties on the way.
     const std::size_t half = text->size() / 2;
-    const Host::TFont font{14, true, 0};
+    const Image::TFont font{14, true, 0};
     EXPECT_EQ(Host::TextWidth(font, *text), Host::TextWidth(font, text->substr(0, half)) +
                                                  Host::TextWidth(font, text->substr(half)));
   }
@@ -133,23 +133,23 @@ TEST(PutText, TextPastTheRightEdgeDrawsAsWhatShowsOfIt) {
 TEST(PutText, DrawingALongLineCostsWhatShowsOfIt) {
   std::string line;
   for (int i = 0; i < 16 << 20; ++i) line += "\x82\xA0";  // あ, whose second byte is 0xA0
-  Host::TBitmap part = Canvas(600, 400, Host::RGB(0, 0, 255));
-  part.SetBrushColor(Host::RGB(255, 255, 255));
+  Image::TBitmap part = Canvas(600, 400, Image::RGB(0, 0, 255));
+  part.SetBrushColor(Image::RGB(255, 255, 255));
   for (int row = 0; row < 3; ++row) Host::PutText(part, 50, 300 + row * 20, line.substr(0, 1000));
   {
     Testing::Deadline deadline("drawing a 32 MiB line 60 times", std::chrono::seconds(30));
-    Host::TBitmap whole = Canvas(600, 400, Host::RGB(0, 0, 255));
-    whole.SetBrushColor(Host::RGB(255, 255, 255));
+    Image::TBitmap whole = Canvas(600, 400, Image::RGB(0, 0, 255));
+    whole.SetBrushColor(Image::RGB(255, 255, 255));
     for (int draw = 0; draw < 60; ++draw) Host::PutText(whole, 50, 300 + draw % 3 * 20, line);
     EXPECT_EQ(Testing::Bytes(whole), Testing::Bytes(part));
   }
   {
     Testing::Deadline deadline("laying out a 32 MiB line 200 times", std::chrono::seconds(30));
-    Host::TBitmap laidOut = Canvas(600, 400, Host::RGB(0, 0, 255));
+    Image::TBitmap laidOut = Canvas(600, 400, Image::RGB(0, 0, 255));
     for (int page = 0; page < 200; ++page) {
       const Host::TTextLayout layout =
-          Host::LayOutText(part.Font(), Host::RGB(255, 255, 255), 600, 400, 50, 300 + page % 3 * 20, line);
-      layout.Draw(laidOut, Host::TBrushStyle::bsSolid);
+          Host::LayOutText(part.Font(), Image::RGB(255, 255, 255), 600, 400, 50, 300 + page % 3 * 20, line);
+      layout.Draw(laidOut, Image::TBrushStyle::bsSolid);
       EXPECT_EQ(layout.Cell().x + layout.Cell().width, 600);  // the cell ends at the bitmap's edge
     }
     EXPECT_EQ(Testing::Bytes(laidOut), Testing::Bytes(part));
@@ -159,9 +159,9 @@ TEST(PutText, DrawingALongLineCostsWhatShowsOfIt) {
 TEST(PutText, SmallAndLargeSizesStayInTheirCell) {
   for (int points : {1, 6, 14, 40, 300}) {
     SCOPED_TRACE(points);
-    Host::TBitmap bitmap = Canvas(600, 500, Host::RGB(0, 0, 255));
+    Image::TBitmap bitmap = Canvas(600, 500, Image::RGB(0, 0, 255));
     bitmap.Font().size = points;
-    bitmap.SetBrushColor(Host::RGB(255, 255, 255));
+    bitmap.SetBrushColor(Image::RGB(255, 255, 255));
     Host::PutText(bitmap, 0, 0, Cp932("字gj"));
     const int width = Host::TextWidth(bitmap.Font(), Cp932("字gj"));
     const int height = Testing::CellHeight(bitmap.Font());
@@ -177,7 +177,7 @@ TEST(PutText, SmallAndLargeSizesStayInTheirCell) {
 
 
 // A canvas of noise, so that no blend can pass for another by the background's colour.
-Host::TBitmap Noise(int width, int height, std::uint32_t seed) {
+Image::TBitmap Noise(int width, int height, std::uint32_t seed) {
   return Testing::Picture(width, height, [&](int, int) {
     seed = seed * 1664525u + 1013904223u;
     return Pixel{static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
@@ -193,43 +193,43 @@ TEST(TextLayout, DrawsWhatPutTextDrawsOnAnyBackground) {
     const char* name;
     std::string text;
     int x, y;
-    Host::TFont font;
-    Host::TColor brush;
+    Image::TFont font;
+    Image::TColor brush;
   };
-  const Host::TFont bold{14, true, Host::RGB(0, 0, 0)};
+  const Image::TFont bold{14, true, Image::RGB(0, 0, 0)};
   const Case cases[] = {
-      {"latin", "Hello, world", 12, 20, bold, Host::RGB(255, 255, 255)},
-      {"japanese", Cp932("春の日差しが、静かな町並み"), 4, 30, bold, Host::RGB(255, 255, 255)},
-      {"glyphs over each other", "//\\\\WAVAVjfjffi[j]", 6, 8, bold, Host::RGB(255, 255, 255)},
-      {"past the right edge", Cp932("右の端を越えて続く行 and more"), 150, 10, bold, Host::RGB(255, 255, 255)},
-      {"above and left of the corner", Cp932("角の外から"), -9, -7, bold, Host::RGB(255, 255, 255)},
-      {"below the bottom", "cut at the bottom", 20, kHeight - 8, bold, Host::RGB(255, 255, 255)},
-      {"colours", Cp932("色つき Colour"), 10, 22, {12, false, Host::RGB(200, 20, 90)}, Host::RGB(10, 200, 30)},
-      {"empty line", "", 12, 20, bold, Host::RGB(255, 255, 255)},
-      {"nothing to draw with", "Hello", 12, 20, {0, true, Host::RGB(0, 0, 0)}, Host::RGB(255, 255, 255)},
-      {"outside the bitmap", "Hello", kWidth + 5, 20, bold, Host::RGB(255, 255, 255)},
+      {"latin", "Hello, world", 12, 20, bold, Image::RGB(255, 255, 255)},
+      {"japanese", Cp932("春の日差しが、静かな町並み"), 4, 30, bold, Image::RGB(255, 255, 255)},
+      {"glyphs over each other", "//\\\\WAVAVjfjffi[j]", 6, 8, bold, Image::RGB(255, 255, 255)},
+      {"past the right edge", Cp932("右の端を越えて続く行 and more"), 150, 10, bold, Image::RGB(255, 255, 255)},
+      {"above and left of the corner", Cp932("角の外から"), -9, -7, bold, Image::RGB(255, 255, 255)},
+      {"below the bottom", "cut at the bottom", 20, kHeight - 8, bold, Image::RGB(255, 255, 255)},
+      {"colours", Cp932("色つき Colour"), 10, 22, {12, false, Image::RGB(200, 20, 90)}, Image::RGB(10, 200, 30)},
+      {"empty line", "", 12, 20, bold, Image::RGB(255, 255, 255)},
+      {"nothing to draw with", "Hello", 12, 20, {0, true, Image::RGB(0, 0, 0)}, Image::RGB(255, 255, 255)},
+      {"outside the bitmap", "Hello", kWidth + 5, 20, bold, Image::RGB(255, 255, 255)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Host::TTextLayout layout = Host::LayOutText(c.font, c.brush, kWidth, kHeight, c.x, c.y, c.text);
     for (std::uint32_t seed : {1u, 77u}) {
-      for (Host::TBrushStyle style : {Host::TBrushStyle::bsSolid, Host::TBrushStyle::bsClear}) {
-        Host::TBitmap expected = Noise(kWidth, kHeight, seed);
+      for (Image::TBrushStyle style : {Image::TBrushStyle::bsSolid, Image::TBrushStyle::bsClear}) {
+        Image::TBitmap expected = Noise(kWidth, kHeight, seed);
         expected.Font() = c.font;
         expected.SetBrushColor(c.brush);
         expected.SetBrushStyle(style);
         Host::PutText(expected, c.x, c.y, c.text);
-        Host::TBitmap drawn = Noise(kWidth, kHeight, seed);
+        Image::TBitmap drawn = Noise(kWidth, kHeight, seed);
         layout.Draw(drawn, style);
-        ASSERT_EQ(Testing::Bytes(drawn), Testing::Bytes(expected)) << "seed " << seed << (style == Host::TBrushStyle::bsSolid ? " solid" : " clear");
+        ASSERT_EQ(Testing::Bytes(drawn), Testing::Bytes(expected)) << "seed " << seed << (style == Image::TBrushStyle::bsSolid ? " solid" : " clear");
       }
     }
     // The cell: the pixels a solid brush changes on a canvas of another colour, and no more.
-    Host::TBitmap filled = Canvas(kWidth, kHeight, Host::RGB(1, 2, 3));
+    Image::TBitmap filled = Canvas(kWidth, kHeight, Image::RGB(1, 2, 3));
     filled.Font() = c.font;
     filled.SetBrushColor(c.brush);
     Host::PutText(filled, c.x, c.y, c.text);
-    const Host::BlitArea cell = layout.Cell();
+    const Image::BlitArea cell = layout.Cell();
     EXPECT_EQ(cell.sx, cell.x);
     EXPECT_EQ(cell.sy, cell.y);
     for (int y = 0; y < kHeight; ++y) {
@@ -242,11 +242,11 @@ TEST(TextLayout, DrawsWhatPutTextDrawsOnAnyBackground) {
 }
 
 TEST(TextLayout, DrawsNothingIntoABitmapOfAnotherSize) {
-  const Host::TTextLayout layout = Host::LayOutText({14, true, 0}, Host::RGB(255, 255, 255), 240, 64, 0, 0, "Hello");
-  Host::TBitmap other = Noise(241, 64, 5);
+  const Host::TTextLayout layout = Host::LayOutText({14, true, 0}, Image::RGB(255, 255, 255), 240, 64, 0, 0, "Hello");
+  Image::TBitmap other = Noise(241, 64, 5);
   const std::vector<std::uint8_t> before = Testing::Bytes(other);
-  layout.Draw(other, Host::TBrushStyle::bsSolid);
-  layout.Draw(other, Host::TBrushStyle::bsClear);
+  layout.Draw(other, Image::TBrushStyle::bsSolid);
+  layout.Draw(other, Image::TBrushStyle::bsClear);
   EXPECT_EQ(Testing::Bytes(other), before);
   EXPECT_GT(layout.Cell().width, 0);
 }

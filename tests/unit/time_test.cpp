@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "clock/MyTime.h"
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
+#include "runtime/Application.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace {
@@ -18,8 +18,8 @@ namespace {
 std::vector<std::uint32_t> firstRuns;
 std::vector<std::uint32_t> secondRuns;
 
-void RecordFirst() { firstRuns.push_back(Host::timeGetTime()); }
-void RecordSecond() { secondRuns.push_back(Host::timeGetTime()); }
+void RecordFirst() { firstRuns.push_back(Runtime::timeGetTime()); }
+void RecordSecond() { secondRuns.push_back(Runtime::timeGetTime()); }
 
 // Grows the table far beyond its size while the loop iterates over it.
 void GrowTable() {
@@ -58,14 +58,14 @@ TEST_F(FrameLoopTest, SlotRunsAtTheFirstPassAfterItsInterval) {
   backend_->FeedCloseAt(1350);
   MyTime::RunFrameLoop();
   EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{1101, 1202, 1303}));
-  EXPECT_TRUE(Host::QuitRequested());
+  EXPECT_TRUE(Runtime::QuitRequested());
 }
 
 TEST_F(FrameLoopTest, LastIsTheClockReadAtTheStartOfThePass) {
   // A callback that takes 30 ms does not push the next run back.
   MyTime::SetTimerSlot(0, 100, [] {
     RecordFirst();
-    static_cast<Host::OffscreenBackend&>(Host::CurrentBackend()).Advance(30);
+    static_cast<Runtime::OffscreenBackend&>(Runtime::CurrentBackend()).Advance(30);
   });
   backend_->FeedCloseAt(250);
   MyTime::RunFrameLoop();
@@ -80,7 +80,7 @@ TEST_F(FrameLoopTest, SlotsWithoutIntervalOrCallbackNeverRun) {
   MyTime::RunFrameLoop();
   EXPECT_TRUE(firstRuns.empty());
   // With nothing armed the loop waited for the close instead of stepping through the time.
-  EXPECT_EQ(Host::timeGetTime(), 10000u);
+  EXPECT_EQ(Runtime::timeGetTime(), 10000u);
 }
 
 TEST_F(FrameLoopTest, CallbackMayGrowTheTable) {
@@ -132,7 +132,7 @@ TEST_F(FrameLoopTest, ClearTimerSlotsKeepsTheTableLength) {
 }
 
 // A window that counts the messages posted to it; its FormCreate starts the frame loop twice.
-class CountingForm : public Host::TForm {
+class CountingForm : public Runtime::TForm {
  public:
   void FormCreate() override {
     MyTime::SetTimerSlot(0, 100, RecordFirst);
@@ -142,24 +142,24 @@ class CountingForm : public Host::TForm {
   }
   void WndProc(unsigned message) override {
     messages.push_back(message);
-    if (message == Host::WM_FRAMELOOP) MyTime::RunFrameLoop();
+    if (message == Runtime::WM_FRAMELOOP) MyTime::RunFrameLoop();
   }
   std::vector<unsigned> messages;
 };
 
 TEST_F(FrameLoopTest, StartFrameLoopTwicePostsOneMessageAndClearsTheSlots) {
   CountingForm form;
-  Host::CreateForm(form);
+  Runtime::CreateForm(form);
   EXPECT_TRUE(MyTime::FrameLoopStarted());
   backend_->FeedCloseAt(500);
-  EXPECT_EQ(Host::Run(), 0);
-  EXPECT_EQ(form.messages, (std::vector<unsigned>{Host::WM_FRAMELOOP}));
+  EXPECT_EQ(Runtime::Run(), 0);
+  EXPECT_EQ(form.messages, (std::vector<unsigned>{Runtime::WM_FRAMELOOP}));
   EXPECT_TRUE(firstRuns.empty());
   EXPECT_TRUE(secondRuns.empty());
 }
 
 // A window whose frame callback fails: a click is a new page, as TFormMain's is.
-class FailingForm : public Host::TForm {
+class FailingForm : public Runtime::TForm {
  public:
   explicit FailingForm(MyTime::TimerCallback callback) : callback_(callback) {}
   void FormCreate() override {
@@ -167,9 +167,9 @@ class FailingForm : public Host::TForm {
     MyTime::SetTimerSlot(0, 100, callback_);
   }
   void WndProc(unsigned message) override {
-    if (message == Host::WM_FRAMELOOP) MyTime::RunFrameLoop();
+    if (message == Runtime::WM_FRAMELOOP) MyTime::RunFrameLoop();
   }
-  void PntMainMouseDown(Host::MouseButton, int, int, int) override {
+  void PntMainMouseDown(Runtime::MouseButton, int, int, int) override {
     ++clicks;
     MyTime::ForgetFailure();
   }
@@ -209,10 +209,10 @@ TEST_F(FrameLoopTest, FailingFrameShowsItsBoxAndTheLoopGoesOn) {
     SCOPED_TRACE(c.name);
     Start(0);
     FailingForm form(c.callback);
-    Host::CreateForm(form);
+    Runtime::CreateForm(form);
     backend_->FeedClickAt(450);
     backend_->FeedCloseAt(950);
-    EXPECT_EQ(Host::Run(), 0);
+    EXPECT_EQ(Runtime::Run(), 0);
     EXPECT_EQ(firstRuns, (std::vector<std::uint32_t>{101, 202, 303, 404, 505, 606, 707, 808, 909}));
     EXPECT_EQ(form.clicks, 1);
     std::vector<std::string> shown;

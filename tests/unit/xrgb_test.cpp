@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Xrgb.h"
+#include "image/Xrgb.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ TEST(Xrgb, EveryWayGivesZeroTopBytesOverTheSameColoursAtEveryWidth) {
   constexpr int kRows = 3;
   constexpr std::size_t kSpare = 20;
   constexpr std::uint8_t kUntouched = 0xC3;
-  for (Host::XrgbWay way : {Host::XrgbWay::portable, Host::XrgbWay::ssse3, Host::XrgbWay::avx2}) {
+  for (Image::XrgbWay way : {Image::XrgbWay::portable, Image::XrgbWay::ssse3, Image::XrgbWay::avx2}) {
     for (int width = 1; width <= 70; ++width) {
       SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)) + " width " + std::to_string(width));
       const std::size_t fromPitch = 3 * static_cast<std::size_t>(width) + 1;  // rows at every alignment
@@ -24,8 +24,8 @@ TEST(Xrgb, EveryWayGivesZeroTopBytesOverTheSameColoursAtEveryWidth) {
       for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i * 37 + 11);
       std::vector<std::uint8_t> to(toPitch * kRows, kUntouched);
       // A way the processor cannot run converts nothing; the plain one runs everywhere.
-      const bool runs = Host::ConvertToXrgbWith(way, from.data(), fromPitch, to.data(), toPitch, width, kRows);
-      if (way == Host::XrgbWay::portable) {
+      const bool runs = Image::ConvertToXrgbWith(way, from.data(), fromPitch, to.data(), toPitch, width, kRows);
+      if (way == Image::XrgbWay::portable) {
         ASSERT_TRUE(runs);
       }
       if (!runs) break;
@@ -44,7 +44,7 @@ TEST(Xrgb, EveryWayGivesZeroTopBytesOverTheSameColoursAtEveryWidth) {
   }
   // The chosen way is one that runs.
   std::vector<std::uint8_t> pixel{1, 2, 3}, out(4);
-  EXPECT_TRUE(Host::ConvertToXrgbWith(Host::ChosenXrgbWay(), pixel.data(), 3, out.data(), 4, 1, 1));
+  EXPECT_TRUE(Image::ConvertToXrgbWith(Image::ChosenXrgbWay(), pixel.data(), 3, out.data(), 4, 1, 1));
 }
 
 }  // namespace

@@ -11,13 +11,14 @@
 #include <utility>
 
 #include "graphics/UnitBmp.h"
-#include "host/Bitmap.h"
-#include "host/BmpReader.h"
+#include "host/BitmapFile.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
 #include "host/Library.h"
 #include "host/Text.h"
+#include "image/Bitmap.h"
+#include "image/BmpReader.h"
 #include "script/MyScript.h"
 #include "sound/MyMidi.h"
 #include "story/UnitStory.h"
@@ -44,8 +45,8 @@ class PictureChecker {
     const std::string path = "dat\\" + name;
     try {
       // The part of it the stage keeps, as the player loads it.
-      Host::TBitmap bitmap;
-      Host::LoadBitmapFile(bitmap, path, Host::KeptArea{UnitBmp::kStageWidth, UnitBmp::kStageHeight});
+      Image::TBitmap bitmap;
+      Host::LoadBitmapFile(bitmap, path, Image::KeptArea{UnitBmp::kStageWidth, UnitBmp::kStageHeight});
       return std::nullopt;
     } catch (const Host::HostError& error) {
       const std::string verdict = Host::FileExists(path) ? " is rejected by the picture reader: " : " is missing: ";
@@ -132,7 +133,7 @@ std::vector<std::string> CheckStoryFile() {
   // The story step by step, as the player reads it.
   MyScript::LoadScriptText(text, false);
   PictureChecker pictures;
-  const Host::TFont font = UnitBmp::TextFont();
+  const Image::TFont font = UnitBmp::TextFont();
   const auto judge = [&](UnitStory::LineKind kind, const std::string& line, const std::string& name) {
     if (kind == UnitStory::LineKind::picture) {
       if (name.empty()) {

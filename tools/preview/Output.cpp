@@ -83,7 +83,7 @@ std::string HtmlEscape(std::string_view utf8) {
   return out;
 }
 
-void WriteBitmapFile(const std::filesystem::path& path, const Host::TBitmap& bitmap) {
+void WriteBitmapFile(const std::filesystem::path& path, const Image::TBitmap& bitmap) {
   const std::vector<std::uint8_t> bytes = BmpWriter::EncodeBmp(BmpWriter::Bmp24Fields(bitmap));
   WriteFileBytes(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }

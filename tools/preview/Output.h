@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/Bitmap.h"
+#include "image/Bitmap.h"
 
 namespace Preview {
 
@@ -23,7 +23,7 @@ std::string ErrorText(const std::exception& error);
 
 // Writes the bitmap as an uncompressed 24-bit BMP (bottom-up rows, 96 dots per inch).
 // Throws std::runtime_error naming the file when it cannot be written.
-void WriteBitmapFile(const std::filesystem::path& path, const Host::TBitmap& bitmap);
+void WriteBitmapFile(const std::filesystem::path& path, const Image::TBitmap& bitmap);
 
 // Writes text to a file, replacing it; throws std::runtime_error naming the file on failure.
 void WriteTextFile(const std::filesystem::path& path, std::string_view text);

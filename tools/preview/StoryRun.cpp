@@ -7,11 +7,11 @@
 #include "app/UnitForm.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
-#include "host/Application.h"
 #include "host/CodePage.h"
 #include "host/Random.h"
-#include "host/offscreen/Offscreen.h"
 #include "page/UnitCommon.h"
+#include "runtime/Application.h"
+#include "runtime/offscreen/Offscreen.h"
 #include "story/UnitStory.h"
 #include "tools/preview/ContactSheet.h"
 #include "tools/preview/Output.h"
@@ -23,26 +23,26 @@ namespace {
 // window is the player's own, so the preview starts the story exactly as the player does; only
 // the host loop and its frame loop never run: the preview clicks and renders frames itself.
 struct Session {
-  Host::OffscreenBackend* backend = nullptr;  // owned by the application
+  Runtime::OffscreenBackend* backend = nullptr;  // owned by the application
   std::unique_ptr<UnitForm::TFormMain> form;
 };
 
 Session StartSession() {
   Session session;
-  auto backend = std::make_unique<Host::OffscreenBackend>();
+  auto backend = std::make_unique<Runtime::OffscreenBackend>();
   session.backend = backend.get();
-  Host::InitializeApplication(std::move(backend));
-  Host::SetTitle(UnitForm::kApplicationTitle);
+  Runtime::InitializeApplication(std::move(backend));
+  Runtime::SetTitle(UnitForm::kApplicationTitle);
   UnitStory::ResetStory();
   session.form = std::make_unique<UnitForm::TFormMain>();
-  Host::CreateForm(*session.form);
+  Runtime::CreateForm(*session.form);
   return session;
 }
 
-std::vector<ShownBox> TakeBoxes(Host::OffscreenBackend& backend) {
+std::vector<ShownBox> TakeBoxes(Runtime::OffscreenBackend& backend) {
   std::vector<ShownBox> boxes;
   for (const auto& shown : backend.Boxes()) {
-    boxes.push_back({shown.kind == Host::BoxKind::Error, Host::Utf8FromCp932(shown.caption),
+    boxes.push_back({shown.kind == Runtime::BoxKind::Error, Host::Utf8FromCp932(shown.caption),
                      Host::Utf8FromCp932(shown.text)});
   }
   backend.ClearBoxes();
@@ -50,9 +50,9 @@ std::vector<ShownBox> TakeBoxes(Host::OffscreenBackend& backend) {
 }
 
 // Fills in what a finished step left behind. The pump reads a quit request the step posted.
-StepRecord RecordStep(int step, int composeCountBefore, Host::OffscreenBackend& backend,
+StepRecord RecordStep(int step, int composeCountBefore, Runtime::OffscreenBackend& backend,
                       const std::filesystem::path& outDir) {
-  Host::PumpMessages();
+  Runtime::PumpMessages();
   StepRecord record;
   record.step = step;
   const auto& lines = UnitCommon::TextLines();
@@ -63,12 +63,12 @@ StepRecord RecordStep(int step, int composeCountBefore, Host::OffscreenBackend& 
     WriteBitmapFile(outDir / *record.image, UnitBmp::PageSurface());
   }
   record.boxes = TakeBoxes(backend);
-  record.quit = Host::QuitRequested();
+  record.quit = Runtime::QuitRequested();
   return record;
 }
 
 void FinishSession(Session& session) {
-  Host::CallHandler([&] { session.form->FormDestroy(); });
+  Runtime::CallHandler([&] { session.form->FormDestroy(); });
   MyTime::ResetMyTime();
 }
 
@@ -133,9 +133,9 @@ std::vector<ShownBox> WriteFrames(std::uint32_t seed, int count, bool each, cons
   Session session = StartSession();
   // Start-up draws no random numbers, so setting the seed after it is as good as before.
   Host::SetRandomSeed(seed);
-  Host::PumpMessages();
+  Runtime::PumpMessages();
   for (int frame = 1; frame <= count; ++frame) {
-    Host::CallHandler([] { UnitBmp::RenderFrame(); });
+    Runtime::CallHandler([] { UnitBmp::RenderFrame(); });
     if (each || frame == count) {
       WriteBitmapFile(outDir / ("frame-" + std::to_string(frame) + ".bmp"), UnitBmp::ScreenSurface());
     }

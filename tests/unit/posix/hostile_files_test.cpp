@@ -19,15 +19,15 @@
 #include <utility>
 #include <vector>
 
-#include "host/Bitmap.h"
-#include "host/BmpReader.h"
-#include "tools/BmpWriter.h"
+#include "host/BitmapFile.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
+#include "image/Bitmap.h"
 #include "tests/support/Deadline.h"
-#include "tests/support/RefusedFile.h"
 #include "tests/support/OffscreenTest.h"
+#include "tests/support/RefusedFile.h"
+#include "tools/BmpWriter.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Testing::Deadline deadline(c.name, kCaseLimit);
-    Host::TBitmap bitmap;
+    Image::TBitmap bitmap;
     const std::uint64_t read = BytesReadBy([&] {
       try {
         Host::LoadBitmapFile(bitmap, c.path);
@@ -160,7 +160,7 @@ TEST(HostileFiles, FileWithoutReadPermissionIsRefused) {
   Testing::ScratchFolder dir;
   const std::string locked = dir.Write("locked.bmp", BmpWriter::EncodeBmp(Rgb24(2, 2))).string();
   chmod(locked.c_str(), 0);
-  Host::TBitmap bitmap;
+  Image::TBitmap bitmap;
   try {
     Host::LoadBitmapFile(bitmap, locked);
     ADD_FAILURE() << "loaded";

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "host/Bitmap.h"
 #include "host/CodePage.h"
-#include "host/posix/Font.h"
 #include "host/Text.h"
+#include "host/posix/Font.h"
+#include "image/Bitmap.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/TextCanvas.h"
 
@@ -61,7 +61,7 @@ TEST(TextMetrics, CharacterHeightFollowsThePointSize) {
   };
   for (Case c : {Case{14, 19}, Case{9, 12}, Case{12, 16}, Case{1, 1}, Case{0, 0}, Case{-3, 0}, Case{INT_MAX, 512}}) {
     SCOPED_TRACE(c.points);
-    Host::TFont font;
+    Image::TFont font;
     font.size = c.points;
     EXPECT_EQ(Testing::CellHeight(font), c.pixels);
   }

@@ -14,7 +14,7 @@
 #include "graphics/DissolveKernels.h"
 #include "graphics/MyCg.h"
 #include "host/Random.h"
-#include "host/Xrgb.h"
+#include "image/Xrgb.h"
 #include "tests/support/ReferenceDissolve.h"
 
 namespace {
@@ -138,7 +138,7 @@ TEST(XrgbBounds, NoWayReadsPastTheLastPixel) {
   ASSERT_NE(memory.Start(), nullptr);
   ASSERT_EQ(mprotect(memory.Start(), 3 * page, PROT_READ | PROT_WRITE), 0);
   std::vector<std::uint8_t> out(4 * 64 * 2);
-  for (Host::XrgbWay way : {Host::XrgbWay::portable, Host::XrgbWay::ssse3, Host::XrgbWay::avx2}) {
+  for (Image::XrgbWay way : {Image::XrgbWay::portable, Image::XrgbWay::ssse3, Image::XrgbWay::avx2}) {
     for (int width : {1, 4, 5, 8, 9, 16, 33, 64}) {
       SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)) + " width " + std::to_string(width));
       const std::size_t bytes = 3 * static_cast<std::size_t>(width);
@@ -146,7 +146,7 @@ TEST(XrgbBounds, NoWayReadsPastTheLastPixel) {
       std::uint8_t* last = memory.Start() + 3 * page - bytes;
       std::uint8_t* first = last - bytes;
       for (std::size_t i = 0; i < 2 * bytes; ++i) first[i] = static_cast<std::uint8_t>(7 * i + 1);
-      if (!Host::ConvertToXrgbWith(way, first, bytes, out.data(), 4 * 64, width, 2)) continue;
+      if (!Image::ConvertToXrgbWith(way, first, bytes, out.data(), 4 * 64, width, 2)) continue;
       for (int row = 0; row < 2; ++row) {
         for (int x = 0; x < width; ++x) {
           const std::uint8_t* pixel = first + bytes * static_cast<std::size_t>(row) + 3 * static_cast<std::size_t>(x);

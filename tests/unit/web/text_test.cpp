@@ -2,8 +2,8 @@
 // the copy it ships; bold is that face emboldened, as on Linux.
 #include <gtest/gtest.h>
 
-#include "host/posix/Font.h"
 #include "host/Text.h"
+#include "host/posix/Font.h"
 
 namespace {
 

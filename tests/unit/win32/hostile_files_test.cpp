@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "host/Bitmap.h"
-#include "host/BmpReader.h"
-#include "tools/BmpWriter.h"
+#include "host/BitmapFile.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
+#include "image/Bitmap.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/RefusedFile.h"
+#include "tools/BmpWriter.h"
 
 #include <windows.h>
 
@@ -44,7 +44,7 @@ TEST(HostileFiles, FileHeldWithoutSharingIsRefused) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   Testing::ExpectRefused(path);
   CloseHandle(held);
-  Host::TBitmap bitmap;
+  Image::TBitmap bitmap;
   Host::LoadBitmapFile(bitmap, path);
   EXPECT_EQ(bitmap.Width(), 2);
 }
@@ -83,7 +83,7 @@ TEST(HostileFiles, HugeFilesAreAnsweredFromWhatThePictureNeeds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Testing::Deadline deadline(c.name, std::chrono::seconds(10));
-    Host::TBitmap bitmap;
+    Image::TBitmap bitmap;
     try {
       Host::LoadBitmapFile(bitmap, c.path);
       EXPECT_TRUE(c.loads) << "loaded";

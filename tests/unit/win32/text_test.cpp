@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "host/Bitmap.h"
 #include "host/CodePage.h"
 #include "host/Text.h"
+#include "image/Bitmap.h"
 #include "tests/support/OffscreenTest.h"
 #include "tests/support/TextCanvas.h"
 
@@ -31,7 +31,7 @@ TEST(TextMetrics, CellIsAtLeastTheCharacterHeight) {
   };
   for (Case c : {Case{14, 19}, Case{9, 12}, Case{12, 16}, Case{1, 1}, Case{0, 0}, Case{-3, 0}}) {
     SCOPED_TRACE(c.points);
-    Host::TFont font;
+    Image::TFont font;
     font.size = c.points;
     EXPECT_EQ(Host::CharacterHeight(c.points), c.pixels);
     // GDI's cell is the face's ascent plus descent for that character height.

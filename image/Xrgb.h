@@ -1,10 +1,10 @@
-// host/Xrgb.h -- 24-bit pixel rows into the 32-bit ones (0x00RRGGBB) a window surface keeps.
+// image/Xrgb.h -- 24-bit pixel rows into the 32-bit ones (0x00RRGGBB) a window surface keeps.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace Host {
+namespace Image {
 
 // Converts width x height pixels, rows fromPitch and toPitch bytes apart; reads only the pixels'
 // own bytes. Uses AVX2 or SSSE3 shuffles where the processor has them (chosen once).
@@ -18,4 +18,4 @@ XrgbWay ChosenXrgbWay();
 bool ConvertToXrgbWith(XrgbWay way, const std::uint8_t* from, std::size_t fromPitch, std::uint8_t* to,
                        std::size_t toPitch, int width, int height);
 
-}  // namespace Host
+}  // namespace Image

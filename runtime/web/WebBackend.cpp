@@ -2,7 +2,7 @@
 // comes from pointer and key events, boxes are in-page modal dialogs. The frame loop and the boxes
 // block as on the desktop: a wait suspends the program (ASYNCIFY) until input arrives or time is up.
 // The page side of each call is in WebWindow.js.
-#include "host/WindowBackend.h"
+#include "runtime/WindowBackend.h"
 
 #include <emscripten.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/CodePage.h"
-#include "host/FormLayout.h"
+#include "runtime/FormLayout.h"
 
 // clang-format off
 EM_JS(void, WebWindowCreate, (const char* caption), { Module.webWindow.create(UTF8ToString(caption)); });
@@ -28,7 +28,7 @@ EM_JS(void, WebWindowPresent, (const std::uint8_t* rgba, int x, int y, int width
 });
 // clang-format on
 
-namespace Host {
+namespace Runtime {
 namespace {
 
 // The fields of an input event as WebWindow.js writes them.
@@ -77,7 +77,7 @@ class WebBackend : public Backend {
   // Until the first frame the canvas shows the panel's grey, or the form's where the panel is hidden.
   void SetPanel(int, int, int, int, bool visible) override { WebWindowFill(visible ? kPanelGrey : kFaceGrey); }
 
-  void Present(const TBitmap& source, const BlitArea& area) override {
+  void Present(const Image::TBitmap& source, const Image::BlitArea& area) override {
     rgba_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4);
     std::uint8_t* out = rgba_.data();
     for (int row = 0; row < area.height; ++row) {
@@ -104,7 +104,7 @@ class WebBackend : public Backend {
 
 std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<WebBackend>(); }
 
-}  // namespace Host
+}  // namespace Runtime
 
 // For the page: a code page 932 name (of a zip entry) in UTF-8, converted as the program converts
 // names. Returns a string from malloc, which the caller frees.

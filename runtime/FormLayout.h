@@ -1,10 +1,10 @@
-// host/FormLayout.h -- the main window's fixed layout, as its form resource gives it: one home for
+// runtime/FormLayout.h -- the main window's fixed layout, as its form resource gives it: one home for
 // the picture area's size, the window's first size, the panel's place and the window's colours.
 #pragma once
 
 #include <cstdint>
 
-namespace Host {
+namespace Runtime {
 
 // The picture area (the paint box PntMain) and every stage surface: 600 x 400 pixels.
 constexpr int kPictureWidth = 600;
@@ -24,4 +24,4 @@ constexpr int kResourcePanelTop = 24;
 constexpr std::uint8_t kFaceGrey = 240;
 constexpr std::uint8_t kPanelGrey = 128;
 
-}  // namespace Host
+}  // namespace Runtime

@@ -1,6 +1,6 @@
 // host/win32/Win32Backend.cpp -- the Win32 window backend: the platform's own window, message
 // queue, message boxes and multimedia timer.
-#include "host/WindowBackend.h"
+#include "runtime/WindowBackend.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "host/FormLayout.h"
 #include "host/win32/WideText.h"
+#include "runtime/FormLayout.h"
 
 #include <windows.h>
 // Declarations and constants only: the two functions are looked up at run time (Winmm below).
 #include <mmsystem.h>
 
-namespace Host {
+namespace Runtime {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TFormMain";
@@ -193,9 +193,9 @@ class Win32Backend : public Backend {
     if (window_ != nullptr) InvalidateRect(window_, nullptr, TRUE);
   }
 
-  void Present(const TBitmap& source, const BlitArea& area) override {
+  void Present(const Image::TBitmap& source, const Image::BlitArea& area) override {
     // Keep a copy for WM_PAINT: the frame is shown again whenever the window is uncovered.
-    const std::size_t stride = BitmapStride(kPictureWidth);
+    const std::size_t stride = Image::BitmapStride(kPictureWidth);
     if (frame_.empty()) frame_.assign(stride * kPictureHeight, 0);
     const std::size_t bytes = static_cast<std::size_t>(area.width) * 3;
     for (int row = 0; row < area.height; ++row) {
@@ -226,7 +226,7 @@ class Win32Backend : public Backend {
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, panel_.left, panel_.top, panel_.right, panel_.bottom);
     if (frame_.empty()) {
-      HBRUSH grey = CreateSolidBrush(RGB(kPanelGrey, kPanelGrey, kPanelGrey));
+      HBRUSH grey = CreateSolidBrush(Image::RGB(kPanelGrey, kPanelGrey, kPanelGrey));
       FillRect(dc, &panel_, grey);
       DeleteObject(grey);
     } else {
@@ -315,4 +315,4 @@ class Win32Backend : public Backend {
 
 std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<Win32Backend>(); }
 
-}  // namespace Host
+}  // namespace Runtime

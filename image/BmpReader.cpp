@@ -1,6 +1,6 @@
 // host/BmpReader.cpp -- the BMP reader: Windows and OS/2 headers, colour tables, plain,
 // bit-field and run-length pixel data, decoded into 24-bit rows.
-#include "host/BmpReader.h"
+#include "image/BmpReader.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,9 @@
 #include <cstring>
 #include <optional>
 
-#include "host/Errors.h"
-#include "host/Files.h"
+#include "image/ImageErrors.h"
 
-namespace Host {
+namespace Image {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
@@ -50,17 +49,6 @@ constexpr std::uint64_t kMaxRunLengthBytesPerPixel = 4;
 constexpr std::uint64_t kRunLengthBytesPerRow = 2;
 constexpr std::uint64_t kRunLengthEndBytes = 2;
 
-// The largest picture's pixel data (2^26 pixels of 4 bytes, or of run-length data) is about 256
-// MiB; a file is read no further than that plus room for headers, colour table and a gap before
-// the pixels.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t{320} << 20;
-
-// The first read of a file: the file header and the size of the information header.
-constexpr std::size_t kFirstRead = kFileHeaderSize + 4;
-
-// File contents, read straight into a buffer that is not zeroed first.
-using FileBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
-
 // Reads little-endian fields and knows how many bytes remain. Every read through it is part of
 // the headers or the colour table, so running out means the file is shorter than its headers.
 class ByteReader {
@@ -71,7 +59,7 @@ class ByteReader {
   std::size_t Remaining() const { return bytes_.size() - position_; }
 
   std::span<const std::uint8_t> Take(std::size_t count) {
-    if (Remaining() < count) throw StreamReadError();
+    if (Remaining() < count) throw TruncatedBitmap();
     std::span<const std::uint8_t> taken = bytes_.subspan(position_, count);
     position_ += count;
     return taken;
@@ -146,7 +134,7 @@ using Palette = std::array<Color, kMaxPaletteColors>;
 
 FileHeader ReadFileHeader(ByteReader& reader) {
   std::span<const std::uint8_t> bytes = reader.Take(kFileHeaderSize);
-  if (bytes[0] != kSignature[0] || bytes[1] != kSignature[1]) throw InvalidBitmapError();
+  if (bytes[0] != kSignature[0] || bytes[1] != kSignature[1]) throw InvalidBitmap();
   ByteReader fields(bytes.subspan(10));
   return FileHeader{fields.U32()};
 }
@@ -216,7 +204,7 @@ Encoding EncodingOf(int bitCount, std::uint32_t compression, bool bitFieldsAllow
     default:
       break;
   }
-  throw InvalidBitmapError();
+  throw InvalidBitmap();
 }
 
 Layout LayoutFromCore(const CoreHeader& header) {
@@ -265,7 +253,7 @@ Layout ReadLayout(ByteReader& reader) {
   bool windows = size == kInfoHeaderSize || size == kRgbMasksHeaderSize ||
                  size == kRgbaMasksHeaderSize || size == kV4HeaderSize || size == kV5HeaderSize;
   bool os2 = !windows && size >= kOs2MinHeaderSize && size <= kOs2MaxHeaderSize;
-  if (!core && !windows && !os2) throw InvalidBitmapError();
+  if (!core && !windows && !os2) throw InvalidBitmap();
   std::span<const std::uint8_t> fields = reader.Take(size - 4);
   if (core) return LayoutFromCore(ReadCoreHeader(fields));
   return LayoutFromInfo(ReadInfoHeader(fields, size, os2), reader);
@@ -275,7 +263,7 @@ Layout ReadLayout(ByteReader& reader) {
 void CheckSize(const Layout& layout) {
   if (layout.width <= 0 || layout.height <= 0 || layout.width > kMaxBitmapSide ||
       layout.height > kMaxBitmapSide || layout.width * layout.height > kMaxBitmapPixels) {
-    throw InvalidBitmapError();
+    throw InvalidBitmap();
   }
 }
 
@@ -291,7 +279,7 @@ Headers ReadHeaders(ByteReader& reader) {
   headers.layout = ReadLayout(reader);
   CheckSize(headers.layout);
   // The pixel data cannot start inside the headers.
-  if (headers.file.pixelOffset < reader.Position()) throw InvalidBitmapError();
+  if (headers.file.pixelOffset < reader.Position()) throw InvalidBitmap();
   return headers;
 }
 
@@ -529,50 +517,13 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
   }
 }
 
-// How many bytes from the start of a file the picture needs, judged from the first bytes of it
-// (at least kFirstRead): more than the prefix holds while the headers are still incomplete.
-// Raises InvalidBitmapError as soon as the prefix shows that the file is no BMP this reader takes.
-std::uint64_t BytesNeeded(std::span<const std::uint8_t> prefix) {
-  if (prefix[0] != kSignature[0] || prefix[1] != kSignature[1]) throw InvalidBitmapError();
-  ByteReader sizeField(prefix.subspan(kFileHeaderSize, 4));
-  const std::uint32_t headerSize = sizeField.U32();
-  if (headerSize > kV5HeaderSize) throw InvalidBitmapError();  // checked in full by ReadLayout
-  // A 40-byte header may be followed by a block of masks.
-  const std::size_t headersEnd = kFileHeaderSize + headerSize + kRgbaMasksSize;
-  if (prefix.size() < headersEnd) return headersEnd;
-  ByteReader reader(prefix);
-  return PictureEnd(ReadHeaders(reader));
-}
-
-// Reads the part of a file the picture needs: the headers first, which tell how much more there
-// is to read; a file that is not a BMP is rejected once its first bytes are seen.
-FileBytes ReadBitmapFile(const std::string& path) {
-  InputFile file(path);
-  if (!file.IsOpen()) throw BitmapOpenError(path);
-  FileBytes bytes;
-  std::uint64_t wanted = kFirstRead;
-  for (;;) {
-    const std::size_t used = bytes.size();
-    const auto target = static_cast<std::size_t>(std::min(wanted, std::max<std::uint64_t>(file.Size(), used)));
-    bytes.resize(target);
-    long long got = file.Read(std::span(bytes).subspan(used));
-    if (got < 0) throw StreamReadError();
-    bytes.resize(used + static_cast<std::size_t>(got));
-    if (bytes.size() < wanted) break;  // the file ends here
-    std::uint64_t needed = BytesNeeded(bytes);
-    if (needed <= bytes.size() || bytes.size() >= kMaxFileBytes) break;
-    wanted = std::min(needed, kMaxFileBytes);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes, KeptArea kept) {
   DecodedBitmap picture;
   if (bytes.empty()) return picture;
   // A file that does not start with the signature is no BMP, however short it is.
-  if (bytes.size() >= 2 && (bytes[0] != kSignature[0] || bytes[1] != kSignature[1])) throw InvalidBitmapError();
+  if (bytes.size() >= 2 && (bytes[0] != kSignature[0] || bytes[1] != kSignature[1])) throw InvalidBitmap();
 
   ByteReader reader(bytes);
   const Headers headers = ReadHeaders(reader);
@@ -582,7 +533,7 @@ DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes, KeptArea kept) {
   if (IsPaletteBitCount(layout.bitCount)) palette = ReadPalette(reader, layout, pixelOffset);
 
   // The decoders see no more than the picture can use, so a file gives the same picture whether
-  // it is decoded whole or read as far as ReadBitmapFile reads it.
+  // it is decoded whole or read as far as BytesNeeded says.
   std::span<const std::uint8_t> data;
   if (pixelOffset < bytes.size()) {
     const std::uint64_t available = bytes.size() - pixelOffset;
@@ -603,10 +554,17 @@ DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes, KeptArea kept) {
   return picture;
 }
 
-void LoadBitmapFile(TBitmap& bitmap, const std::string& path, KeptArea kept) {
-  FileBytes bytes = ReadBitmapFile(path);
-  DecodedBitmap picture = DecodeBmp(bytes, kept);
-  bitmap.Adopt(picture.width, picture.height, std::move(picture.rows), picture.format);
+std::uint64_t BytesNeeded(std::span<const std::uint8_t> prefix) {
+  if (prefix.size() < kBmpPrefixBytes) return kBmpPrefixBytes;
+  if (prefix[0] != kSignature[0] || prefix[1] != kSignature[1]) throw InvalidBitmap();
+  ByteReader sizeField(prefix.subspan(kFileHeaderSize, 4));
+  const std::uint32_t headerSize = sizeField.U32();
+  if (headerSize > kV5HeaderSize) throw InvalidBitmap();  // checked in full by ReadLayout
+  // A 40-byte header may be followed by a block of masks.
+  const std::size_t headersEnd = kFileHeaderSize + headerSize + kRgbaMasksSize;
+  if (prefix.size() < headersEnd) return headersEnd;
+  ByteReader reader(prefix);
+  return PictureEnd(ReadHeaders(reader));
 }
 
-}  // namespace Host
+}  // namespace Image

@@ -1,7 +1,5 @@
-// host/Application.h -- the application object: message pump, quit, message boxes, error box, clock.
+// runtime/Application.h -- the application object: message pump, quit, message boxes, error box, clock.
 #pragma once
-
-#include "host/WindowsHeaderGuard.h"
 
 #include <cstdint>
 #include <exception>
@@ -10,14 +8,30 @@
 #include <span>
 #include <string>
 
-#include "host/Backend.h"
-#include "host/Bitmap.h"
-#include "host/FormLayout.h"
+#include "image/Bitmap.h"
+#include "runtime/FormLayout.h"
+#include "runtime/Messages.h"
 
-namespace Host {
+namespace Runtime {
 
-constexpr unsigned WM_USER = 0x0400;
-constexpr unsigned WM_FRAMELOOP = WM_USER + 10;  // 1034
+class Backend;
+
+enum class BoxKind { Message, Error };
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
+
+// The paint box's pixels inside the window, for a frame to write itself: 32 bits each, 0x00RRGGBB,
+// row y at pixels + y * pitch; pixels is null where the backend offers none.
+struct DirectPixels {
+  std::uint8_t* pixels = nullptr;
+  std::size_t pitch = 0;
+  explicit operator bool() const { return pixels != nullptr; }
+};
 
 // The picture area of the main window (kPictureWidth x kPictureHeight). It keeps no pixels of its
 // own: what is copied into it goes straight to the window backend, which shows it.
@@ -66,7 +80,9 @@ class TForm {
 void InitializeApplication(std::unique_ptr<Backend> backend);
 // The end: forgets the form and releases the backend (closing its window).
 void FinalizeApplication();
-Backend& CurrentBackend();
+// An exception no handler caught: a task-modal box captioned "アプリケーション エラー" with the
+// message (UTF-8), or, with no window system to show it, one line on standard error.
+void ShowApplicationError(const std::string& message);
 
 void SetTitle(const std::string& title);  // cp932
 const std::string& Title();
@@ -89,12 +105,9 @@ void WaitForMessage(std::uint32_t timeoutMs);
 // A modal box with one OK button (text and caption in cp932).
 void ShowMessageBox(const std::string& text, const std::string& caption);
 // Runs a handler; any exception escaping it ends the handler and is shown in the error box
-// (caption: the title): a HostError with its message, std::bad_alloc as out of memory, any other
-// as an unexpected error naming what() (UnexpectedErrorMessage).
+// (caption: the title) with the message Host::ErrorMessage gives it.
 void CallHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
-// The message CallHandler's box shows for an exception (before ErrorBoxText adds the point).
-std::string HandlerErrorMessage(const std::exception_ptr& error);
 
 // Queues a message for the form's WndProc.
 void PostMessageA(TForm& form, unsigned message, int wParam, int lParam);
@@ -105,14 +118,14 @@ std::uint32_t timeGetTime();
 // The main window's picture area, and copying into it, clipped to its 600 x 400 (which shows the
 // result in the window).
 TPaintBox& PaintBox();
-void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
-            int sy, TRasterOp op = TRasterOp::SRCCOPY);
+void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const Image::TBitmap& source, int sx,
+            int sy, Image::TRasterOp op = Image::TRasterOp::SRCCOPY);
 
 // The paint box's 32-bit pixels in the window, where the backend offers them (see Backend), for a
 // frame to write directly; then PresentPaintBox converts only the given areas of the source and
 // shows the paint box.
 DirectPixels DirectPaintBox();
-void PresentPaintBox(const TBitmap& source, std::span<const BlitArea> areas);
+void PresentPaintBox(const Image::TBitmap& source, std::span<const Image::BlitArea> areas);
 
 // Window properties used by the form.
 void SetCaption(const std::string& caption);  // cp932
@@ -126,4 +139,4 @@ void SetWindowPosition(int left, int top);
 // The main window's panel (PageMain), initially hidden where the form resource places it.
 TPanel& Panel();
 
-}  // namespace Host
+}  // namespace Runtime

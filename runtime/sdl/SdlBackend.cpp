@@ -1,5 +1,5 @@
-// host/sdl/SdlBackend.cpp -- the SDL2 window backend.
-#include "host/WindowBackend.h"
+// runtime/sdl/SdlBackend.cpp -- the SDL2 window backend.
+#include "runtime/WindowBackend.h"
 
 #include <SDL.h>
 #include <langinfo.h>
@@ -17,11 +17,11 @@
 #include <string>
 
 #include "host/CodePage.h"
-#include "host/FormLayout.h"
-#include "host/Xrgb.h"
-#include "host/sdl/X11Errors.h"
+#include "image/Xrgb.h"
+#include "runtime/FormLayout.h"
+#include "runtime/sdl/X11Errors.h"
 
-namespace Host {
+namespace Runtime {
 namespace {
 
 constexpr int kIconSize = 32;
@@ -261,8 +261,8 @@ class SdlBackend : public Backend {
   // Every box also leaves one line on standard error. When SDL cannot show the box (no X core
   // fonts, no display), that line and SDL's reason are all the person gets.
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
-    const std::string utf8Text = Utf8FromCp932(text);
-    const std::string utf8Caption = Utf8FromCp932(caption);
+    const std::string utf8Text = Host::Utf8FromCp932(text);
+    const std::string utf8Caption = Host::Utf8FromCp932(caption);
     std::fprintf(stderr, "vestrel: %s: %s\n", OneLine(utf8Caption).c_str(), OneLine(utf8Text).c_str());
     std::fflush(stderr);
     SDL_MessageBoxButtonData ok{};
@@ -297,7 +297,7 @@ class SdlBackend : public Backend {
   }
 
   void CreateMainWindow(const std::string& caption) override {
-    window_ = SDL_CreateWindow(Utf8FromCp932(caption).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    window_ = SDL_CreateWindow(Host::Utf8FromCp932(caption).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                kResourceClientWidth, kResourceClientHeight, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
     clientSize_ = {kResourceClientWidth, kResourceClientHeight};
@@ -310,7 +310,7 @@ class SdlBackend : public Backend {
   }
 
   void SetCaption(const std::string& caption) override {
-    if (window_ != nullptr) SDL_SetWindowTitle(window_, Utf8FromCp932(caption).c_str());
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, Host::Utf8FromCp932(caption).c_str());
   }
 
   void SetClientSize(int width, int height) override {
@@ -357,7 +357,7 @@ class SdlBackend : public Backend {
     if (shown_) Redraw();
   }
 
-  void Present(const TBitmap& source, const BlitArea& area) override {
+  void Present(const Image::TBitmap& source, const Image::BlitArea& area) override {
     SDL_Surface* surface = WindowSurface();
     if (surface == nullptr || !panelVisible_) return;
     SDL_Rect target;
@@ -373,18 +373,18 @@ class SdlBackend : public Backend {
             pitch};
   }
 
-  void PresentDirect(const TBitmap& source, std::span<const BlitArea> areas) override {
+  void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) override {
     SDL_Surface* surface = WindowSurface();
     if (surface == nullptr) return;
     if (!PaintBoxDirect(*surface)) {
       // The direct pixels were not this surface's: the whole picture is converted instead.
-      const BlitArea all = ClipBlit(kPictureWidth, kPictureHeight, 0, 0, source.Width(), source.Height(),
+      const Image::BlitArea all = Image::ClipBlit(kPictureWidth, kPictureHeight, 0, 0, source.Width(), source.Height(),
                                     source.Width(), source.Height(), 0, 0);
       if (all.width > 0 && all.height > 0) Present(source, all);
       return;
     }
     SDL_Rect target;
-    for (const BlitArea& area : areas) ConvertArea(*surface, source, area, target);
+    for (const Image::BlitArea& area : areas) ConvertArea(*surface, source, area, target);
     SDL_Rect box{panel_.x, panel_.y, kPictureWidth, kPictureHeight};
     if (shown_) SDL_UpdateWindowSurfaceRects(window_, &box, 1);
   }
@@ -428,7 +428,7 @@ class SdlBackend : public Backend {
 
   // Converts an area of the source into the window surface where the paint box shows it, clipped to
   // the panel and the window; target is where it went. False when none of it shows.
-  bool ConvertArea(SDL_Surface& surface, const TBitmap& source, const BlitArea& area, SDL_Rect& target) {
+  bool ConvertArea(SDL_Surface& surface, const Image::TBitmap& source, const Image::BlitArea& area, SDL_Rect& target) {
     // The paint box sits at the panel's top-left and is clipped to the panel and the window.
     target = {panel_.x + area.x, panel_.y + area.y, area.width, area.height};
     SDL_Rect visible{panel_.x, panel_.y, std::min(kPictureWidth, panel_.w), std::min(kPictureHeight, panel_.h)};
@@ -443,7 +443,7 @@ class SdlBackend : public Backend {
                static_cast<std::size_t>(surface.pitch) * static_cast<std::size_t>(target.y) +
                static_cast<std::size_t>(target.x) * surface.format->BytesPerPixel;
     if (surface.format->format == SDL_PIXELFORMAT_RGB888) {
-      ConvertToXrgb(from, source.Stride(), to, static_cast<std::size_t>(surface.pitch), target.w, target.h);
+      Image::ConvertToXrgb(from, source.Stride(), to, static_cast<std::size_t>(surface.pitch), target.w, target.h);
     } else {
       SDL_ConvertPixels(target.w, target.h, SDL_PIXELFORMAT_BGR24, from, static_cast<int>(source.Stride()),
                         surface.format->format, to, surface.pitch);
@@ -532,4 +532,4 @@ class SdlBackend : public Backend {
 
 std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<SdlBackend>(); }
 
-}  // namespace Host
+}  // namespace Runtime

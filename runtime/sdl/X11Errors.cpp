@@ -1,11 +1,11 @@
-// host/sdl/X11Errors.cpp -- X errors the player must neither die of nor hang on.
-#include "host/sdl/X11Errors.h"
+// runtime/sdl/X11Errors.cpp -- X errors the player must neither die of nor hang on.
+#include "runtime/sdl/X11Errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <unistd.h>
 
-namespace Host {
+namespace Runtime {
 namespace {
 
 XErrorHandler previousHandler = nullptr;
@@ -31,4 +31,4 @@ void IgnoreLateWakeUpErrors() {
 
 void EndOnLostDisplay() { XSetIOErrorHandler(HandleLostConnection); }
 
-}  // namespace Host
+}  // namespace Runtime

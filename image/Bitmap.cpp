@@ -1,12 +1,12 @@
 // host/Bitmap.cpp -- bitmap storage, resizing and block copies.
-#include "host/Bitmap.h"
+#include "image/Bitmap.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/Errors.h"
+#include "image/ImageErrors.h"
 
-namespace Host {
+namespace Image {
 
 std::size_t BitmapStride(int width) {
   return (static_cast<std::size_t>(std::max(width, 0)) * 3 + 3) & ~std::size_t{3};
@@ -41,7 +41,7 @@ void TBitmap::Adopt(int width, int height, PixelRows&& rows, TPixelFormat format
   width = std::max(width, 0);
   height = std::max(height, 0);
   std::size_t stride = BitmapStride(width);
-  if (rows.size() != stride * static_cast<std::size_t>(height)) throw RangeError();
+  if (rows.size() != stride * static_cast<std::size_t>(height)) throw RowOutOfRange();
   width_ = width;
   height_ = height;
   stride_ = stride;
@@ -50,7 +50,7 @@ void TBitmap::Adopt(int width, int height, PixelRows&& rows, TPixelFormat format
 }
 
 std::uint8_t* RowAddress(TBitmap& bitmap, int row) {
-  if (row < 0 || row >= bitmap.Height()) throw RangeError();
+  if (row < 0 || row >= bitmap.Height()) throw RowOutOfRange();
   return bitmap.Pixels() + bitmap.Stride() * static_cast<std::size_t>(row);
 }
 
@@ -93,4 +93,4 @@ void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBi
   }
 }
 
-}  // namespace Host
+}  // namespace Image

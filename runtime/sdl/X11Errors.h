@@ -1,7 +1,7 @@
-// host/sdl/X11Errors.h -- X errors the player must neither die of nor hang on.
+// runtime/sdl/X11Errors.h -- X errors the player must neither die of nor hang on.
 #pragma once
 
-namespace Host {
+namespace Runtime {
 
 // SDL (2.26) wakes its event waits with an event that it sends to the main window through a
 // second X connection. When the window goes right after such a wake-up (the player quits on a
@@ -18,4 +18,4 @@ void IgnoreLateWakeUpErrors();
 // Called before SDL starts; covers every connection, the message box's own too.
 void EndOnLostDisplay();
 
-}  // namespace Host
+}  // namespace Runtime

@@ -1,7 +1,11 @@
-// host/Bitmap.h -- 24-bit bitmaps with row access, brush, font, text output and block copies.
+// image/Bitmap.h -- 24-bit bitmaps with row access, brush, font, text output and block copies.
 #pragma once
 
-#include "host/WindowsHeaderGuard.h"
+// <windows.h> defines RGB and SRCCOPY as macros, which would rewrite the names below: a Windows
+// source includes it after every header of the project.
+#if defined(RGB) || defined(SRCCOPY)
+#error "<windows.h> came before image/Bitmap.h; include it after the project's headers"
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace Host {
+namespace Image {
 
 // A colour value: r + 256 * g + 65536 * b.
 using TColor = std::uint32_t;
@@ -127,4 +131,4 @@ BlitArea ClipBlit(int destinationWidth, int destinationHeight, int x, int y, int
 void BitBlt(TBitmap& destination, int x, int y, int width, int height, const TBitmap& source, int sx,
             int sy, TRasterOp op = TRasterOp::SRCCOPY);
 
-}  // namespace Host
+}  // namespace Image

@@ -1,38 +1,17 @@
-// host/Backend.h -- what a window backend (SDL2, Win32 or off-screen) provides to the application object.
+// runtime/Backend.h -- what a window backend (SDL2, Win32, web or off-screen) provides to the application
+// object. Only the runtime and its backends see it: the units reach the window through Application.h.
 #pragma once
-
-#include "host/WindowsHeaderGuard.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "host/Bitmap.h"
+#include "image/Bitmap.h"
+#include "runtime/Application.h"
+#include "runtime/Messages.h"
 
-namespace Host {
-
-enum class MouseButton { mbLeft, mbRight, mbMiddle, mbOther };
-
-// Shift state bits of a mouse or key event.
-enum ShiftFlags : int { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-
-// Windows virtual-key codes of the keys the program cares about.
-constexpr int VK_BACK = 8;
-constexpr int VK_TAB = 9;
-constexpr int VK_RETURN = 13;
-constexpr int VK_SHIFT = 16;
-constexpr int VK_CONTROL = 17;
-constexpr int VK_MENU = 18;
-constexpr int VK_ESCAPE = 27;
-constexpr int VK_SPACE = 32;
-constexpr int VK_LEFT = 37;
-constexpr int VK_UP = 38;
-constexpr int VK_RIGHT = 39;
-constexpr int VK_DOWN = 40;
-constexpr int VK_F1 = 112;
-constexpr int VK_F4 = 115;
-constexpr int VK_F10 = 121;
+namespace Runtime {
 
 // An input event from the window system.
 struct InputEvent {
@@ -41,23 +20,6 @@ struct InputEvent {
   int shift = 0;      // ShiftFlags
   int x = 0, y = 0;   // picture-area coordinates of a mouse event
   int key = 0;        // virtual-key code of a key event
-};
-
-enum class BoxKind { Message, Error };
-
-struct Size {
-  int width = 0;
-  int height = 0;
-};
-
-constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
-
-// The paint box's pixels inside the window, for a frame to write itself: 32 bits each, 0x00RRGGBB,
-// row y at pixels + y * pitch; pixels is null where the backend offers none.
-struct DirectPixels {
-  std::uint8_t* pixels = nullptr;
-  std::size_t pitch = 0;
-  explicit operator bool() const { return pixels != nullptr; }
 };
 
 class Backend {
@@ -91,17 +53,20 @@ class Backend {
   // Copies an area of a 24-bit bitmap (already clipped to the bitmap and to the 600 x 400 paint
   // box) into the paint box at the area's corner and shows it: the one conversion of a frame into
   // what the window shows.
-  virtual void Present(const TBitmap& source, const BlitArea& area) = 0;
+  virtual void Present(const Image::TBitmap& source, const Image::BlitArea& area) = 0;
   // The paint box's 32-bit pixels, offered only while the window keeps its pixels in that format
   // and the whole paint box is visible; none otherwise. Valid until the next call into the backend.
   virtual DirectPixels DirectPaintBox() { return {}; }
   // After a frame has written the direct pixels: converts only the given areas of the source into
   // them (each clipped as for Present) and shows the whole paint box.
-  virtual void PresentDirect(const TBitmap& source, std::span<const BlitArea> areas) {
-    for (const BlitArea& area : areas) Present(source, area);
+  virtual void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
+    for (const Image::BlitArea& area : areas) Present(source, area);
   }
   // Stops any waveform sound the program plays, at once.
   virtual void StopWaveSound() = 0;
 };
 
-}  // namespace Host
+// The backend the application runs on (InitializeApplication installed it).
+Backend& CurrentBackend();
+
+}  // namespace Runtime

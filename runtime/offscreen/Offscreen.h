@@ -1,4 +1,4 @@
-// host/offscreen/Offscreen.h -- a backend without a window, for tests and vestrel-preview.
+// runtime/offscreen/Offscreen.h -- a backend without a window, for tests and vestrel-preview.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/Backend.h"
-#include "host/FormLayout.h"
+#include "runtime/Backend.h"
+#include "runtime/FormLayout.h"
 
-namespace Host {
+namespace Runtime {
 
 // Everything a window would show is recorded; the caller feeds input and moves the clock.
 class OffscreenBackend : public Backend {
@@ -42,7 +42,7 @@ class OffscreenBackend : public Backend {
   // Of those, the presents after a frame wrote the direct pixels.
   int DirectPresentCount() const { return directPresents_; }
   // What the 600 x 400 paint box shows: the panel's grey until something is presented into it.
-  const TBitmap& PaintBoxPixels() const { return paintBox_; }
+  const Image::TBitmap& PaintBoxPixels() const { return paintBox_; }
   // Offers the paint box's pixels directly, 32 bits each, as a window whose surface keeps that
   // format does (while the panel shows the whole paint box); PaintBoxPixels then shows what they hold.
   void OfferDirectPixels(bool offer);
@@ -84,9 +84,9 @@ class OffscreenBackend : public Backend {
   void SetPosition(int left, int top) override;
   void ShowMainWindow() override;
   void SetPanel(int left, int top, int width, int height, bool visible) override;
-  void Present(const TBitmap& source, const BlitArea& area) override;
+  void Present(const Image::TBitmap& source, const Image::BlitArea& area) override;
   DirectPixels DirectPaintBox() override;
-  void PresentDirect(const TBitmap& source, std::span<const BlitArea> areas) override;
+  void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) override;
   void StopWaveSound() override;
 
  private:
@@ -95,7 +95,7 @@ class OffscreenBackend : public Backend {
     std::uint32_t at;
   };
 
-  static TBitmap GreyPaintBox();
+  static Image::TBitmap GreyPaintBox();
   static InputEvent Click(MouseButton button);
   static InputEvent Key(int key, int shift);
   void Record(std::string operation);
@@ -105,7 +105,7 @@ class OffscreenBackend : public Backend {
   std::vector<ShownBox> boxes_;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
-  TBitmap paintBox_ = GreyPaintBox();
+  Image::TBitmap paintBox_ = GreyPaintBox();
   bool offerDirect_ = false;
   std::vector<std::uint8_t> direct_;
   int presents_ = 0;
@@ -123,4 +123,4 @@ class OffscreenBackend : public Backend {
   int left_ = 0, top_ = 0;
 };
 
-}  // namespace Host
+}  // namespace Runtime

@@ -1,12 +1,12 @@
 // host/Xrgb.cpp -- 24-bit into 32-bit pixels: plain, and with SSSE3 or AVX2 byte shuffles.
-#include "host/Xrgb.h"
+#include "image/Xrgb.h"
 
 #if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
 #define VESTREL_WIDE_XRGB 1
 #include <immintrin.h>
 #endif
 
-namespace Host {
+namespace Image {
 namespace {
 
 void ConvertRowPortable(const std::uint8_t* from, std::uint32_t* to, int begin, int width) {
@@ -86,4 +86,4 @@ void ConvertToXrgb(const std::uint8_t* from, std::size_t fromPitch, std::uint8_t
   ConvertToXrgbWith(ChosenXrgbWay(), from, fromPitch, to, toPitch, width, height);
 }
 
-}  // namespace Host
+}  // namespace Image

@@ -1,13 +1,15 @@
 // host/Application.cpp -- the application object on top of a window backend.
-#include "host/Application.h"
+#include "runtime/Application.h"
 
+#include <cstdio>
 #include <deque>
-#include <new>
 #include <stdexcept>
 
+#include "host/CodePage.h"
 #include "host/Errors.h"
+#include "runtime/Backend.h"
 
-namespace Host {
+namespace Runtime {
 namespace {
 
 struct PostedMessage {
@@ -103,6 +105,15 @@ Backend& CurrentBackend() {
   return *State().backend;
 }
 
+void ShowApplicationError(const std::string& message) {
+  try {
+    CurrentBackend().ShowMessageBox(Host::Cp932(message), Host::Cp932("アプリケーション エラー"), BoxKind::Error);
+  } catch (...) {
+    // No backend to show it: standard error is all there is.
+    std::fprintf(stderr, "vestrel: %s\n", message.c_str());
+  }
+}
+
 void SetTitle(const std::string& title) { State().title = title; }
 const std::string& Title() { return State().title; }
 
@@ -147,7 +158,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption) {
 }
 
 void ShowErrorBox(const std::string& message) {
-  CurrentBackend().ShowMessageBox(ErrorBoxText(message), State().title, BoxKind::Error);
+  CurrentBackend().ShowMessageBox(Host::ErrorBoxText(message), State().title, BoxKind::Error);
 }
 
 void CallHandler(const std::function<void()>& handler) {
@@ -156,21 +167,7 @@ void CallHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (...) {
-    ShowErrorBox(HandlerErrorMessage(std::current_exception()));
-  }
-}
-
-std::string HandlerErrorMessage(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const HostError& hostError) {
-    return hostError.what();
-  } catch (const std::bad_alloc&) {
-    return OutOfMemoryMessage();
-  } catch (const std::exception& other) {
-    return UnexpectedErrorMessage(other.what());
-  } catch (...) {
-    return UnexpectedErrorMessage(nullptr);
+    ShowErrorBox(Host::ErrorMessage(std::current_exception()));
   }
 }
 
@@ -180,15 +177,15 @@ std::uint32_t timeGetTime() { return CurrentBackend().Milliseconds(); }
 
 TPaintBox& PaintBox() { return *State().paintBox; }
 
-void BitBlt(TPaintBox&, int x, int y, int width, int height, const TBitmap& source, int sx, int sy, TRasterOp) {
-  const BlitArea area = ClipBlit(TPaintBox::kWidth, TPaintBox::kHeight, x, y, width, height, source.Width(),
+void BitBlt(TPaintBox&, int x, int y, int width, int height, const Image::TBitmap& source, int sx, int sy, Image::TRasterOp) {
+  const Image::BlitArea area = Image::ClipBlit(TPaintBox::kWidth, TPaintBox::kHeight, x, y, width, height, source.Width(),
                                  source.Height(), sx, sy);
   if (area.width > 0 && area.height > 0) CurrentBackend().Present(source, area);
 }
 
 DirectPixels DirectPaintBox() { return CurrentBackend().DirectPaintBox(); }
 
-void PresentPaintBox(const TBitmap& source, std::span<const BlitArea> areas) {
+void PresentPaintBox(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
   CurrentBackend().PresentDirect(source, areas);
 }
 
@@ -224,4 +221,4 @@ void TPanel::Apply() {
   if (State().backend) State().backend->SetPanel(left_, top_, width_, height_, visible_);
 }
 
-}  // namespace Host
+}  // namespace Runtime

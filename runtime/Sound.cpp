@@ -1,10 +1,10 @@
 // host/Sound.cpp -- the waveform stop, handed to the window backend that owns the audio side.
-#include "host/Sound.h"
+#include "runtime/Sound.h"
 
-#include "host/Application.h"
+#include "runtime/Backend.h"
 
-namespace Host {
+namespace Runtime {
 
 void StopWaveSound() { CurrentBackend().StopWaveSound(); }
 
-}  // namespace Host
+}  // namespace Runtime

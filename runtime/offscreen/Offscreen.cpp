@@ -1,14 +1,14 @@
-// host/offscreen/Offscreen.cpp -- the window-less backend.
-#include "host/offscreen/Offscreen.h"
+// runtime/offscreen/Offscreen.cpp -- the window-less backend.
+#include "runtime/offscreen/Offscreen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/Application.h"
-#include "host/FormLayout.h"
-#include "host/Xrgb.h"
+#include "image/Xrgb.h"
+#include "runtime/Application.h"
+#include "runtime/FormLayout.h"
 
-namespace Host {
+namespace Runtime {
 
 InputEvent OffscreenBackend::Click(MouseButton button) {
   InputEvent event;
@@ -106,9 +106,9 @@ void OffscreenBackend::SetPanel(int left, int top, int width, int height, bool v
          std::to_string(height) + (visible ? " visible" : " hidden"));
 }
 
-TBitmap OffscreenBackend::GreyPaintBox() {
-  TBitmap paintBox;
-  paintBox.SetPixelFormat(TPixelFormat::pf24bit);
+Image::TBitmap OffscreenBackend::GreyPaintBox() {
+  Image::TBitmap paintBox;
+  paintBox.SetPixelFormat(Image::TPixelFormat::pf24bit);
   paintBox.SetSize(TPaintBox::kWidth, TPaintBox::kHeight);
   std::memset(paintBox.Pixels(), kPanelGrey, paintBox.Stride() * static_cast<std::size_t>(paintBox.Height()));
   return paintBox;
@@ -118,15 +118,15 @@ void OffscreenBackend::OfferDirectPixels(bool offer) {
   offerDirect_ = offer;
   if (!offer || !direct_.empty()) return;
   direct_.resize(kDirectPitch * TPaintBox::kHeight);
-  ConvertToXrgb(paintBox_.Pixels(), paintBox_.Stride(), direct_.data(), kDirectPitch, TPaintBox::kWidth,
+  Image::ConvertToXrgb(paintBox_.Pixels(), paintBox_.Stride(), direct_.data(), kDirectPitch, TPaintBox::kWidth,
                 TPaintBox::kHeight);
 }
 
-void OffscreenBackend::Present(const TBitmap& source, const BlitArea& area) {
+void OffscreenBackend::Present(const Image::TBitmap& source, const Image::BlitArea& area) {
   ++presents_;
   BitBlt(paintBox_, area.x, area.y, area.width, area.height, source, area.sx, area.sy);
   if (!direct_.empty()) {
-    ConvertToXrgb(paintBox_.Pixels() + paintBox_.Stride() * static_cast<std::size_t>(area.y) + 3 * area.x,
+    Image::ConvertToXrgb(paintBox_.Pixels() + paintBox_.Stride() * static_cast<std::size_t>(area.y) + 3 * area.x,
                   paintBox_.Stride(), direct_.data() + kDirectPitch * static_cast<std::size_t>(area.y) + 4 * area.x,
                   kDirectPitch, area.width, area.height);
   }
@@ -138,15 +138,15 @@ DirectPixels OffscreenBackend::DirectPaintBox() {
   return {direct_.data(), kDirectPitch};
 }
 
-void OffscreenBackend::PresentDirect(const TBitmap& source, std::span<const BlitArea> areas) {
+void OffscreenBackend::PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
   if (direct_.empty()) {
     Backend::PresentDirect(source, areas);
     return;
   }
   ++presents_;
   ++directPresents_;
-  for (const BlitArea& area : areas) {
-    ConvertToXrgb(source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
+  for (const Image::BlitArea& area : areas) {
+    Image::ConvertToXrgb(source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
                   source.Stride(), direct_.data() + kDirectPitch * static_cast<std::size_t>(area.y) + 4 * area.x,
                   kDirectPitch, area.width, area.height);
   }
@@ -163,4 +163,4 @@ void OffscreenBackend::StopWaveSound() {
   Record("StopWaveSound");
 }
 
-}  // namespace Host
+}  // namespace Runtime

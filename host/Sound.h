@@ -1,9 +1,0 @@
-// host/Sound.h -- the platform's waveform sound service, as far as the program uses it.
-#pragma once
-
-namespace Host {
-
-// Stops any waveform sound of the program at once (asynchronous purge, no default sound).
-void StopWaveSound();
-
-}  // namespace Host

@@ -1,0 +1,14 @@
+// runtime/WindowBackend.h -- the desktop window backend of the platform the program is built for:
+// SDL2 on Linux (runtime/sdl/), the Win32 API on Windows (host/win32/).
+#pragma once
+
+#include <memory>
+
+#include "runtime/Backend.h"
+
+namespace Runtime {
+
+// Connects to the desktop; raises std::runtime_error when there is none to use.
+std::unique_ptr<Backend> CreateWindowBackend();
+
+}  // namespace Runtime
