@@ -141,19 +141,19 @@ class Win32Backend : public Backend {
     UINT flags = MB_OK | MB_SETFOREGROUND;
     if (kind == BoxKind::Error) flags |= MB_ICONSTOP;
     if (window_ == nullptr) flags |= MB_TASKMODAL;
-    MessageBoxW(window_, WideFromCp932(text).c_str(), WideFromCp932(caption).c_str(), flags);
+    MessageBoxW(window_, Host::WideFromCp932(text).c_str(), Host::WideFromCp932(caption).c_str(), flags);
   }
 
   void CreateMainWindow(const std::string& caption) override {
     RECT outer = OuterRect(kResourceClientWidth, kResourceClientHeight);
-    window_ = CreateWindowExW(kWindowExStyle, kWindowClass, WideFromCp932(caption).c_str(), kWindowStyle,
+    window_ = CreateWindowExW(kWindowExStyle, kWindowClass, Host::WideFromCp932(caption).c_str(), kWindowStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
                               nullptr, nullptr, instance_, this);
     if (window_ == nullptr) throw std::runtime_error("cannot create the window");
   }
 
   void SetCaption(const std::string& caption) override {
-    if (window_ != nullptr) SetWindowTextW(window_, WideFromCp932(caption).c_str());
+    if (window_ != nullptr) SetWindowTextW(window_, Host::WideFromCp932(caption).c_str());
   }
 
   void SetClientSize(int width, int height) override {
@@ -226,7 +226,7 @@ class Win32Backend : public Backend {
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, panel_.left, panel_.top, panel_.right, panel_.bottom);
     if (frame_.empty()) {
-      HBRUSH grey = CreateSolidBrush(Image::RGB(kPanelGrey, kPanelGrey, kPanelGrey));
+      HBRUSH grey = CreateSolidBrush(RGB(kPanelGrey, kPanelGrey, kPanelGrey));
       FillRect(dc, &panel_, grey);
       DeleteObject(grey);
     } else {
