@@ -178,15 +178,9 @@ std::uint32_t timeGetTime() { return CurrentBackend().Milliseconds(); }
 TPaintBox& PaintBox() { return *State().paintBox; }
 
 void BitBlt(TPaintBox&, int x, int y, int width, int height, const Image::TBitmap& source, int sx, int sy, Image::TRasterOp) {
-  const Image::BlitArea area = Image::ClipBlit(TPaintBox::kWidth, TPaintBox::kHeight, x, y, width, height, source.Width(),
+  const Image::BlitArea area = Image::ClipBlit(kPictureWidth, kPictureHeight, x, y, width, height, source.Width(),
                                  source.Height(), sx, sy);
   if (area.width > 0 && area.height > 0) CurrentBackend().Present(source, area);
-}
-
-DirectPixels DirectPaintBox() { return CurrentBackend().DirectPaintBox(); }
-
-void PresentPaintBox(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
-  CurrentBackend().PresentDirect(source, areas);
 }
 
 void SetCaption(const std::string& caption) {
