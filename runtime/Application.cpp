@@ -92,6 +92,15 @@ void InitializeApplication(std::unique_ptr<Backend> backend) {
   app.panel = TPanel();
 }
 
+bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
+                      const std::function<bool()>& ready) {
+  InitializeApplication(std::move(backend));
+  SetTitle(title);
+  if (ready && !ready()) return false;
+  CreateForm(form);
+  return true;
+}
+
 void FinalizeApplication() {
   ApplicationState& app = State();
   app.form = nullptr;

@@ -64,6 +64,11 @@ class TForm {
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
 // posted messages, no form, the panel hidden). Tests call it again to start afresh.
 void InitializeApplication(std::unique_ptr<Backend> backend);
+// The program's start-up sequence: InitializeApplication with the backend, SetTitle; then, when
+// ready() agrees (the player binds its MIDI library there), CreateForm. False, with no window,
+// when ready() refused.
+bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
+                      const std::function<bool()>& ready = {});
 // The end: forgets the form and releases the backend (closing its window).
 void FinalizeApplication();
 // An exception no handler caught: a task-modal box captioned "アプリケーション エラー" with the
