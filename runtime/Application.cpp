@@ -176,7 +176,13 @@ void CallHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (...) {
-    ShowErrorBox(Host::ErrorMessage(std::current_exception()));
+    // Saying it may fail in turn (out of memory again, a box that cannot be shown): then one line
+    // on standard error is all there is, and dispatching still goes on.
+    try {
+      ShowErrorBox(Host::ErrorMessage(std::current_exception()));
+    } catch (...) {
+      std::fputs("vestrel: an error could not be shown in a box\n", stderr);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "image/Xrgb.h"
 #include "runtime/Application.h"
@@ -67,6 +68,10 @@ void OffscreenBackend::Record(std::string operation) {
 }
 
 void OffscreenBackend::ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) {
+  if (failingBoxes_ > 0) {
+    --failingBoxes_;
+    throw std::bad_alloc();
+  }
   boxes_.push_back({kind, text, caption});
   Record("MessageBox " + caption);
 }

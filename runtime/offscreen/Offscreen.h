@@ -38,6 +38,8 @@ class OffscreenBackend : public Backend {
 
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   void ClearBoxes() { boxes_.clear(); }
+  // The next count boxes cannot be shown: each raises std::bad_alloc, as a box does when memory ran out.
+  void FailBoxes(int count) { failingBoxes_ = count; }
   int PresentCount() const { return presents_; }
   // What the 600 x 400 paint box shows: the panel's grey until something is presented into it.
   const Image::TBitmap& PaintBoxPixels() const { return paintBox_; }
@@ -93,6 +95,7 @@ class OffscreenBackend : public Backend {
   std::uint32_t now_ = 0;
   std::deque<Scheduled> fed_;
   std::vector<ShownBox> boxes_;
+  int failingBoxes_ = 0;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
   Image::TBitmap paintBox_ = GreyPaintBox();
