@@ -1,8 +1,7 @@
-// host/BitmapFile.cpp -- loading a BMP file: read as far as the picture needs, then decoded.
+// host/BitmapFile.cpp -- loading a BMP file: decoded as it is read, only as far as the picture needs.
 #include "host/BitmapFile.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "host/Errors.h"
 #include "host/Files.h"
@@ -11,37 +10,39 @@
 namespace Host {
 namespace {
 
-// File contents, read straight into a buffer that is not zeroed first.
-using FileBytes = std::vector<std::uint8_t, Image::UninitializedAllocator<std::uint8_t>>;
+// An opened file as the picture reader's source: no further than its size when it was opened, so
+// a file that grows meanwhile reads as it was; a failing read is the stream read error.
+class FileSource : public Image::ByteSource {
+ public:
+  explicit FileSource(InputFile& file) : file_(file), left_(file.Size()) {}
 
-// Reads the part of a file the picture needs: the headers first, which tell how much more there
-// is to read; a file that is not a BMP is rejected once its first bytes are seen.
-FileBytes ReadBitmapFile(const std::string& path) {
-  InputFile file(path);
-  if (!file.IsOpen()) throw BitmapOpenError(path);
-  FileBytes bytes;
-  std::uint64_t wanted = Image::kBmpPrefixBytes;
-  for (;;) {
-    const std::size_t used = bytes.size();
-    const auto target = static_cast<std::size_t>(std::min(wanted, std::max<std::uint64_t>(file.Size(), used)));
-    bytes.resize(target);
-    long long got = file.Read(std::span(bytes).subspan(used));
+  std::size_t Read(std::span<std::uint8_t> buffer) override {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left_));
+    const long long got = file_.Read(buffer.first(count));
     if (got < 0) throw StreamReadError();
-    bytes.resize(used + static_cast<std::size_t>(got));
-    if (bytes.size() < wanted) break;  // the file ends here
-    std::uint64_t needed = Image::BytesNeeded(bytes);
-    if (needed <= bytes.size() || bytes.size() >= Image::kMaxBmpFileBytes) break;
-    wanted = std::min(needed, Image::kMaxBmpFileBytes);
+    left_ -= static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
   }
-  return bytes;
-}
+
+  void Skip(std::uint64_t count) override {
+    const std::uint64_t step = std::min(count, left_);
+    if (!file_.Skip(step)) throw StreamReadError();
+    left_ -= step;
+  }
+
+ private:
+  InputFile& file_;
+  std::uint64_t left_;  // bytes up to the size the file had when it was opened
+};
 
 }  // namespace
 
 void LoadBitmapFile(Image::TBitmap& bitmap, const std::string& path, Image::KeptArea kept) {
   try {
-    FileBytes bytes = ReadBitmapFile(path);
-    Image::DecodedBitmap picture = Image::DecodeBmp(bytes, kept);
+    InputFile file(path);
+    if (!file.IsOpen()) throw BitmapOpenError(path);
+    FileSource source(file);
+    Image::DecodedBitmap picture = Image::DecodeBmp(source, kept);
     bitmap.Adopt(picture.width, picture.height, std::move(picture.rows), picture.format);
   } catch (const Image::InvalidBitmap&) {
     throw InvalidBitmapError();

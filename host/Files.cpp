@@ -15,14 +15,22 @@ constexpr std::size_t kMaxTextFileBytes = 256u << 20;
 // A name with a NUL byte would name the file of its first part.
 bool HasNulByte(const std::string& native) { return native.find('\0') != std::string::npos; }
 
+// A path no file system takes, refused before it is converted or looked up.
+bool TooLong(const std::string& path) { return path.size() > kMaxProgramPathBytes; }
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
+  if (TooLong(path)) return false;
   const std::string native = NativePath(path);
   return !HasNulByte(native) && NativeFileExists(native);
 }
 
 InputFile::InputFile(const std::string& path) {
+  if (TooLong(path)) {
+    error_ = TextFileError::kBadFileName;
+    return;
+  }
   const std::string native = NativePath(path);
   if (HasNulByte(native)) {
     error_ = TextFileError::kBadFileName;
@@ -41,6 +49,11 @@ long long InputFile::Read(std::span<std::uint8_t> buffer) {
     used += static_cast<std::size_t>(got);
   }
   return static_cast<long long>(used);
+}
+
+bool InputFile::Skip(std::uint64_t count) {
+  if (error_ != 0) return false;
+  return count == 0 || SkipSome(count);
 }
 
 std::string ReadTextFile(const std::string& path) {

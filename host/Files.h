@@ -1,6 +1,7 @@
 // host/Files.h -- the file boundary: reading files named by program paths (cp932, "dat\" style).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,6 +9,10 @@
 #include "host/Paths.h"
 
 namespace Host {
+
+// A program path longer than this names no file on any file system; it is refused as a bad name
+// before anything is made of it.
+constexpr std::size_t kMaxProgramPathBytes = 32768;
 
 // True when something that is not a folder exists at what the program path names (NativePath).
 bool FileExists(const std::string& path);
@@ -23,20 +28,26 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsOpen() const { return error_ == 0; }
-  // 0 while all is well; else the text-file error code of the failure (2 not found, 3 bad name,
-  // 4 too many files, 5 access denied or not a regular file, 30 any other fault).
+  // 0 while all is well; else the text-file error code of the failure (2 not found, 3 bad name (a
+  // NUL byte, or longer than kMaxProgramPathBytes), 4 too many files, 5 access denied or not a
+  // regular file, 30 any other fault).
   int Error() const { return error_; }
   // The file's size when it was opened.
   std::uint64_t Size() const { return size_; }
   // Fills the buffer from the file, stopping early only at its end; returns the bytes read, or
   // -1 with Error() set when reading fails.
   long long Read(std::span<std::uint8_t> buffer);
+  // Moves on count bytes without reading them (past the end, reads then give nothing); false
+  // with Error() set when that fails.
+  bool Skip(std::uint64_t count);
 
  private:
   // The platform's part of opening: the file at a file-system path, refused unless regular.
   void Open(const std::string& nativePath);
   // The platform's one read: up to buffer.size() bytes, 0 at the end, -1 with error_ set on failure.
   long long ReadSome(std::span<std::uint8_t> buffer);
+  // The platform's move of the read position count bytes on; false with error_ set on failure.
+  bool SkipSome(std::uint64_t count);
 
   // The platform's handle: a file descriptor, or a Windows file handle; kNoHandle while none is open
   // (-1 is both an invalid descriptor and INVALID_HANDLE_VALUE).

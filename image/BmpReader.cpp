@@ -1,12 +1,14 @@
-// host/BmpReader.cpp -- the BMP reader: Windows and OS/2 headers, colour tables, plain,
-// bit-field and run-length pixel data, decoded into 24-bit rows.
+// image/BmpReader.cpp -- the BMP reader: Windows and OS/2 headers, colour tables, plain,
+// bit-field and run-length pixel data, decoded into 24-bit rows as they are read.
 #include "image/BmpReader.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "image/ImageErrors.h"
 
@@ -48,6 +50,93 @@ constexpr int kMaxPaletteColors = 256;
 constexpr std::uint64_t kMaxRunLengthBytesPerPixel = 4;
 constexpr std::uint64_t kRunLengthBytesPerRow = 2;
 constexpr std::uint64_t kRunLengthEndBytes = 2;
+
+// The file header and the information header's size: the first read of a file, which tells
+// whether it is a BMP and how long its headers are.
+constexpr std::size_t kSignatureReadBytes = kFileHeaderSize + 4;
+// The headers (file header, the longest information header, a block of masks) and the largest
+// colour table lie within this many bytes from the start of a file.
+constexpr std::size_t kMaxHeadersBytes = kFileHeaderSize + kV5HeaderSize + kRgbaMasksSize;
+constexpr std::size_t kMaxPrefixBytes = kMaxHeadersBytes + kMaxPaletteColors * kInfoColorSize;
+// The reader's window on the file: a stored row's kept bytes (at most the widest row of 32-bit
+// pixels) and a colour table fit in it.
+constexpr std::size_t kWindowBytes = std::size_t{128} << 10;
+static_assert(kWindowBytes >= std::size_t{4} * kMaxBitmapSide && kWindowBytes >= kMaxPrefixBytes);
+
+// Reads a source forward through a window of kWindowBytes, by file offset: the bytes at an offset
+// are read when asked for, gaps before them skipped, and bytes already passed never asked again.
+// It reads what is asked for, or with read-ahead on, as much as the window takes: never anything
+// at or beyond the limit.
+class ForwardReader {
+ public:
+  explicit ForwardReader(ByteSource& source) : source_(source), window_(kWindowBytes) {}
+
+  void SetLimit(std::uint64_t limit) { limit_ = limit; }
+  // For data read in many small pieces one after another.
+  void SetReadAhead(bool readAhead) { readAhead_ = readAhead; }
+
+  // Up to count bytes (at most kWindowBytes) from offset, fewer where the file or the limit ends;
+  // valid until the next call. offset is never before the one asked for last.
+  std::span<const std::uint8_t> At(std::uint64_t offset, std::size_t count) {
+    const std::uint64_t end = start_ + size_;  // the window holds [start_, end), and the source stands at end
+    if (offset + count > end) {
+      if (offset < end) {
+        const auto kept = static_cast<std::size_t>(end - offset);
+        std::memmove(window_.data(), window_.data() + (offset - start_), kept);
+        size_ = kept;
+      } else {
+        if (offset > end && !ended_) source_.Skip(offset - end);
+        size_ = 0;
+      }
+      start_ = offset;
+      Fill(count);
+    }
+    const std::size_t from = static_cast<std::size_t>(offset - start_);
+    return std::span<const std::uint8_t>(window_).subspan(from, std::min(count, size_ - from));
+  }
+
+ private:
+  // Reads on until the window holds count bytes from its start, or the file or the limit ends.
+  void Fill(std::size_t count) {
+    while (size_ < count && !ended_) {
+      const std::uint64_t position = start_ + size_;
+      const std::size_t wanted = readAhead_ ? window_.size() - size_ : count - size_;
+      const std::size_t room =
+          static_cast<std::size_t>(std::min<std::uint64_t>(wanted, limit_ > position ? limit_ - position : 0));
+      if (room == 0) return;
+      const std::size_t got = source_.Read(std::span(window_).subspan(size_, room));
+      size_ += got;
+      if (got < room) ended_ = true;
+    }
+  }
+
+  ByteSource& source_;
+  std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>> window_;
+  std::uint64_t start_ = 0;  // the file offset of window_[0]
+  std::size_t size_ = 0;     // bytes of the window that hold the file's
+  std::uint64_t limit_ = UINT64_MAX;
+  bool readAhead_ = false;
+  bool ended_ = false;
+};
+
+// The bytes of a whole file in memory, as a source.
+class SpanSource : public ByteSource {
+ public:
+  explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t Read(std::span<std::uint8_t> buffer) override {
+    const std::size_t count = std::min(buffer.size(), bytes_.size() - position_);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
+    position_ += count;
+    return count;
+  }
+  void Skip(std::uint64_t count) override {
+    position_ = static_cast<std::size_t>(std::min<std::uint64_t>(bytes_.size(), position_ + count));
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t position_ = 0;
+};
 
 // Reads little-endian fields and knows how many bytes remain. Every read through it is part of
 // the headers or the colour table, so running out means the file is shorter than its headers.
@@ -302,11 +391,15 @@ std::uint64_t PictureEnd(const Headers& headers) {
 // Reads the colour table between the headers and the pixel data. It holds the declared number
 // of colours (all the bit count allows when none or too many are declared), but never reaches
 // past the pixel data offset: OS/2 1.x files give its length only through that offset.
-Palette ReadPalette(ByteReader& reader, const Layout& layout, std::uint32_t pixelOffset) {
-  Palette palette{};
+std::size_t PaletteColors(const Layout& layout, std::uint32_t pixelOffset, std::size_t position) {
   std::size_t maxColors = std::size_t{1} << layout.bitCount;
   std::size_t colors = layout.colorsUsed == 0 ? maxColors : std::min<std::size_t>(layout.colorsUsed, maxColors);
-  colors = std::min(colors, (pixelOffset - reader.Position()) / layout.colorSize);
+  return std::min(colors, (pixelOffset - position) / layout.colorSize);
+}
+
+Palette ReadPalette(ByteReader& reader, const Layout& layout, std::uint32_t pixelOffset) {
+  Palette palette{};
+  const std::size_t colors = PaletteColors(layout, pixelOffset, reader.Position());
   ByteReader table(reader.Take(colors * layout.colorSize));
   for (std::size_t i = 0; i < colors; ++i) {
     std::span<const std::uint8_t> entry = table.Take(layout.colorSize);
@@ -423,24 +516,26 @@ struct Output {
   PixelRows& rows;
 };
 
-void DecodeUncompressed(std::span<const std::uint8_t> data, const Layout& layout, const Palette& palette,
+// Reads and decodes the stored rows that land in the kept area: the first ones, or the last ones
+// when the rows are stored bottom-up; of each only the bytes of its kept pixels.
+void DecodeUncompressed(ForwardReader& reader, std::uint64_t pixelOffset, const Layout& layout, const Palette& palette,
                         Output& out) {
   std::optional<BitFieldChannels> channels;
   if (layout.encoding == Encoding::BitFields) {
     channels.emplace(BitFieldChannels{Channel(layout.masks[0]), Channel(layout.masks[1]), Channel(layout.masks[2])});
   }
-  const std::size_t sourceStride = static_cast<std::size_t>((layout.width * layout.bitCount + 31) / 32 * 4);
+  const auto sourceStride = static_cast<std::uint64_t>((layout.width * layout.bitCount + 31) / 32 * 4);
+  const auto keptBytes = static_cast<std::size_t>((std::int64_t{out.width} * layout.bitCount + 7) / 8);
   const std::size_t destStride = BitmapStride(out.width);
-  const std::size_t height = static_cast<std::size_t>(layout.height);
-  // Only the stored rows that land in the kept area: the first ones, or the last ones when the
-  // rows are stored bottom-up.
-  const std::size_t kept = static_cast<std::size_t>(out.height);
-  const std::size_t first = layout.topDown ? 0 : height - kept;
-  for (std::size_t stored = first; stored < first + kept; ++stored) {
-    std::size_t start = std::min(stored * sourceStride, data.size());  // past the end: a black row
-    std::size_t row = layout.topDown ? stored : height - 1 - stored;
-    DecodeRow(data.subspan(start, std::min(sourceStride, data.size() - start)), out.rows.data() + row * destStride,
-              destStride, static_cast<std::size_t>(out.width), layout, palette, channels ? &*channels : nullptr);
+  const auto height = static_cast<std::uint64_t>(layout.height);
+  const auto kept = static_cast<std::uint64_t>(out.height);
+  const std::uint64_t first = layout.topDown ? 0 : height - kept;
+  for (std::uint64_t stored = first; stored < first + kept; ++stored) {
+    // Past the end of the file a row is black.
+    const std::span<const std::uint8_t> row = reader.At(pixelOffset + stored * sourceStride, keptBytes);
+    const std::uint64_t top = layout.topDown ? stored : height - 1 - stored;
+    DecodeRow(row, out.rows.data() + static_cast<std::size_t>(top) * destStride, destStride, static_cast<std::size_t>(out.width), layout, palette,
+              channels ? &*channels : nullptr);
   }
 }
 
@@ -449,7 +544,7 @@ void DecodeUncompressed(std::span<const std::uint8_t> data, const Layout& layout
 // Pixels that are never written (skipped by a delta or an early end) stay black, as do pixels
 // whose palette index lies past the colour table. Runs and deltas that point outside the
 // picture are clipped; data cut short ends the picture where it stops.
-void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, const Palette& palette,
+void DecodeRunLength(ForwardReader& reader, std::uint64_t pixelOffset, const Layout& layout, const Palette& palette,
                      Output& out) {
   const bool rle4 = layout.encoding == Encoding::Rle4;
   const std::int64_t width = layout.width;
@@ -471,14 +566,18 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
     }
     x = std::min(x + count, width);
   };
+  // Rows stored top-down are done once the stored row passes the kept area: later ones are lower.
+  auto keptRowsDone = [&] { return layout.topDown && y >= out.height; };
 
   if (out.rows.empty()) return;  // an empty kept area: nothing to write, and data() may be null
   std::memset(out.rows.data(), 0, out.rows.size());
   selectRow();
-  std::size_t pos = 0;
-  while (data.size() - pos >= 2) {
-    std::uint8_t count = data[pos];
-    std::uint8_t value = data[pos + 1];
+  std::uint64_t pos = pixelOffset;
+  for (;;) {
+    const std::span<const std::uint8_t> pair = reader.At(pos, 2);
+    if (pair.size() < 2) return;
+    const std::uint8_t count = pair[0];
+    const std::uint8_t value = pair[1];
     pos += 2;
     if (count > 0) {
       if (rle4) {
@@ -490,56 +589,73 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
     }
     if (value == 0) {  // end of line
       x = 0;
-      if (++y >= height) return;
+      if (++y >= height || keptRowsDone()) return;
       selectRow();
     } else if (value == 1) {  // end of bitmap
       return;
     } else if (value == 2) {  // delta
-      if (data.size() - pos < 2) return;
-      x = std::min<std::int64_t>(x + data[pos], width);
-      y += data[pos + 1];
+      const std::span<const std::uint8_t> delta = reader.At(pos, 2);
+      if (delta.size() < 2) return;
+      x = std::min<std::int64_t>(x + delta[0], width);
+      y += delta[1];
       pos += 2;
-      if (y >= height) return;
+      if (y >= height || keptRowsDone()) return;
       selectRow();
-    } else {  // literal run of `value` pixels
-      std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
-      std::size_t available = std::min(bytes, data.size() - pos);
-      std::int64_t pixels = std::min<std::int64_t>(value, rle4 ? 2 * static_cast<std::int64_t>(available)
-                                                                : static_cast<std::int64_t>(available));
-      const std::uint8_t* literal = data.data() + pos;
+    } else {  // literal run of `value` pixels, padded to 2 bytes
+      const std::size_t bytes = rle4 ? (value + 1u) / 2 : value;
+      const std::span<const std::uint8_t> literal = reader.At(pos, bytes + (bytes & 1));
+      const std::size_t available = std::min(bytes, literal.size());
+      const std::int64_t pixels = std::min<std::int64_t>(value, rle4 ? 2 * static_cast<std::int64_t>(available)
+                                                                      : static_cast<std::int64_t>(available));
+      const std::uint8_t* data = literal.data();
       if (rle4) {
-        put(pixels, [literal](std::int64_t i) { return i % 2 == 0 ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F; });
+        put(pixels, [data](std::int64_t i) { return i % 2 == 0 ? data[i / 2] >> 4 : data[i / 2] & 0x0F; });
       } else {
-        put(pixels, [literal](std::int64_t i) { return literal[i]; });
+        put(pixels, [data](std::int64_t i) { return data[i]; });
       }
-      if (available < bytes) return;
+      if (literal.size() < bytes + (bytes & 1)) return;  // cut short, its padding included
       pos += bytes + (bytes & 1);
-      if (pos > data.size()) return;
     }
   }
 }
 
 }  // namespace
 
-DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes, KeptArea kept) {
+DecodedBitmap DecodeBmp(ByteSource& source, KeptArea kept) {
   DecodedBitmap picture;
-  if (bytes.empty()) return picture;
+  ForwardReader file(source);
+  // The headers and the colour table, read in steps as each tells how much more there is: the
+  // signature and the headers' length first, so a file that is no BMP is refused at once.
+  std::array<std::uint8_t, kMaxPrefixBytes> prefixBytes;
+  std::span<const std::uint8_t> prefix;
+  const auto readPrefix = [&](std::size_t count) {
+    const std::span<const std::uint8_t> read = file.At(0, count);
+    std::copy(read.begin(), read.end(), prefixBytes.begin());
+    prefix = std::span<const std::uint8_t>(prefixBytes.data(), read.size());
+  };
+  readPrefix(kSignatureReadBytes);
+  if (prefix.empty()) return picture;
   // A file that does not start with the signature is no BMP, however short it is.
-  if (bytes.size() >= 2 && (bytes[0] != kSignature[0] || bytes[1] != kSignature[1])) throw InvalidBitmap();
+  if (prefix.size() >= 2 && (prefix[0] != kSignature[0] || prefix[1] != kSignature[1])) throw InvalidBitmap();
+  if (prefix.size() == kSignatureReadBytes) {
+    ByteReader sizeField(prefix.subspan(kFileHeaderSize));
+    const std::uint32_t headerSize = sizeField.U32();
+    if (headerSize > kV5HeaderSize) throw InvalidBitmap();  // checked in full by ReadLayout
+    // A 40-byte header may be followed by a block of masks.
+    readPrefix(kFileHeaderSize + headerSize + kRgbaMasksSize);
+  }
 
-  ByteReader reader(bytes);
+  ByteReader reader(prefix);
   const Headers headers = ReadHeaders(reader);
   const Layout& layout = headers.layout;
   const std::uint32_t pixelOffset = headers.file.pixelOffset;
   Palette palette{};
-  if (IsPaletteBitCount(layout.bitCount)) palette = ReadPalette(reader, layout, pixelOffset);
-
-  // The decoders see no more than the picture can use, so a file gives the same picture whether
-  // it is decoded whole or read as far as BytesNeeded says.
-  std::span<const std::uint8_t> data;
-  if (pixelOffset < bytes.size()) {
-    const std::uint64_t available = bytes.size() - pixelOffset;
-    data = bytes.subspan(pixelOffset, static_cast<std::size_t>(std::min(available, PixelDataBytes(layout))));
+  if (IsPaletteBitCount(layout.bitCount)) {
+    const std::size_t headersEnd = reader.Position();
+    readPrefix(headersEnd + PaletteColors(layout, pixelOffset, headersEnd) * layout.colorSize);
+    ByteReader table(prefix);
+    table.Take(headersEnd);
+    palette = ReadPalette(table, layout, pixelOffset);
   }
 
   picture.width = static_cast<int>(std::min<std::int64_t>(layout.width, std::max(0, kept.width)));
@@ -548,25 +664,20 @@ DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes, KeptArea kept) {
   // Every byte is written by the decoders, black where the data gives no pixel.
   picture.rows.resize(BitmapStride(picture.width) * static_cast<std::size_t>(picture.height));
   Output out{picture.width, picture.height, picture.rows};
+  // The decoders see no more than the picture can use.
+  file.SetLimit(PictureEnd(headers));
   if (layout.encoding == Encoding::Rle8 || layout.encoding == Encoding::Rle4) {
-    DecodeRunLength(data, layout, palette, out);
+    file.SetReadAhead(true);
+    DecodeRunLength(file, pixelOffset, layout, palette, out);
   } else {
-    DecodeUncompressed(data, layout, palette, out);
+    DecodeUncompressed(file, pixelOffset, layout, palette, out);
   }
   return picture;
 }
 
-std::uint64_t BytesNeeded(std::span<const std::uint8_t> prefix) {
-  if (prefix.size() < kBmpPrefixBytes) return kBmpPrefixBytes;
-  if (prefix[0] != kSignature[0] || prefix[1] != kSignature[1]) throw InvalidBitmap();
-  ByteReader sizeField(prefix.subspan(kFileHeaderSize, 4));
-  const std::uint32_t headerSize = sizeField.U32();
-  if (headerSize > kV5HeaderSize) throw InvalidBitmap();  // checked in full by ReadLayout
-  // A 40-byte header may be followed by a block of masks.
-  const std::size_t headersEnd = kFileHeaderSize + headerSize + kRgbaMasksSize;
-  if (prefix.size() < headersEnd) return headersEnd;
-  ByteReader reader(prefix);
-  return PictureEnd(ReadHeaders(reader));
+DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes, KeptArea kept) {
+  SpanSource source(bytes);
+  return DecodeBmp(source, kept);
 }
 
 }  // namespace Image

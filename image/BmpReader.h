@@ -1,6 +1,7 @@
 // image/BmpReader.h -- decoding Windows and OS/2 BMP files into 24-bit bitmap rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,25 +29,30 @@ struct DecodedBitmap {
   PixelRows rows;
 };
 
-// The largest picture's pixel data (2^26 pixels of 4 bytes, or of run-length data) is about 256
-// MiB; a file need not be read further than that plus room for headers, colour table and a gap
-// before the pixels.
-constexpr std::uint64_t kMaxBmpFileBytes = std::uint64_t{320} << 20;
-// The bytes that tell how long a BMP's headers are: the file header and the information header's size.
-constexpr std::size_t kBmpPrefixBytes = 18;
+// A file's bytes as the reader takes them, from the start on: pieces it reads, gaps it skips. A file
+// on disk and an archive's entry unpacked as it is read both answer it.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills the buffer with the next bytes, stopping early only at the end (0 there). A source that
+  // fails raises its own error.
+  virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
+  // Moves on count bytes without reading them; past the end, later reads give nothing.
+  virtual void Skip(std::uint64_t count) = 0;
+};
 
-// Decodes the bytes of a BMP file. No bytes give a 0 x 0 picture. Raises InvalidBitmap for
-// anything that is not a BMP this reader supports (including sizes over the limits above) and
-// TruncatedBitmap when the bytes end inside the headers or the colour table. Pixel data cut
-// short leaves the missing pixels black. With a kept area, only that corner of the picture is
-// decoded and returned (its size the smaller of the two in each direction); the checks and errors
-// are those of the whole picture.
+// Decodes a BMP file. No bytes give a 0 x 0 picture. Raises InvalidBitmap for anything that is not
+// a BMP this reader supports (including sizes over the limits above) and TruncatedBitmap when the
+// bytes end inside the headers or the colour table. Pixel data cut short leaves the missing pixels
+// black. With a kept area, only that corner of the picture is decoded and returned (its size the
+// smaller of the two in each direction); the checks and errors are those of the whole picture.
+//
+// The source is read only as far as the kept corner needs, and never further than the picture can
+// use: the headers and the colour table; of uncompressed pixel data the kept part of each kept row
+// (the first rows stored, or the last ones of a picture stored bottom-up), the rest skipped; of
+// run-length data everything up to where the kept rows end.
+DecodedBitmap DecodeBmp(ByteSource& source, KeptArea kept = {});
+// The same for the bytes of a whole file in memory.
 DecodedBitmap DecodeBmp(std::span<const std::uint8_t> bytes, KeptArea kept = {});
-
-// How many bytes from the start of a file the picture needs, judged from its first bytes: more
-// than they hold while the headers are incomplete (kBmpPrefixBytes while fewer are given), and
-// never more than the whole picture uses, so a file read that far decodes as the whole file would.
-// Raises InvalidBitmap as soon as the bytes show that the file is no BMP the reader takes.
-std::uint64_t BytesNeeded(std::span<const std::uint8_t> prefix);
 
 }  // namespace Image

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "host/Errors.h"
 
@@ -62,6 +64,16 @@ long long InputFile::ReadSome(std::span<std::uint8_t> buffer) {
       return -1;
     }
   }
+}
+
+bool InputFile::SkipSome(std::uint64_t count) {
+  // A regular file: its offset may pass its end.
+  const auto step = static_cast<off_t>(std::min<std::uint64_t>(count, INT64_MAX));
+  if (lseek(Descriptor(handle_), step, SEEK_CUR) < 0) {
+    error_ = TextFileCode(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace Host

@@ -2,6 +2,7 @@
 #include "host/Files.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "host/Errors.h"
 #include "host/win32/WideText.h"
@@ -66,6 +67,17 @@ long long InputFile::ReadSome(std::span<std::uint8_t> buffer) {
     return -1;
   }
   return got;
+}
+
+bool InputFile::SkipSome(std::uint64_t count) {
+  // A file on a disk: its pointer may pass its end.
+  LARGE_INTEGER step{};
+  step.QuadPart = static_cast<LONGLONG>(std::min<std::uint64_t>(count, INT64_MAX));
+  if (!SetFilePointerEx(FileHandle(handle_), step, nullptr, FILE_CURRENT)) {
+    error_ = TextFileCode(GetLastError());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace Host
