@@ -54,6 +54,55 @@ long DecodeUtf8(std::string_view text, std::size_t length) {
   return codePoint;
 }
 
+std::string ShortenedInMiddle(std::string_view cp932, std::size_t maxBytes) {
+  if (cp932.size() <= maxBytes) return std::string(cp932);
+  static constexpr std::string_view kEllipsis = "\x81\x63";  // "…"
+  if (maxBytes < kEllipsis.size()) return std::string();
+  const std::size_t headBytes = (maxBytes - kEllipsis.size()) / 2;
+  const std::size_t tailBytes = maxBytes - kEllipsis.size() - headBytes;
+  // The head ends at the last character boundary within its bytes, the tail starts at the first
+  // boundary that leaves no more than its bytes; only a walk from the start knows the boundaries.
+  std::size_t headEnd = 0;
+  std::size_t tailStart = cp932.size();
+  for (std::size_t i = 0; i < cp932.size();) {
+    if (i <= headBytes) headEnd = i;
+    if (cp932.size() - i <= tailBytes) {
+      tailStart = i;
+      break;
+    }
+    i += CharacterLength(cp932, i);
+  }
+  std::string shortened(cp932.substr(0, headEnd));
+  shortened += kEllipsis;
+  shortened += cp932.substr(tailStart);
+  return shortened;
+}
+
+std::string VisibleText(std::string_view utf8, bool keepLineFeeds) {
+  constexpr char32_t kControlPictures = 0x2400;
+  constexpr char32_t kDeletePicture = 0x2421;
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = Utf8CharacterLength(utf8.substr(i));
+    const long codePoint = DecodeUtf8(utf8.substr(i), length);
+    if (codePoint < 0 || (codePoint >= 0x80 && codePoint < 0xA0)) {
+      AppendUtf8(out, kReplacement);
+    } else if (codePoint == '\n' && keepLineFeeds) {
+      out += '\n';
+    } else if (codePoint < 0x20) {
+      AppendUtf8(out, kControlPictures + static_cast<char32_t>(codePoint));
+    } else if (codePoint == 0x7F) {
+      AppendUtf8(out, kDeletePicture);
+    } else {
+      out.append(utf8.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
 std::string Utf8FromCp932(std::string_view cp932) {
   std::string out;
   for (char32_t c : CodePointsFromCp932(cp932)) AppendUtf8(out, c);

@@ -65,6 +65,19 @@ std::size_t Utf8CharacterLength(std::string_view text);
 void AppendUtf8(std::string& out, char32_t codePoint);
 long DecodeUtf8(std::string_view text, std::size_t length);
 
+// Code page 932 text shortened to at most maxBytes bytes by giving up its middle for "…" (two
+// bytes), whole characters kept at its start and end; text that fits comes back as it is. In this
+// code page a character's bytes are also its width on a screen (a double-byte character is a wide
+// one), so the bytes bound the columns too.
+std::string ShortenedInMiddle(std::string_view cp932, std::size_t maxBytes);
+
+// UTF-8 text made safe to show to a person, in a terminal, a box or a page: control characters,
+// which a terminal would take as commands and a box or a C string would cut the text at, become
+// visible symbols: U+2400 + c for the C0 controls (␀ for NUL, ␛ for ESC), ␡ for DEL, and U+FFFD for
+// the C1 controls U+0080 to U+009F, as for bytes that are not UTF-8. Line feeds stay line feeds
+// when keepLineFeeds says so.
+std::string VisibleText(std::string_view utf8, bool keepLineFeeds);
+
 // True when two code page 932 strings are equal ignoring the case of the letters A to Z. A
 // double-byte character must match exactly: its trail byte is never folded like a letter.
 bool SameIgnoringCase(std::string_view a, std::string_view b);

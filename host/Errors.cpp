@@ -24,6 +24,11 @@ std::string TextFileMessage(int code) {
 
 }  // namespace
 
+std::string NameInMessage(const std::string& cp932) {
+  if (cp932.size() <= kMaxNameInMessage) return cp932;
+  return ShortenedInMiddle(cp932, kMaxNameInMessage);
+}
+
 RangeError::RangeError() : HostError(Cp932("範囲チェックエラー")) {}
 
 IntOverflowError::IntOverflowError() : HostError(Cp932("整数のオーバーフロー")) {}
@@ -33,11 +38,11 @@ TextFileError::TextFileError(int code) : HostError(TextFileMessage(code)), code_
 TextFileError::TextFileError(int code, const std::string& message) : HostError(message), code_(code) {}
 
 FileTooLargeError::FileTooLargeError(const std::string& path, std::uint64_t limitBytes)
-    : TextFileError(kFileTooLarge, Cp932("ファイル ") + path + Cp932(" は大きすぎます (上限 ") +
+    : TextFileError(kFileTooLarge, Cp932("ファイル ") + NameInMessage(path) + Cp932(" は大きすぎます (上限 ") +
                                        std::to_string(limitBytes >> 20) + " MiB)") {}
 
 BitmapOpenError::BitmapOpenError(const std::string& path)
-    : HostError(Cp932("ファイル ") + path + Cp932(" は開けません")) {}
+    : HostError(Cp932("ファイル ") + NameInMessage(path) + Cp932(" は開けません")) {}
 
 InvalidBitmapError::InvalidBitmapError() : HostError(Cp932("ビットマップイメージが不正です")) {}
 
@@ -55,7 +60,7 @@ std::string ErrorMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const HostError& hostError) {
-    return hostError.what();
+    return hostError.Message();
   } catch (const Image::RowOutOfRange&) {
     return RangeError().what();
   } catch (const Image::InvalidBitmap&) {

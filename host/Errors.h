@@ -1,6 +1,7 @@
 // host/Errors.h -- host exceptions, each carrying the fixed message the user reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
@@ -8,11 +9,21 @@
 
 namespace Host {
 
-// Base of every host failure. what() is the message in code page 932, ready for the error box.
+// Base of every host failure: the message in code page 932, ready for the error box. A name in it
+// may hold a NUL byte, at which what() stops: Message() is the whole of it.
 class HostError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit HostError(const std::string& message) : std::runtime_error(message), message_(message) {}
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
 };
+
+// A name as a message shows it: whole, unless it is longer than any file system takes a path
+// (kMaxNameInMessage bytes), when its middle gives way to "…" and its start and end are kept.
+constexpr std::size_t kMaxNameInMessage = 32768;
+std::string NameInMessage(const std::string& cp932);
 
 // An index outside its range: "範囲チェックエラー".
 class RangeError : public HostError {
@@ -56,13 +67,14 @@ class TextFileError : public HostError {
 };
 
 // A text file larger than its reader takes (code kFileTooLarge): "ファイル <path> は大きすぎます
-// (上限 <limit> MiB)", path as the program built it (cp932).
+// (上限 <limit> MiB)", path as the program built it (cp932, as NameInMessage shows it).
 class FileTooLargeError : public TextFileError {
  public:
   FileTooLargeError(const std::string& path, std::uint64_t limitBytes);
 };
 
-// A bitmap file that cannot be opened: "ファイル <path> は開けません", path as the program built it (cp932).
+// A bitmap file that cannot be opened: "ファイル <path> は開けません", path as the program built it
+// (cp932, as NameInMessage shows it).
 class BitmapOpenError : public HostError {
  public:
   explicit BitmapOpenError(const std::string& path);

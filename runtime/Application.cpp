@@ -8,6 +8,7 @@
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "runtime/Backend.h"
+#include "runtime/BoxText.h"
 
 namespace Runtime {
 namespace {
@@ -116,10 +117,10 @@ Backend& CurrentBackend() {
 
 void ShowApplicationError(const std::string& message) {
   try {
-    CurrentBackend().ShowMessageBox(Host::Cp932(message), Host::Cp932("アプリケーション エラー"), BoxKind::Error);
+    CurrentBackend().ShowMessageBox(BoxText(Host::Cp932(message)), Host::Cp932("アプリケーション エラー"), BoxKind::Error);
   } catch (...) {
     // No backend to show it: standard error is all there is.
-    std::fprintf(stderr, "vestrel: %s\n", message.c_str());
+    std::fprintf(stderr, "vestrel: %s\n", Host::VisibleText(message, false).c_str());
   }
 }
 
@@ -163,11 +164,11 @@ void WaitForMessage(std::uint32_t timeoutMs) {
 }
 
 void ShowMessageBox(const std::string& text, const std::string& caption) {
-  CurrentBackend().ShowMessageBox(text, caption, BoxKind::Message);
+  CurrentBackend().ShowMessageBox(BoxText(text), BoxText(caption), BoxKind::Message);
 }
 
 void ShowErrorBox(const std::string& message) {
-  CurrentBackend().ShowMessageBox(Host::ErrorBoxText(message), State().title, BoxKind::Error);
+  CurrentBackend().ShowMessageBox(BoxText(Host::ErrorBoxText(message)), BoxText(State().title), BoxKind::Error);
 }
 
 void CallHandler(const std::function<void()>& handler) {

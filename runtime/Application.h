@@ -93,7 +93,7 @@ void RequestQuit();
 // Waits until a message is pending or timeoutMs have passed (kWaitForever: no limit).
 void WaitForMessage(std::uint32_t timeoutMs);
 
-// A modal box with one OK button (text and caption in cp932).
+// A modal box with one OK button (text and caption in cp932), bounded as BoxText bounds them.
 void ShowMessageBox(const std::string& text, const std::string& caption);
 // Runs a handler; any exception escaping it ends the handler and is shown in the error box
 // (caption: the title) with the message Host::ErrorMessage gives it.

@@ -4,7 +4,10 @@
 #include <SDL.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +21,7 @@
 
 #include "host/CodePage.h"
 #include "image/Xrgb.h"
+#include "runtime/BoxText.h"
 #include "runtime/FormLayout.h"
 #include "runtime/sdl/X11Errors.h"
 
@@ -98,6 +102,39 @@ SDL_Surface* CreateIcon() {
     }
   }
   return icon;
+}
+
+// Without SDL_VIDEODRIVER, SDL tries its drivers in turn and ends with off-screen ones, where the
+// player would run with no window and no word of it. The player takes X11 where DISPLAY names a
+// server (also in a Wayland session that offers it), else Wayland where WAYLAND_DISPLAY names one,
+// else nothing; a driver the environment names is SDL's to take. False when there is none to try.
+bool ChooseVideoDrivers() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("SDL_VIDEODRIVER")) return true;
+  std::string drivers;
+  if (set("DISPLAY")) drivers = "x11";
+  if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
+}
+
+// Why no window can open, for the one line the player ends with.
+std::string NoDisplayMessage() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool named = driver != nullptr && *driver != '\0';
+  const bool noX11 = x11 == nullptr || *x11 == '\0';
+  const bool noWayland = wayland == nullptr || *wayland == '\0';
+  if (named) return std::string("cannot open the display (SDL_VIDEODRIVER=") + driver + "): " + SDL_GetError();
+  if (noX11 && noWayland) return "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string message = "cannot open the display";
+  if (!noX11) message += std::string(" ") + x11;
+  return message + ": " + SDL_GetError();
 }
 
 // SDL_Init's video start opens an X input method, whose set-up parses the locale's compose table
@@ -209,12 +246,37 @@ class DefaultSignalsForBox {
   std::array<Saved, 2> saved_{};
 };
 
-// One line for standard error: control characters (line ends included) become spaces, so a
-// name taken from a story can neither split the line nor steer the terminal.
+// SDL shows an X11 message box from a process it forks. While a box is up, that process is made to
+// end with the player (a signal that ends the player would otherwise leave the box on the screen
+// until someone clicks OK) and to end quietly on X errors (X11Errors.h).
+class BoxProcess {
+ public:
+  BoxProcess() {
+    static const bool registered = pthread_atfork(nullptr, nullptr, InChild) == 0;
+    (void)registered;
+    player = getpid();
+    showing = true;
+  }
+  ~BoxProcess() { showing = false; }
+  BoxProcess(const BoxProcess&) = delete;
+  BoxProcess& operator=(const BoxProcess&) = delete;
+
+ private:
+  static void InChild() {
+    if (!showing) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The player may have ended before the death signal was asked for.
+    if (getppid() != player) _exit(kBoxProcessFailed);
+    EndBoxProcessOnXErrors();
+  }
+  static inline pid_t player = 0;
+  static inline bool showing = false;
+};
+
+// One line for standard error (the text is Host::VisibleText's already): line ends become spaces.
 std::string OneLine(std::string text) {
   for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
+    if (c == '\n') c = ' ';
   }
   return text;
 }
@@ -230,9 +292,7 @@ class SdlBackend : public Backend {
     // Before SDL, which keeps the handlers it finds and puts them back as it quits.
     IgnoreLateWakeUpErrors();
     EndOnLostDisplay();
-    if (!InitVideoWithoutComposeTable()) {
-      throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
-    }
+    if (!ChooseVideoDrivers() || !InitVideoWithoutComposeTable()) throw std::runtime_error(NoDisplayMessage());
   }
 
   ~SdlBackend() override {
@@ -259,21 +319,27 @@ class SdlBackend : public Backend {
   }
 
   // Every box also leaves one line on standard error. When SDL cannot show the box (no X core
-  // fonts, no display), that line and SDL's reason are all the person gets.
+  // fonts, no display), that line and SDL's reason are all the person gets. Control characters of
+  // the text are shown as symbols (a NUL would end it), and it is wrapped to fit the screen: X's
+  // boxes take each line as one, and refuse a window wider than X allows.
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
-    const std::string utf8Text = Host::Utf8FromCp932(text);
-    const std::string utf8Caption = Host::Utf8FromCp932(caption);
-    std::fprintf(stderr, "vestrel: %s: %s\n", OneLine(utf8Caption).c_str(), OneLine(utf8Text).c_str());
+    const std::string shownText = Host::VisibleText(Host::Utf8FromCp932(text), true);
+    const std::string shownCaption = Host::VisibleText(Host::Utf8FromCp932(caption), false);
+    std::fprintf(stderr, "vestrel: %s: %s\n", shownCaption.c_str(), OneLine(shownText).c_str());
     std::fflush(stderr);
+    const BoxBounds bounds = BoxTextBounds();
+    const std::string message = WrapBoxText(shownText, bounds.columns, bounds.lines);
     SDL_MessageBoxButtonData ok{};
     ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     ok.buttonid = 0;
     ok.text = "OK";
     SDL_MessageBoxData box{};
     box.flags = kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    box.window = shown_ ? window_ : nullptr;
-    box.title = utf8Caption.c_str();
-    box.message = utf8Text.c_str();
+    // No parent window: SDL (2.26) places a box over its parent by adding the parent's position
+    // twice, which can put a wide box off the screen; without one, the box is centred on it.
+    box.window = nullptr;
+    box.title = shownCaption.c_str();
+    box.message = message.c_str();
     box.numbuttons = 1;
     box.buttons = &ok;
     // The box is modal: SDL waits for it, so no frame runs meanwhile, and the input the main
@@ -285,10 +351,14 @@ class SdlBackend : public Backend {
     {
       Utf8LocaleForBox locale;
       DefaultSignalsForBox signals;
+      BoxProcess process;
       result = SDL_ShowMessageBox(&box, &button);
     }
     if (result != 0) {
-      std::fprintf(stderr, "vestrel: the message box could not be shown: %s\n", OneLine(SDL_GetError()).c_str());
+      // A box that failed because the display is gone: the player's own connection says so, once.
+      SDL_PumpEvents();
+      std::fprintf(stderr, "vestrel: the message box could not be shown: %s\n",
+                   OneLine(Host::VisibleText(SDL_GetError(), false)).c_str());
       return;
     }
     SDL_PumpEvents();
@@ -371,6 +441,20 @@ class SdlBackend : public Backend {
   struct Borders {
     int top = 0, left = 0, bottom = 0, right = 0;
   };
+
+  // Columns and lines a box's text may take on this screen, in the X core fonts SDL draws boxes
+  // with (about 7 pixels a column and 16 a line), leaving room for the box's margins and button.
+  struct BoxBounds {
+    int columns = 0, lines = 0;
+  };
+  BoxBounds BoxTextBounds() {
+    constexpr int kColumnPixels = 8, kLinePixels = 18, kMarginPixels = 80, kButtonPixels = 160;
+    SDL_Rect screen{0, 0, 640, 480};
+    const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    if (SDL_GetDisplayBounds(display, &screen) != 0 || screen.w <= 0 || screen.h <= 0) screen = {0, 0, 640, 480};
+    return {std::clamp((screen.w - kMarginPixels) / kColumnPixels, 20, 72),
+            std::clamp((screen.h - kButtonPixels) / kLinePixels, 4, 30)};
+  }
 
   // The window manager's frame; none (zeros) where there is no window manager or it is not known.
   Borders WindowBorders() {

@@ -9,14 +9,17 @@ namespace Runtime {
 namespace {
 
 XErrorHandler previousHandler = nullptr;
+bool inBoxProcess = false;
 
 int HandleXError(Display* display, XErrorEvent* error) {
+  if (inBoxProcess) _exit(kBoxProcessFailed);
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
   return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
 
 // Nothing that waits on X or runs exit handlers: write(2) and _exit only.
 [[noreturn]] int HandleLostConnection(Display*) {
+  if (inBoxProcess) _exit(kBoxProcessFailed);
   constexpr char kMessage[] = "vestrel: the connection to the X display was lost\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   _exit(1);
@@ -30,5 +33,11 @@ void IgnoreLateWakeUpErrors() {
 }
 
 void EndOnLostDisplay() { XSetIOErrorHandler(HandleLostConnection); }
+
+void EndBoxProcessOnXErrors() {
+  inBoxProcess = true;
+  XSetErrorHandler(HandleXError);
+  XSetIOErrorHandler(HandleLostConnection);
+}
 
 }  // namespace Runtime

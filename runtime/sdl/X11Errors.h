@@ -18,4 +18,13 @@ void IgnoreLateWakeUpErrors();
 // Called before SDL starts; covers every connection, the message box's own too.
 void EndOnLostDisplay();
 
+// For the process SDL forks to show a message box (it shares the player's X connection as it
+// was at the fork, and opens one of its own): from then on any X error, and a lost connection, end
+// that process at once and quietly, with exit code kBoxProcessFailed. So neither the X library's
+// default handler (whose exit handlers would talk on the player's own connection) nor a second
+// "lost" line comes of it; the player finds the box failed and goes on, or says once that its
+// display was lost.
+constexpr int kBoxProcessFailed = 3;
+void EndBoxProcessOnXErrors();
+
 }  // namespace Runtime

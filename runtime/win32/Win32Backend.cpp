@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/CodePage.h"
 #include "host/win32/WideText.h"
 #include "runtime/FormLayout.h"
 
@@ -141,7 +142,10 @@ class Win32Backend : public Backend {
     UINT flags = MB_OK | MB_SETFOREGROUND;
     if (kind == BoxKind::Error) flags |= MB_ICONSTOP;
     if (window_ == nullptr) flags |= MB_TASKMODAL;
-    MessageBoxW(window_, Host::WideFromCp932(text).c_str(), Host::WideFromCp932(caption).c_str(), flags);
+    // Control characters are shown as symbols: a NUL would end the text there.
+    const std::wstring shownText = Host::WideFromUtf8(Host::VisibleText(Host::Utf8FromCp932(text), true));
+    const std::wstring shownCaption = Host::WideFromUtf8(Host::VisibleText(Host::Utf8FromCp932(caption), false));
+    MessageBoxW(window_, shownText.c_str(), shownCaption.c_str(), flags);
   }
 
   void CreateMainWindow(const std::string& caption) override {

@@ -70,12 +70,20 @@ def test_lost_display_ends_the_player_every_time():
 
 
 def test_lost_display_while_a_box_is_up():
-    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT, story=BOX_STORY) as folder:
-        with player_on(server, folder) as (player, window):
-            raise_box(player, window)
-            cpu_before = player.cpu_seconds()
-            os.killpg(server.process.pid, signal.SIGKILL)
-            check_ended_by_loss(player, cpu_before, "box up")
+    # SDL shows the box from a process of its own, which loses its connection too: said once.
+    for run in range(RUNS_PER_WAY):
+        what = "box up, run %d" % (run + 1)
+        with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT, story=BOX_STORY) as folder:
+            with player_on(server, folder) as (player, window):
+                raise_box(player, window)
+                cpu_before = player.cpu_seconds()
+                os.killpg(server.process.pid, signal.SIGKILL)
+                check_ended_by_loss(player, cpu_before, what)
+                time.sleep(0.5)  # for a line the box's process might still write
+                lines = player.stderr().splitlines()
+                xvfb.check(lines == ["vestrel: Vestrel: ファイル dat\\gone.bmp は開けません.",
+                                     "vestrel: the connection to the X display was lost"],
+                           "%s: standard error %r" % (what, lines))
 
 
 def test_sigterm_and_sigint_end_the_player():

@@ -88,18 +88,6 @@ def test_idle_processor_use_is_small(player, window):
     xvfb.check(use < IDLE_CPU_LIMIT, "idle processor use %.1f %% of one core" % (use * 100))
 
 
-def test_no_display_ends_with_code_1():
-    # Nothing to show a window on: an error no handler catches, reported on standard error.
-    env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["SDL_VIDEODRIVER"] = "x11"
-    with xvfb.StoryFolder(ARGS.build_dir, story=LONG_STORY) as folder:
-        result = subprocess.run([xvfb.player_binary(ARGS.build_dir)], cwd=folder.path, env=env,
-                                capture_output=True, timeout=30)
-    message = result.stderr.decode(errors="replace")
-    xvfb.check(result.returncode == 1, "exit code %s; stderr: %s" % (result.returncode, message))
-    xvfb.check("display" in message, "unclear message: %r" % message)
-
-
 def test_help_version_and_unknown_arguments():
     # The player reads no command line beyond these; none of them needs a display.
     cases = [
@@ -124,6 +112,5 @@ if __name__ == "__main__":
         test_alt_f10_and_clicks_keep_it_running,
         test_alt_f4_ends_with_code_0,
         test_idle_processor_use_is_small,
-        test_no_display_ends_with_code_1,
         test_help_version_and_unknown_arguments,
     ]))

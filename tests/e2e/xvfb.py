@@ -135,8 +135,8 @@ class Xvfb:
         env = dict(os.environ)
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
-        # Keep SDL quiet and on X11; no sound device is needed.
-        env.setdefault("SDL_VIDEODRIVER", "x11")
+        # The player picks its video driver itself, as for a person (X11 here); no sound device is needed.
+        env.pop("SDL_VIDEODRIVER", None)
         env.setdefault("SDL_AUDIODRIVER", "dummy")
         for key, value in (extra or {}).items():
             if value is None:
@@ -495,6 +495,25 @@ def send_delete_window(display, window):
         if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
             raise E2EError("XSendEvent failed")
         x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+def destroy_window(display, window):
+    """Destroys another client's window through libX11, as nothing but a hostile client would: the
+    client's next request on it fails with an X protocol error (BadWindow or BadDrawable)."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise E2EError("cannot open display %s" % display)
+    try:
+        x11.XDestroyWindow(connection, window)
+        x11.XSync(connection, 0)
     finally:
         x11.XCloseDisplay(connection)
 
