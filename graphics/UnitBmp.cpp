@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -25,9 +26,10 @@ struct Stage {
 };
 Stage stage;
 
-// The page's lines laid out once, for surfaces of one size: kept while the lines and the size stay.
+// The page's lines laid out once, for surfaces of one size: kept while the page text (known by its
+// generation, never by comparing the text) and the size stay.
 struct TextCache {
-  std::vector<std::string> lines;
+  std::uint64_t generation = 0;
   int width = -1, height = -1;
   std::vector<Host::TTextLayout> layouts;
 };
@@ -35,19 +37,19 @@ TextCache textCache;
 
 const std::vector<Host::TTextLayout>& PageLayouts(const Image::TBitmap& surface) {
   const UnitCommon::TTextLines& text = UnitCommon::TextLines();
-  const auto count = static_cast<std::size_t>(std::clamp(text.count, 0, UnitCommon::kMaxTextLines));
   TextCache& cache = textCache;
-  const bool same = cache.width == surface.Width() && cache.height == surface.Height() && cache.lines.size() == count &&
-                    std::equal(cache.lines.begin(), cache.lines.end(), text.lines.begin());
-  if (same) return cache.layouts;
-  cache.lines.assign(text.lines.begin(), text.lines.begin() + static_cast<std::ptrdiff_t>(count));
-  cache.width = surface.Width();
-  cache.height = surface.Height();
+  if (cache.generation == text.generation && cache.width == surface.Width() && cache.height == surface.Height()) {
+    return cache.layouts;
+  }
+  const auto count = static_cast<std::size_t>(std::clamp(text.count, 0, UnitCommon::kMaxTextLines));
   cache.layouts.clear();
   for (std::size_t i = 0; i < count; ++i) {
     cache.layouts.push_back(Host::LayOutText(TextFont(), Image::RGB(255, 255, 255), surface.Width(), surface.Height(),
-                                             kTextLeft, kTextTop + kTextLineStep * static_cast<int>(i), cache.lines[i]));
+                                             kTextLeft, kTextTop + kTextLineStep * static_cast<int>(i), text.lines[i]));
   }
+  cache.generation = text.generation;
+  cache.width = surface.Width();
+  cache.height = surface.Height();
   return cache.layouts;
 }
 

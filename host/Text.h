@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "image/Bitmap.h"
 
@@ -38,8 +39,10 @@ TTextLayout LayOutText(const Image::TFont& font, Image::TColor brush, int bitmap
                        const std::string& text);
 
 // Width in pixels of the text cell PutText would draw for this string in this font, were the
-// bitmap wide enough.
-int TextWidth(const Image::TFont& font, const std::string& text);
+// bitmap wide enough. The string is measured only until the width passes limit: a result above
+// limit says the string is wider than that, by at least as much.
+constexpr int kMaxTextWidth = 0x3FFFFFFF;
+int TextWidth(const Image::TFont& font, std::string_view text, int limit = kMaxTextWidth);
 
 // The face text is drawn in. family is empty when the machine has no usable face: text then
 // draws nothing and is 0 pixels wide. file is the font file where the platform names one.

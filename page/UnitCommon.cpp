@@ -1,24 +1,44 @@
 // page/UnitCommon.cpp -- the page text buffer.
 #include "page/UnitCommon.h"
 
+#include "host/CodePage.h"
+#include "host/Text.h"
 #include "runtime/Application.h"
 
 namespace UnitCommon {
 namespace {
+
+static_assert(kMaxKeptLineBytes >= 2 * Host::kMaxDrawnCharacters);
+
 TTextLines textLines;
+
+// The part of a line the page can show: whole characters, at most kMaxKeptLineBytes bytes.
+std::string_view KeptPart(std::string_view s) {
+  if (s.size() <= kMaxKeptLineBytes) return s;
+  std::size_t end = 0;
+  while (end + Host::CharacterLength(s, end) <= kMaxKeptLineBytes) end += Host::CharacterLength(s, end);
+  return s.substr(0, end);
 }
+
+}  // namespace
 
 const TTextLines& TextLines() { return textLines; }
 
-void ClearTextLines() { textLines.count = 0; }
+void ClearTextLines() {
+  textLines.count = 0;
+  ++textLines.generation;
+}
 
-void AddTextLine(const std::string& s) {
+void AddTextLine(std::string_view s) {
   if (textLines.count >= kMaxTextLines) {
     Runtime::ShowMessageBox("text line over(max: 3)", "error");
     return;
   }
-  textLines.lines[static_cast<std::size_t>(textLines.count)] = s;
+  const auto index = static_cast<std::size_t>(textLines.count);
+  textLines.lines[index].assign(KeptPart(s));
+  textLines.lengths[index] = s.size();
   ++textLines.count;
+  ++textLines.generation;
 }
 
 }  // namespace UnitCommon

@@ -5,12 +5,16 @@ namespace MyCrypt {
 
 std::string ScrambleText(std::string_view s) {
   std::string result(s);
-  for (char& c : result) {
+  ScrambleBytes(result);
+  return result;
+}
+
+void ScrambleBytes(std::span<char> bytes) {
+  for (char& c : bytes) {
     auto byte = static_cast<unsigned char>(c);
     // Only the low four bits change, so a byte at or above 0x20 stays there.
     if (byte >= 0x20) c = static_cast<char>(byte ^ 0x0F);
   }
-  return result;
 }
 
 }  // namespace MyCrypt

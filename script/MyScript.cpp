@@ -1,7 +1,9 @@
 // script/MyScript.cpp -- the story script: word splitting, markers, the script store and command tests.
 #include "script/MyScript.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "host/CodePage.h"
 #include "host/Files.h"
@@ -45,44 +47,64 @@ bool StartsWithMarker(std::string_view line) {
   return i < line.size() && line[i] == '@';
 }
 
-// Appends a line in the form in which it is kept, and its line feed: the text before the first
-// "//", or only the first word of a marker line. Text and command lines keep their white space.
-void AppendStoredLine(std::string& text, std::string_view line) {
-  std::size_t comment = MyString::FindText(line, kCommentStart);
-  if (comment != MyString::kNotFound) line = line.substr(0, comment);
-  if (StartsWithMarker(line)) {
-    std::array<std::string, 1> firstWord;
-    SplitWords(line, firstWord);
-    text += firstWord[0];
-  } else {
-    text += line;
+// Hands the words of s, as SplitWords defines them, to take(word) in order until it returns false;
+// returns how many it handed. Normalising turns each run of blanks into one space and then trims
+// the bytes of 0x20 or less from both ends, so the words are the runs between blanks, cut where
+// the trimmed text ends. That trimming goes byte by byte (it can take the second byte of a
+// double-byte character), so the line is walked to its end once to find where the text ends.
+template <typename Take>
+int VisitWords(std::string_view s, Take take) {
+  std::size_t first = s.size();  // the first byte above 0x20 outside a blank
+  std::size_t end = 0;           // just past the last one
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t length = Host::CharacterLength(s, i);
+    if (!IsBlankAt(s, i, length)) {
+      for (std::size_t b = i; b < i + length; ++b) {
+        if (ByteAt(s, b) <= 0x20) continue;
+        first = std::min(first, b);
+        end = b + 1;
+      }
+    }
+    i += length;
   }
-  text += kLineFeed;
+  if (first >= end) {
+    take(std::string_view());
+    return 1;
+  }
+  // The first character boundary at or after i that is (or is not) a blank.
+  const auto skip = [&](std::size_t i, bool blanks) {
+    while (i < end) {
+      const std::size_t length = Host::CharacterLength(s, i);
+      if (IsBlankAt(s, i, length) != blanks) break;
+      i += length;
+    }
+    return i;
+  };
+  int count = 0;
+  for (std::size_t i = first; i < end;) {
+    const std::size_t wordEnd = skip(i, false);
+    ++count;
+    if (!take(s.substr(i, std::min(wordEnd, end) - i))) return count;
+    i = skip(wordEnd, true);
+  }
+  return count;
+}
+
+// Stores the words of s in the slots, cleared first, as far as they reach. Returns how many words
+// s has in all, or with countAll false stops at the last slot and returns how many it stored.
+int FillWords(std::string_view s, std::span<std::string_view> slots, bool countAll) {
+  for (std::string_view& slot : slots) slot = std::string_view();
+  std::size_t index = 0;
+  return VisitWords(s, [&](std::string_view word) {
+    if (index < slots.size()) slots[index] = word;
+    ++index;
+    return countAll || index < slots.size();
+  });
 }
 
 }  // namespace
 
-int SplitWords(std::string_view s, std::span<std::string> slots) {
-  std::string normal;
-  normal.reserve(s.size());
-  bool afterSpace = false;
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t length = Host::CharacterLength(s, i);
-    if (IsBlankAt(s, i, length)) {
-      if (!afterSpace) normal += ' ';
-      afterSpace = true;
-    } else {
-      normal.append(s.substr(i, length));
-      afterSpace = false;
-    }
-    i += length;
-  }
-  std::size_t first = 0;
-  std::size_t last = normal.size();
-  while (first < last && ByteAt(normal, first) <= 0x20) ++first;
-  while (last > first && ByteAt(normal, last - 1) <= 0x20) --last;
-  return MyString::SplitFields(std::string_view(normal).substr(first, last - first), " ", slots);
-}
+int SplitWords(std::string_view s, std::span<std::string_view> slots) { return FillWords(s, slots, true); }
 
 bool IsMarkerAt(std::string_view s, int position) {
   if (position < 1 || static_cast<std::size_t>(position) > s.size()) return false;
@@ -112,51 +134,58 @@ bool ScriptLineSplitter::Next(std::string_view& line) {
   return true;
 }
 
-void LoadScriptText(std::string_view text, bool scrambled) {
-  // Each line is kept no longer than it stands in the file, its line feed in place of the
-  // file's; the last line may lack one, and the sentinel follows.
-  std::string stored;
-  stored.reserve(text.size() + 1 + kEndSentinel.size() + 1);
+void LoadScriptText(std::string text, bool scrambled) {
+  // Each line is rewritten where the stored text has got to, which never lies beyond where the
+  // line stands: a stored line is no longer than the file's, and the line feed before it takes
+  // the place of the file's line end. The splitter only reads ahead of what is written.
+  std::size_t written = 0;
   std::size_t count = 0;
-  std::string withoutCr;
   ScriptLineSplitter lines(text);
   for (std::string_view line; lines.Next(line);) {
+    if (count > 0) text[written++] = kLineFeed;
+    char* out = text.data() + written;
+    std::size_t length = 0;
     // A CR that does not end the line is dropped too.
-    if (line.find('\r') != std::string_view::npos) {
-      withoutCr.clear();
-      for (char c : line) {
-        if (c != '\r') withoutCr += c;
-      }
-      line = withoutCr;
+    for (const char c : line) {
+      if (c != '\r') out[length++] = c;
     }
-    if (scrambled) {
-      AppendStoredLine(stored, MyCrypt::ScrambleText(line));
-    } else {
-      AppendStoredLine(stored, line);
+    if (scrambled) MyCrypt::ScrambleBytes(std::span(out, length));
+    // The text before the first "//"; of a marker line, its first word only.
+    std::string_view stored(out, length);
+    if (const std::size_t comment = MyString::FindText(stored, kCommentStart); comment != MyString::kNotFound) {
+      stored = stored.substr(0, comment);
     }
+    if (StartsWithMarker(stored)) {
+      std::array<std::string_view, 1> firstWord;
+      FillWords(stored, firstWord, false);
+      stored = firstWord[0];
+    }
+    std::memmove(out, stored.data(), stored.size());
+    written += stored.size();
     ++count;
   }
-  stored += kEndSentinel;
-  stored += kLineFeed;
-  store.text = std::move(stored);
+  text.resize(written);
+  store.text = std::move(text);
   store.count = count + 1;
   store.cursor = 0;
   cursorOffset = 0;
 }
 
-std::string NextScriptLine() {
-  if (store.cursor >= store.count) return std::string(kEndSentinel);
-  const std::size_t end = store.text.find(kLineFeed, cursorOffset);
-  std::string line = store.text.substr(cursorOffset, end - cursorOffset);
-  cursorOffset = end + 1;
+std::string_view NextScriptLine() {
+  if (store.cursor >= store.count) return kEndSentinel;
   ++store.cursor;
+  if (store.cursor == store.count) return kEndSentinel;
+  const std::string_view text = store.text;
+  const std::size_t end = std::min(text.find(kLineFeed, cursorOffset), text.size());
+  const std::string_view line = text.substr(cursorOffset, end - cursorOffset);
+  cursorOffset = end + 1;
   return line;
 }
 
-bool MatchCommand(std::string_view line, std::string_view command, std::span<std::string> slots) {
-  std::array<std::string, 1> own;
+bool MatchCommand(std::string_view line, std::string_view command, std::span<std::string_view> slots) {
+  std::array<std::string_view, 1> own;
   if (slots.empty()) slots = own;
-  SplitWords(line, slots);
+  FillWords(line, slots, false);
   return Host::SameIgnoringCase(slots[0], command);
 }
 
@@ -164,12 +193,16 @@ const TScriptLines& ScriptLines() { return store; }
 
 std::vector<std::string> StoredLines() {
   std::vector<std::string> lines;
+  if (store.count == 0) return lines;
   lines.reserve(store.count);
-  for (std::size_t start = 0; start < store.text.size();) {
-    const std::size_t end = store.text.find(kLineFeed, start);
-    lines.push_back(store.text.substr(start, end - start));
+  const std::string_view text = store.text;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < store.count; ++i) {
+    const std::size_t end = std::min(text.find(kLineFeed, start), text.size());
+    lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
+  lines.emplace_back(kEndSentinel);
   return lines;
 }
 

@@ -15,8 +15,8 @@ inline constexpr std::string_view kEndSentinel = "#End";
 // Normalises white space (full-width spaces and tabs become spaces, runs of spaces become one,
 // bytes of 0x20 or less are trimmed from both ends) and splits at spaces into the slots, which are
 // cleared first. Returns the number of words; words beyond the slots are counted, not stored.
-// An empty or all-blank line is one empty word.
-int SplitWords(std::string_view s, std::span<std::string> slots);
+// An empty or all-blank line is one empty word. Every word is a piece of s: the slots refer into it.
+int SplitWords(std::string_view s, std::span<std::string_view> slots);
 
 // True when the byte at position (counted from 1) is a single-byte "@", not part of a double-byte
 // character; false when s is shorter than position or position < 1.
@@ -45,22 +45,25 @@ class ScriptLineSplitter {
 // Replaces the store with the lines of a script file's bytes: LF and CR LF end lines, any other
 // CR is dropped, 0x1A at the start of a line ends the text, the last line needs no line end.
 // Comments (from the first "//") are removed; a marker line is stored as its first word; "#End"
-// is appended; the cursor goes to the first line.
-void LoadScriptText(std::string_view text, bool scrambled);
+// follows the last line; the cursor goes to the first line. The lines are kept in the bytes given,
+// rewritten in place (a stored line is never longer than it stands in the file), so a story takes
+// its own size in memory once.
+void LoadScriptText(std::string text, bool scrambled);
 
 // The next line of the store, or "#End" (cursor unchanged) once every line has been handed out.
-std::string NextScriptLine();
+// The line stays where it is until the store is loaded again or reset.
+std::string_view NextScriptLine();
 
-// Splits line into the slots with SplitWords and tells whether the first word equals command,
-// ignoring the case of ASCII letters ("#End" matches "#end").
-bool MatchCommand(std::string_view line, std::string_view command, std::span<std::string> slots);
+// Splits line into the slots as SplitWords does, as far as the slots reach, and tells whether the
+// first word equals command, ignoring the case of ASCII letters ("#End" matches "#end").
+bool MatchCommand(std::string_view line, std::string_view command, std::span<std::string_view> slots);
 
 // Read-only view of the store, for tests and tools. The lines are kept back to back in one block,
-// each followed by a line feed (no stored line holds one), so a story takes about its own size
-// in memory however many lines it has.
+// separated by line feeds (no stored line holds one), so a story takes about its own size in
+// memory however many lines it has.
 struct TScriptLines {
-  std::string text;        // the file's lines, then "#End", each with its line feed; empty before a load
-  std::size_t count = 0;   // lines in text
+  std::string text;        // the file's lines, each but the last followed by a line feed; "#End" is not in it
+  std::size_t count = 0;   // lines, "#End" included (0 before a load)
   std::size_t cursor = 0;  // index of the next line to hand out
 };
 const TScriptLines& ScriptLines();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/UnitBmp.h"
+#include "host/CodePage.h"
 #include "page/UnitCommon.h"
 #include "runtime/Application.h"
 #include "script/MyScript.h"
@@ -13,8 +14,8 @@ namespace UnitStory {
 namespace {
 
 bool storyEnded = false;
-// The words of the line being tested; words[1] is the picture name of "#cg".
-std::array<std::string, 11> words;
+// The words of the line being tested, pieces of it; words[1] is the picture name of "#cg".
+std::array<std::string_view, 11> words;
 
 }  // namespace
 
@@ -24,25 +25,25 @@ void LoadStory() {
   MyScript::LoadScript("dat\\story.txt", false);
 }
 
-LineKind KindOfLine(const std::string& line, std::string& name) {
+LineKind KindOfLine(std::string_view line, std::string& name) {
   name.clear();
   if (line.empty() || MyScript::IsMarkerAt(line, 1)) return LineKind::blank;
-  // Each test splits the line into words again, so every line is split into at most 11 words.
+  // The line is split into its first 11 words once; each command is its first word.
   if (MyScript::MatchCommand(line, "#cg", words)) {
-    name = words[1];
+    name.assign(words[1]);
     return LineKind::picture;
   }
-  if (MyScript::MatchCommand(line, "#end", words)) return LineKind::end;
-  if (MyScript::MatchCommand(line, "#notext", words)) return LineKind::noText;
+  if (Host::SameIgnoringCase(words[0], "#end")) return LineKind::end;
+  if (Host::SameIgnoringCase(words[0], "#notext")) return LineKind::noText;
   return LineKind::text;
 }
 
-PageEnd ReadPage(const std::function<void(LineKind kind, const std::string& line, const std::string& name)>& onLine) {
+PageEnd ReadPage(const std::function<void(LineKind kind, std::string_view line, const std::string& name)>& onLine) {
   bool shown = false;  // the page has content: a text line or "#notext"
   int textLines = 0;
   std::string name;
   for (;;) {
-    const std::string line = MyScript::NextScriptLine();
+    const std::string_view line = MyScript::NextScriptLine();
     const LineKind kind = KindOfLine(line, name);
     onLine(kind, line, name);
     switch (kind) {
@@ -71,7 +72,7 @@ void AdvanceStory() {
     return;
   }
   UnitCommon::ClearTextLines();
-  const PageEnd end = ReadPage([](LineKind kind, const std::string& line, const std::string& name) {
+  const PageEnd end = ReadPage([](LineKind kind, std::string_view line, const std::string& name) {
     // A picture that cannot be loaded raises here; the lines read so far stay consumed.
     if (kind == LineKind::picture) UnitBmp::ShowCg(name);
     if (kind == LineKind::text) UnitCommon::AddTextLine(line);

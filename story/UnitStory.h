@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace UnitStory {
 
@@ -21,7 +22,7 @@ void ResetStory();
 enum class LineKind { blank, picture, end, noText, text };
 // The kind of a stored script line; for a picture, name is set to the picture's name (empty when
 // the line names none).
-LineKind KindOfLine(const std::string& line, std::string& name);
+LineKind KindOfLine(std::string_view line, std::string& name);
 
 // How a step's reading ended: a page closed, the story's last page closed by "#end" (or by the end
 // of the script), or "#end" before the page had any content.
@@ -30,7 +31,8 @@ enum class PageEnd { page, lastPage, quit };
 // with NextScriptLine until a page is complete, handing every line read to onLine with its kind
 // (blank and marker lines that close a page included). Ends a page at its first blank or marker
 // line after some content, after its third text line, or at "#end"; blank and marker lines before
-// any content are skipped. An exception from onLine ends the reading there.
-PageEnd ReadPage(const std::function<void(LineKind kind, const std::string& line, const std::string& name)>& onLine);
+// any content are skipped. An exception from onLine ends the reading there. The line handed is the
+// script store's own (MyScript::NextScriptLine).
+PageEnd ReadPage(const std::function<void(LineKind kind, std::string_view line, const std::string& name)>& onLine);
 
 }  // namespace UnitStory

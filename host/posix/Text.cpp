@@ -43,7 +43,6 @@ constexpr std::size_t kMaxCachedGlyphs = 4096;
 static_assert(kMaxDrawnCharacters <= kMaxCachedGlyphs);
 // Code page 932 text is turned into code points this many bytes at a time, as far as it is used.
 constexpr std::size_t kDecodeChunkBytes = 256;
-constexpr std::int64_t kMaxTextWidth = INT_MAX / 2;
 
 // A rendered glyph: 8-bit coverage, placed relative to the pen on the baseline.
 struct Glyph {
@@ -206,7 +205,7 @@ Face* SizedFace(TextState& state, const Image::TFont& font) {
 // Calls visit(codePoint) for the characters of code page 932 text in order while it returns true.
 // The text is converted a chunk at a time, each ending between two characters.
 template <typename Visit>
-void VisitCodePoints(const std::string& text, Visit visit) {
+void VisitCodePoints(std::string_view text, Visit visit) {
   VisitCharacterChunks(text, kDecodeChunkBytes, [&](std::string_view chunk) {
     for (char32_t codePoint : CodePointsFromCp932(chunk)) {
       if (!visit(codePoint)) return false;
@@ -322,7 +321,7 @@ Placement Place(const Image::TFont& font, std::int64_t right, int x, const std::
     if (pen >= right || placement.glyphs.size() == kMaxDrawnCharacters) return false;
     const Glyph& glyph = CachedGlyph(state, *placement.face, codePoint, height, font.bold);
     placement.glyphs.push_back({&glyph, pen});
-    pen = std::min(pen + glyph.advance, x + kMaxTextWidth);
+    pen = std::min(pen + glyph.advance, x + std::int64_t{kMaxTextWidth});
     return true;
   });
   placement.pen = pen;
@@ -475,16 +474,17 @@ void TTextLayout::Draw(Image::TBitmap& bitmap, Image::TBrushStyle brush) const {
 
 Image::BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : Image::BlitArea(); }
 
-int TextWidth(const Image::TFont& font, const std::string& text) {
+int TextWidth(const Image::TFont& font, std::string_view text, int limit) {
   const int height = CharacterHeight(font.size);
   TextState& state = State();
   Face* face = SizedFace(state, font);
   if (face == nullptr) return 0;
+  const std::int64_t most = std::min(limit, kMaxTextWidth);
   std::int64_t width = 0;
   VisitCodePoints(text, [&](char32_t codePoint) {
     MakeRoom(state, 1);  // only the advance is kept from here, so the cache may be emptied
-    width = std::min(width + CachedGlyph(state, *face, codePoint, height, font.bold).advance, kMaxTextWidth);
-    return width < kMaxTextWidth;
+    width = std::min<std::int64_t>(width + CachedGlyph(state, *face, codePoint, height, font.bold).advance, kMaxTextWidth);
+    return width <= most;
   });
   return static_cast<int>(width);
 }

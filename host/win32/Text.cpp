@@ -23,7 +23,6 @@ constexpr int kRegularWeight = 400;
 // Code page 932 text is converted this many bytes at a time, as far as it is used (PutText draws
 // no further than the bitmap's right edge and kMaxDrawnCharacters).
 constexpr std::size_t kConvertChunkBytes = 256;
-constexpr LONG kMaxTextWidth = INT_MAX / 2;
 
 // The platform's default interface face: "ＭＳ Ｐゴシック" where the system's code page is 932,
 // else the system's message font.
@@ -130,7 +129,7 @@ SIZE Extent(const std::wstring& text) {
 // Calls visit(wide) for the code page 932 text converted a chunk at a time, each chunk ending
 // between two characters, while it returns true.
 template <typename Visit>
-void VisitChunks(const std::string& text, Visit visit) {
+void VisitChunks(std::string_view text, Visit visit) {
   VisitCharacterChunks(text, kConvertChunkBytes,
                        [&](std::string_view chunk) { return visit(WideFromCp932(chunk)); });
 }
@@ -150,29 +149,12 @@ std::wstring DrawnPart(const std::string& text, std::int64_t room) {
   return drawn;
 }
 
-}  // namespace
-
-const TextFaceInfo& TextFace() {
-  static TextFaceInfo info = [] {
-    TextFaceInfo face;
-    GdiText& gdi = Gdi();
-    if (!gdi.Select(CharacterHeight(14), false)) return face;
-    wchar_t name[LF_FACESIZE] = {};
-    GetTextFaceW(gdi.Dc(), LF_FACESIZE, name);
-    face.family = Utf8FromWide(name);
-    face.japanese = GetTextCharset(gdi.Dc()) == SHIFTJIS_CHARSET;
-    return face;
-  }();
-  return info;
-}
-
-// Drawn into a DIB section that holds a copy of the cell's pixels, then copied back: GDI draws
-// the text, its background with a solid brush (opaque mode) and only the glyphs with a clear one.
-void PutText(Image::TBitmap& bitmap, int x, int y, const std::string& text) {
+// Draws the part of a string that PutText draws (already converted) with the selected font, into
+// a DIB section that holds a copy of the cell's pixels, then copied back: GDI draws the text, its
+// background with a solid brush (opaque mode) and only the glyphs with a clear one.
+void DrawWide(Image::TBitmap& bitmap, int x, int y, const std::wstring& wide) {
   const Image::TFont& font = bitmap.Font();
   GdiText& gdi = Gdi();
-  if (!gdi.Select(CharacterHeight(font.size), font.bold)) return;
-  const std::wstring wide = DrawnPart(text, std::int64_t{bitmap.Width()} - x);
   const SIZE cell = Extent(wide);
   // 64 bits: no coordinate plus a cell size can overflow.
   const std::int64_t left = std::max<std::int64_t>(0, x);
@@ -212,14 +194,36 @@ void PutText(Image::TBitmap& bitmap, int x, int y, const std::string& text) {
   }
 }
 
-// GDI draws into the bitmap itself, so a layout keeps what PutText needs and draws through it; it
-// only measures the cell once.
+}  // namespace
+
+const TextFaceInfo& TextFace() {
+  static TextFaceInfo info = [] {
+    TextFaceInfo face;
+    GdiText& gdi = Gdi();
+    if (!gdi.Select(CharacterHeight(14), false)) return face;
+    wchar_t name[LF_FACESIZE] = {};
+    GetTextFaceW(gdi.Dc(), LF_FACESIZE, name);
+    face.family = Utf8FromWide(name);
+    face.japanese = GetTextCharset(gdi.Dc()) == SHIFTJIS_CHARSET;
+    return face;
+  }();
+  return info;
+}
+
+void PutText(Image::TBitmap& bitmap, int x, int y, const std::string& text) {
+  const Image::TFont& font = bitmap.Font();
+  if (!Gdi().Select(CharacterHeight(font.size), font.bold)) return;
+  DrawWide(bitmap, x, y, DrawnPart(text, std::int64_t{bitmap.Width()} - x));
+}
+
+// GDI draws into the bitmap itself, so a layout keeps what PutText needs and draws through it: the
+// part of the string it draws, converted once (never the whole string), and the cell.
 struct TTextLayout::Data {
   Image::TFont font;
   Image::TColor brush = 0;
   int bitmapWidth = 0, bitmapHeight = 0;
   int x = 0, y = 0;
-  std::string text;
+  std::wstring drawn;
   Image::BlitArea cell;
 };
 
@@ -228,7 +232,8 @@ TTextLayout LayOutText(const Image::TFont& font, Image::TColor brush, int bitmap
   TTextLayout layout;
   GdiText& gdi = Gdi();
   if (!gdi.Select(CharacterHeight(font.size), font.bold)) return layout;
-  const SIZE extent = Extent(DrawnPart(text, std::int64_t{bitmapWidth} - x));
+  std::wstring drawn = DrawnPart(text, std::int64_t{bitmapWidth} - x);
+  const SIZE extent = Extent(drawn);
   const std::int64_t left = std::max<std::int64_t>(0, x);
   const std::int64_t top = std::max<std::int64_t>(0, y);
   const std::int64_t right = std::min<std::int64_t>(bitmapWidth, std::int64_t{x} + extent.cx);
@@ -241,7 +246,7 @@ TTextLayout LayOutText(const Image::TFont& font, Image::TColor brush, int bitmap
   data->bitmapHeight = bitmapHeight;
   data->x = x;
   data->y = y;
-  data->text = text;
+  data->drawn = std::move(drawn);
   data->cell = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(left), static_cast<int>(top),
                 static_cast<int>(right - left), static_cast<int>(bottom - top)};
   layout.data_ = std::move(data);
@@ -255,7 +260,7 @@ void TTextLayout::Draw(Image::TBitmap& bitmap, Image::TBrushStyle brush) const {
   bitmap.Font() = data_->font;
   bitmap.SetBrushColor(data_->brush);
   bitmap.SetBrushStyle(brush);
-  PutText(bitmap, data_->x, data_->y, data_->text);
+  if (Gdi().Select(CharacterHeight(data_->font.size), data_->font.bold)) DrawWide(bitmap, data_->x, data_->y, data_->drawn);
   bitmap.Font() = font;
   bitmap.SetBrushColor(saved.color);
   bitmap.SetBrushStyle(saved.style);
@@ -263,13 +268,14 @@ void TTextLayout::Draw(Image::TBitmap& bitmap, Image::TBrushStyle brush) const {
 
 Image::BlitArea TTextLayout::Cell() const { return data_ ? data_->cell : Image::BlitArea(); }
 
-int TextWidth(const Image::TFont& font, const std::string& text) {
+int TextWidth(const Image::TFont& font, std::string_view text, int limit) {
   if (!Gdi().Select(CharacterHeight(font.size), font.bold)) return 0;
   // GDI adds advances without kerning, so the chunks' widths add up to the string's.
-  LONG width = 0;
+  const std::int64_t most = std::min(limit, kMaxTextWidth);
+  std::int64_t width = 0;
   VisitChunks(text, [&](const std::wstring& chunk) {
-    width = static_cast<LONG>(std::min<std::int64_t>(std::int64_t{width} + Extent(chunk).cx, kMaxTextWidth));
-    return width < kMaxTextWidth;
+    width = std::min<std::int64_t>(width + Extent(chunk).cx, kMaxTextWidth);
+    return width <= most;
   });
   return static_cast<int>(width);
 }

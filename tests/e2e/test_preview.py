@@ -18,7 +18,7 @@ from xvfb import check
 
 ARGS = xvfb.parse_args()
 PREVIEW = os.path.join(ARGS.build_dir, "tools", "vestrel-preview")
-KEYS = {"step", "text", "picture", "image", "boxes", "quit"}
+KEYS = {"step", "text", "text_bytes", "picture", "image", "boxes", "quit"}
 PICTURE_COLOUR = (40, 90, 200)  # red, green, blue
 
 
@@ -48,8 +48,12 @@ def read_listing(out):
     return [json.loads(line) for line in lines]
 
 
-def step(text=(), picture=None, image=False, boxes=(), quit=False):
-    return {"text": list(text), "picture": picture, "image": image, "boxes": list(boxes), "quit": quit}
+def step(text=(), picture=None, image=False, boxes=(), quit=False, text_bytes=None):
+    """A step of the listing; text_bytes defaults to each line's length in code page 932."""
+    if text_bytes is None:
+        text_bytes = [len(line.encode("cp932")) for line in text]
+    return {"text": list(text), "text_bytes": list(text_bytes), "picture": picture, "image": image,
+            "boxes": list(boxes), "quit": quit}
 
 
 def error_box(text):
@@ -90,7 +94,7 @@ PAGE_CASES = [
     ]),
     ("quotes, backslashes, tabs, trail bytes and invalid bytes survive as JSON",
      'say "hi" \\ \ttab\n'.encode("cp932") + "表示する\n".encode("cp932") + b"\xff bad\n", {}, [
-        step(['say "hi" \\ \ttab', "表示する", "\ufffd bad"], image=True),
+        step(['say "hi" \\ \ttab', "表示する", "\ufffd bad"], image=True, text_bytes=[15, 8, 5]),
         step([], quit=True),  # the third line closed the page; the end is read with nothing on it
     ]),
 ]

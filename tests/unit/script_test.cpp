@@ -117,7 +117,7 @@ TEST_F(ScriptReader, UnscramblesLinesButNotLineEnds) {
 TEST_F(ScriptReader, HandsOutLinesThenTheSentinelForever) {
   Load("a\n\nb");
   std::vector<std::string> handed;
-  for (int i = 0; i < 6; ++i) handed.push_back(MyScript::NextScriptLine());
+  for (int i = 0; i < 6; ++i) handed.emplace_back(MyScript::NextScriptLine());
   EXPECT_EQ(handed, (std::vector<std::string>{"a", "", "b", "#End", "#End", "#End"}));
   EXPECT_EQ(MyScript::ScriptLines().cursor, 4u);
 }
@@ -198,7 +198,7 @@ TEST(MatchCommand, ComparesTheFirstWordIgnoringLetterCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> words(11, "stale");
+    std::vector<std::string_view> words(11, "stale");
     EXPECT_EQ(MyScript::MatchCommand(c.line, c.command, words), c.match);
     EXPECT_EQ(words[1], c.secondWord);
   }

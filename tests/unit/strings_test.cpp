@@ -25,7 +25,8 @@ const std::string kMe = Cp932("メ");
 const std::string kHalfWidth3 = Cp932("ｱｲｳ");
 const std::string kFullWidthSpace = "\x81\x40";
 
-std::vector<std::string> Stored(const std::vector<std::string>& slots, int count) {
+template <typename Slot>
+std::vector<std::string> Stored(const std::vector<Slot>& slots, int count) {
   std::vector<std::string> result(slots.begin(), slots.begin() + std::min<std::size_t>(slots.size(), count));
   return result;
 }
@@ -122,7 +123,7 @@ TEST(SplitWords, NormalisesWhiteSpaceAndSplits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> slots(11, "stale");
+    std::vector<std::string_view> slots(11, "stale");
     int count = MyScript::SplitWords(c.line, slots);
     EXPECT_EQ(count, static_cast<int>(c.words.size()));
     EXPECT_EQ(Stored(slots, count), c.words);
@@ -130,7 +131,7 @@ TEST(SplitWords, NormalisesWhiteSpaceAndSplits) {
 }
 
 TEST(SplitWords, ALongSentenceKeepsWhatFitsAndCountsAll) {
-  std::vector<std::string> slots(11);
+  std::vector<std::string_view> slots(11);
   const std::string line = "The lantern by the door was still burning when we came home tonight.";
   EXPECT_EQ(MyScript::SplitWords(line, slots), 13);
   EXPECT_EQ(slots.front(), "The");

@@ -28,19 +28,30 @@ namespace {
 
 constexpr const char* kStoryPath = "dat\\story.txt";
 constexpr const char* kStoryName = "dat/story.txt";
+// A line is measured no further than this many pixels: far beyond the picture's width, and a cost
+// that does not grow with the line.
+constexpr int kMeasuredWidth = 10000;
+// Lines are checked for bytes that are not code page 932 this many bytes at a time.
+constexpr std::size_t kCheckChunkBytes = 4096;
 
-std::string Quoted(const std::string& cp932) { return "\"" + Host::Utf8FromCp932(cp932) + "\""; }
+std::string Quoted(const std::string& cp932) { return "\"" + Host::Utf8FromCp932(Host::NameInMessage(cp932)) + "\""; }
 
-// Tries each picture once; the reader's message when it cannot be shown.
+// Tries each picture once; the reader's message when it cannot be shown. Only so many names are
+// remembered, so a story of countless names costs time, not memory.
 class PictureChecker {
  public:
   std::optional<std::string> Problem(const std::string& name) {
     auto found = results_.find(name);
-    if (found == results_.end()) found = results_.emplace(name, Load(name)).first;
-    return found->second;
+    if (found != results_.end()) return found->second;
+    std::optional<std::string> problem = Load(name);
+    if (results_.size() < kMaxRemembered && name.size() <= kMaxRememberedName) results_.emplace(name, problem);
+    return problem;
   }
 
  private:
+  static constexpr std::size_t kMaxRemembered = 1024;
+  static constexpr std::size_t kMaxRememberedName = 1024;
+
   static std::optional<std::string> Load(const std::string& name) {
     const std::string path = "dat\\" + name;
     try {
@@ -50,7 +61,7 @@ class PictureChecker {
       return std::nullopt;
     } catch (const Host::HostError& error) {
       const std::string verdict = Host::FileExists(path) ? " is rejected by the picture reader: " : " is missing: ";
-      return "picture " + Quoted(name) + verdict + Host::Utf8FromCp932(error.what());
+      return "picture " + Quoted(name) + verdict + Host::Utf8FromCp932(error.Message());
     }
   }
 
@@ -82,18 +93,28 @@ std::size_t LineJustRead() { return MyScript::ScriptLines().cursor; }
 
 int InvalidCp932Column(std::string_view line) {
   constexpr char32_t kReplacement = 0xFFFD;
-  if (Host::CodePointsFromCp932(line).find(kReplacement) == std::u32string::npos) return 0;
-  // Walk character by character to find where it goes wrong.
-  for (std::size_t i = 0; i < line.size();) {
-    const std::size_t length = Host::CharacterLength(line, i);
-    // A lead byte that ends the line has no trail byte.
-    if (length == 1 && Host::IsLeadByte(static_cast<unsigned char>(line[i]))) return static_cast<int>(i + 1);
-    if (Host::CodePointsFromCp932(line.substr(i, length)).find(kReplacement) != std::u32string::npos) {
-      return static_cast<int>(i + 1);
+  // A piece at a time, each ending between two characters, so no more than a piece is converted at once.
+  int column = 0;
+  std::size_t start = 0;
+  Host::VisitCharacterChunks(line, kCheckChunkBytes, [&](std::string_view chunk) {
+    const std::size_t chunkStart = start;
+    start += chunk.size();
+    if (Host::CodePointsFromCp932(chunk).find(kReplacement) == std::u32string::npos) return true;
+    // Walk character by character to find where it goes wrong.
+    for (std::size_t i = chunkStart; i < start;) {
+      const std::size_t length = Host::CharacterLength(line, i);
+      // A lead byte that ends the line has no trail byte.
+      if ((length == 1 && Host::IsLeadByte(static_cast<unsigned char>(line[i]))) ||
+          Host::CodePointsFromCp932(line.substr(i, length)).find(kReplacement) != std::u32string::npos) {
+        column = static_cast<int>(i + 1);
+        return false;
+      }
+      i += length;
     }
-    i += length;
-  }
-  return 1;
+    column = static_cast<int>(chunkStart + 1);
+    return false;
+  });
+  return column;
 }
 
 std::optional<std::string> StoryFileProblem() {
@@ -101,7 +122,7 @@ std::optional<std::string> StoryFileProblem() {
   try {
     Host::ReadTextFile(kStoryPath);
   } catch (const Host::HostError& error) {
-    return std::string(kStoryName) + " cannot be read: " + Host::Utf8FromCp932(error.what());
+    return std::string(kStoryName) + " cannot be read: " + Host::Utf8FromCp932(error.Message());
   }
   return std::nullopt;
 }
@@ -116,7 +137,7 @@ std::vector<std::string> CheckStoryFile() {
   try {
     text = Host::ReadTextFile(kStoryPath);
   } catch (const Host::HostError& error) {
-    return {std::string(kStoryName) + ": the story file cannot be read: " + Host::Utf8FromCp932(error.what())};
+    return {std::string(kStoryName) + ": the story file cannot be read: " + Host::Utf8FromCp932(error.Message())};
   }
 
   Report report;
@@ -130,11 +151,11 @@ std::vector<std::string> CheckStoryFile() {
     }
   }
 
-  // The story step by step, as the player reads it.
-  MyScript::LoadScriptText(text, false);
+  // The story step by step, as the player reads it; the store takes over the file's bytes.
+  MyScript::LoadScriptText(std::move(text), false);
   PictureChecker pictures;
   const Image::TFont font = UnitBmp::TextFont();
-  const auto judge = [&](UnitStory::LineKind kind, const std::string& line, const std::string& name) {
+  const auto judge = [&](UnitStory::LineKind kind, std::string_view line, const std::string& name) {
     if (kind == UnitStory::LineKind::picture) {
       if (name.empty()) {
         report.Add(LineJustRead(), "#cg without a picture name");
@@ -142,10 +163,12 @@ std::vector<std::string> CheckStoryFile() {
         report.Add(LineJustRead(), *problem);
       }
     } else if (kind == UnitStory::LineKind::text) {
-      const int width = Host::TextWidth(font, line);
+      const int width = Host::TextWidth(font, line, kMeasuredWidth);
       if (UnitBmp::kTextLeft + width > Runtime::kPictureWidth) {
-        report.Add(LineJustRead(), "text line is " + std::to_string(width) +
-                                       " pixels wide and runs off the right edge (" +
+        const std::string wide = width > kMeasuredWidth ? "more than " + std::to_string(kMeasuredWidth) + " pixels wide (" +
+                                                              std::to_string(line.size()) + " bytes)"
+                                                        : std::to_string(width) + " pixels wide";
+        report.Add(LineJustRead(), "text line is " + wide + " and runs off the right edge (" +
                                        std::to_string(Runtime::kPictureWidth - UnitBmp::kTextLeft) + " pixels fit)");
       }
     }

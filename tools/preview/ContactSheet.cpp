@@ -24,6 +24,7 @@ p.summary { margin: 0 0 16px 0; color: #555; }
 .picture { color: #555; overflow-wrap: anywhere; }
 .text { margin: 6px 0 0 0; padding-left: 1.6em; font-size: 14px; }
 .text li { white-space: pre-wrap; overflow-wrap: anywhere; }
+.text .cut { color: #a40; font-style: italic; margin-left: 4px; white-space: normal; }
 .empty { margin: 6px 0 0 0; font-size: 13px; color: #777; font-style: italic; }
 .box { margin: 6px 0 0 0; padding: 4px 6px; font-size: 13px; border-left: 4px solid #c90; background: #fff6e0; }
 .box.error { border-color: #c00; background: #fde8e8; }
@@ -50,7 +51,14 @@ void WriteStep(std::ostringstream& out, const StepRecord& record) {
     out << "<p class=\"empty\">no text</p>\n";
   } else {
     out << "<ol class=\"text\">\n";
-    for (const std::string& line : record.text) out << "<li>" << HtmlEscape(line) << "</li>\n";
+    for (std::size_t i = 0; i < record.text.size(); ++i) {
+      out << "<li>" << HtmlEscape(record.text[i]);
+      if (i < record.textCut.size() && record.textCut[i]) {
+        out << "<span class=\"cut\">\xE2\x80\xA6 (the page shows this much of a line of " << record.textBytes[i]
+            << " bytes)</span>";
+      }
+      out << "</li>\n";
+    }
     out << "</ol>\n";
   }
   for (const ShownBox& box : record.boxes) {

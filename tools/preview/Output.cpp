@@ -34,7 +34,7 @@ void WriteFileBytes(const std::filesystem::path& path, const char* bytes, std::s
 }  // namespace
 
 std::string ErrorText(const std::exception& error) {
-  if (dynamic_cast<const Host::HostError*>(&error) != nullptr) return Host::Utf8FromCp932(error.what());
+  if (const auto* hostError = dynamic_cast<const Host::HostError*>(&error)) return Host::Utf8FromCp932(hostError->Message());
   return error.what();
 }
 
@@ -43,9 +43,10 @@ std::string JsonString(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() + 2);
   out += '"';
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = Host::Utf8CharacterLength(utf8.substr(i));
+    const long codePoint = Host::DecodeUtf8(utf8.substr(i), length);
+    switch (codePoint) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\b': out += "\\b"; break;
@@ -54,23 +55,29 @@ std::string JsonString(std::string_view utf8) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (byte < 0x20) {
+        if (codePoint < 0) {
+          out += "\\ufffd";
+        } else if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) {
           out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0x0F];
+          out += kHex[codePoint >> 4];
+          out += kHex[codePoint & 0x0F];
         } else {
-          out += c;
+          out.append(utf8.substr(i, length));
         }
     }
+    i += length;
   }
   out += '"';
   return out;
 }
 
+std::string TerminalText(std::string_view utf8) { return Host::VisibleText(utf8, false); }
+
 std::string HtmlEscape(std::string_view utf8) {
+  const std::string visible = Host::VisibleText(utf8, true);
   std::string out;
-  out.reserve(utf8.size());
-  for (const char c : utf8) {
+  out.reserve(visible.size());
+  for (const char c : visible) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

@@ -8,6 +8,7 @@
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
+#include "host/Text.h"
 #include "host/Random.h"
 #include "page/UnitCommon.h"
 #include "runtime/Application.h"
@@ -54,7 +55,12 @@ StepRecord RecordStep(int step, int composeCountBefore, Runtime::OffscreenBacken
   StepRecord record;
   record.step = step;
   const auto& lines = UnitCommon::TextLines();
-  for (int i = 0; i < lines.count; ++i) record.text.push_back(Host::Utf8FromCp932(lines.lines[i]));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(lines.count); ++i) {
+    const std::string_view shown = ShownPart(lines.lines[i]);
+    record.text.push_back(Host::Utf8FromCp932(shown));
+    record.textBytes.push_back(lines.lengths[i]);
+    record.textCut.push_back(shown.size() < lines.lengths[i]);
+  }
   if (!UnitBmp::CurrentPictureName().empty()) record.picture = Host::Utf8FromCp932(UnitBmp::CurrentPictureName());
   if (UnitBmp::ComposeCount() != composeCountBefore) {
     record.image = PageImageName(step);
@@ -72,6 +78,20 @@ void FinishSession(Session& session) {
 
 }  // namespace
 
+std::string_view ShownPart(std::string_view line) {
+  const Image::TFont font = UnitBmp::TextFont();
+  const int room = Runtime::kPictureWidth - UnitBmp::kTextLeft;
+  // Text has no kerning: the characters' widths add up to the line's.
+  int pen = 0;
+  std::size_t end = 0;
+  for (std::size_t count = 0; end < line.size() && pen < room && count < Host::kMaxDrawnCharacters; ++count) {
+    const std::size_t length = Host::CharacterLength(line, end);
+    pen += Host::TextWidth(font, line.substr(end, length), room);
+    end += length;
+  }
+  return line.substr(0, end);
+}
+
 std::string PageImageName(int step) {
   std::string number = std::to_string(step);
   if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
@@ -82,6 +102,8 @@ std::string StepJson(const StepRecord& record) {
   std::ostringstream out;
   out << "{\"step\": " << record.step << ", \"text\": [";
   for (std::size_t i = 0; i < record.text.size(); ++i) out << (i ? ", " : "") << JsonString(record.text[i]);
+  out << "], \"text_bytes\": [";
+  for (std::size_t i = 0; i < record.textBytes.size(); ++i) out << (i ? ", " : "") << record.textBytes[i];
   out << "], \"picture\": " << (record.picture ? JsonString(*record.picture) : "null");
   out << ", \"image\": " << (record.image ? JsonString(*record.image) : "null");
   out << ", \"boxes\": [";
@@ -116,7 +138,7 @@ PagesRun WritePages(const std::filesystem::path& outDir, const std::string& stor
   if (!records.back().quit && !UnitStory::StoryEnded()) {
     UnitStory::PageEnd end = UnitStory::PageEnd::page;
     while (end == UnitStory::PageEnd::page) {
-      end = UnitStory::ReadPage([](UnitStory::LineKind, const std::string&, const std::string&) {});
+      end = UnitStory::ReadPage([](UnitStory::LineKind, std::string_view, const std::string&) {});
       if (end != UnitStory::PageEnd::quit) ++run.pagesLeftOut;
     }
   }

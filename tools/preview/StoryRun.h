@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Preview {
@@ -19,12 +20,18 @@ struct ShownBox {
 // What one step (start-up, then one per click) did.
 struct StepRecord {
   int step = 0;
-  std::vector<std::string> text;       // the page text buffer after the step, UTF-8
+  std::vector<std::string> text;       // the page text buffer after the step, UTF-8, each line as far as the page shows it
+  std::vector<std::size_t> textBytes;  // each line's whole length in the story's bytes
+  std::vector<bool> textCut;           // whether the page shows less than the whole line
   std::optional<std::string> picture;  // the last picture that loaded, UTF-8
   std::optional<std::string> image;    // file name of the page composed in this step
   std::vector<ShownBox> boxes;
   bool quit = false;
 };
+
+// The part of a page text line (code page 932) that the page shows: every character whose cell
+// starts left of the picture's right edge, no more than text drawing takes.
+std::string_view ShownPart(std::string_view line);
 
 // "page-001.bmp" for step 1; wider numbers keep all their digits.
 std::string PageImageName(int step);

@@ -53,7 +53,8 @@ constexpr std::string_view kPagesHelp =
     "Plays the story as the player would: the start-up step, then one step per click, until the\n"
     "program would end, but at most 100 steps (--max N: N steps, --all: every step); standard\n"
     "error says how many pages were left out. Writes into OUTDIR (created when missing):\n"
-    "  pages.jsonl   one JSON object per step: step, text, picture, image, boxes, quit\n"
+    "  pages.jsonl   one JSON object per step: step, text (each line as far as the page shows it),\n"
+    "                text_bytes (each line's whole length), picture, image, boxes, quit\n"
     "  page-NNN.bmp  the page composed in step NNN (600 x 400, 24-bit BMP)\n"
     "  index.html    a contact sheet of every step for a browser\n"
     "Exit status: 0 on success, 1 when the story file cannot be read, 2 for a usage error.\n";
@@ -73,7 +74,10 @@ constexpr std::string_view kCheckHelp =
     "Exit status: 0 when there is no problem, 1 when there is any, 2 for a usage error.\n";
 
 // One line on standard error, after the program's name: what went wrong, or what was left out.
-void Say(const std::string& line) { std::fprintf(stderr, "vestrel-preview: %s\n", line.c_str()); }
+// Like everything the tool writes to the terminal, it is text only (Preview::TerminalText).
+void Say(const std::string& line) {
+  std::fprintf(stderr, "vestrel-preview: %s\n", Preview::TerminalText(line).c_str());
+}
 
 struct UsageError {
   std::string message;
@@ -214,7 +218,7 @@ int RunPages(const std::vector<std::string>& args) {
     boxes += static_cast<int>(record.boxes.size());
   }
   std::cout << run.records.size() << " steps, " << pages << " pages, " << boxes
-            << " boxes: " << (out / "index.html").string() << "\n";
+            << " boxes: " << Preview::TerminalText((out / "index.html").string()) << "\n";
   if (run.pagesLeftOut > 0) {
     Say("stopped after " + std::to_string(run.records.size()) + " steps; " + std::to_string(run.pagesLeftOut) +
         " more pages of the story were left out (--max N or --all writes more)");
@@ -249,7 +253,7 @@ int RunCheck(const std::vector<std::string>& args) {
   }
   EnterStoryDir(line.storyDir);
   const std::vector<std::string> problems = Preview::CheckStory();
-  for (const std::string& problem : problems) std::cout << problem << "\n";
+  for (const std::string& problem : problems) std::cout << Preview::TerminalText(problem) << "\n";
   return problems.empty() ? kExitOk : kExitFailure;
 }
 
@@ -275,7 +279,8 @@ int main(int argc, char** argv) {
   try {
     return Run(args);
   } catch (const UsageError& error) {
-    Say(error.message + "\nRun 'vestrel-preview --help' for usage.");
+    Say(error.message);
+    std::fputs("Run 'vestrel-preview --help' for usage.\n", stderr);
     return kExitUsage;
   } catch (const std::exception& error) {
     Say(Preview::ErrorText(error));
