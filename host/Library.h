@@ -13,8 +13,10 @@ std::string LibraryFileName(std::string_view name);
 
 // The places the program looks for a library that goes with it, as absolute file-system paths,
 // first choice first. Linux: only the one installed with the player (the library folder of the
-// installation that holds the running program), never one from a story's folder or the current
-// folder, since opening a library runs its code. Windows: the story's own dat\ (stories bring
+// installation that holds the running program; for a packaged player, built with
+// VESTREL_INSTALLED_LIBRARY_ONLY, the absolute one of the installation it was built for, wherever
+// the program has been copied), never one from a story's folder or the current folder, since
+// opening a library runs its code. Windows: the story's own dat\ (stories bring
 // their library there). The web, which has no shared libraries: the place of the library linked
 // into the program.
 std::vector<std::string> LibraryPlaces(std::string_view name);

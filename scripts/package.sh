@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package dist/vestrel_VERSION_ARCH.deb: a release build installed under /usr,
 # packed by CPack's DEB generator with the dependencies dpkg-shlibdeps finds. Prints its path.
+# The packaged player takes its MIDI library from /usr/lib/<multiarch>/vestrel alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" play package
@@ -16,7 +17,7 @@ cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
-  -DVESTREL_TESTS=OFF -DVESTREL_BENCH=OFF >/dev/null
+  -DVESTREL_INSTALLED_LIBRARY_ONLY=ON -DVESTREL_TESTS=OFF -DVESTREL_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 rm -rf "$build/cpack"

@@ -10,10 +10,16 @@ namespace Host {
 std::string LibraryFileName(std::string_view name) { return std::string(name) + ".so"; }
 
 std::vector<std::string> LibraryPlaces(std::string_view name) {
+#ifdef VESTREL_INSTALLED_LIBRARY_DIR
+  // A packaged player: the library folder of the installation it was built for, wherever the
+  // program itself has been copied or linked to.
+  return {std::string(VESTREL_INSTALLED_LIBRARY_DIR "/") + LibraryFileName(name)};
+#else
   // The installation's library folder as seen from the program's; a build tree has the same layout.
   const std::string programFolder = ProgramFolder();
   if (programFolder.empty()) return {};
   return {AbsolutePath(programFolder + "/" VESTREL_LIBRARY_DIR_FROM_PROGRAM "/" + LibraryFileName(name))};
+#endif
 }
 
 bool LibraryExists(const std::string& nativePath) { return NativeFileExists(nativePath); }

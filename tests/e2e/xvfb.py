@@ -39,14 +39,22 @@ class E2EError(AssertionError):
     """A step of an end-to-end test that did not happen as expected."""
 
 
+# The tests a script runs: all of them, or those --only names.
+_ONLY = None
+
+
 def parse_args(argv=None):
-    """Parses the arguments every e2e script gets: --build-dir B --source-dir S (absolute paths)."""
+    """Parses the arguments every e2e script gets: --build-dir B --source-dir S (absolute paths), and
+    --only NAME[,NAME...] to run only the tests of those names."""
+    global _ONLY
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--only", help="comma-separated names of the tests to run")
     args = parser.parse_args(argv)
     args.build_dir = os.path.abspath(args.build_dir)
     args.source_dir = os.path.abspath(args.source_dir)
+    _ONLY = set(args.only.split(",")) if args.only else None
     return args
 
 
@@ -520,7 +528,13 @@ def destroy_window(display, window):
 
 def run_tests(tests):
     """Runs test functions in order, each catching its own failure; prints a line per test and the
-    closing "N passed, N failed" line; returns the exit code (0 when all passed)."""
+    closing "N passed, N failed" line; returns the exit code (0 when all passed). With --only, runs
+    just the tests it names, each of which must be among them."""
+    if _ONLY is not None:
+        unknown = _ONLY - {test.__name__ for test in tests}
+        if unknown:
+            raise E2EError("no tests named %s" % ", ".join(sorted(unknown)))
+        tests = [test for test in tests if test.__name__ in _ONLY]
     passed = failed = 0
     for test in tests:
         started = time.monotonic()

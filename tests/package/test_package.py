@@ -2,7 +2,12 @@
 """The Debian package: its fields and files, lintian's verdict, its hardening, the desktop files and
 manual pages it carries, and the unpacked tree at work: the unpacked player plays the unpacked sample
 under Xvfb from its first page to the click that ends it with code 0, and plays a story folder taken
-from Windows.
+from Windows; a copy of it elsewhere, beside a library of a download's own, takes only the installed one.
+
+The packaged player takes its MIDI library from /usr/lib/<multiarch>/vestrel alone, so the unpacked
+player runs where that folder holds the unpacked one: in a mount namespace of its own, over which the
+unpacked library folder is laid (an overlay), the system itself untouched. That takes root (sudo -n
+when the tests do not run as root).
 
 Usage: test_package.py --deb dist/vestrel_VERSION_ARCH.deb --build-dir build/package --source-dir .
 (scripts/test.sh runs it after scripts/package.sh; the build folder is the one the package was made from).
@@ -58,6 +63,25 @@ def field(name):
 
 def multiarch():
     return run("dpkg-architecture", "-qDEB_HOST_MULTIARCH")[1].strip()
+
+
+def installed(command):
+    """The command run where /usr/lib/<multiarch> holds the unpacked package's library folder too."""
+    libraries = "/usr/lib/%s" % multiarch()
+    layer = os.path.join(UNPACKED, libraries.lstrip("/"))
+    mount = 'mount -t overlay overlay -o "lowerdir=$1:$2" "$2" && shift 2 && exec "$@"'
+    root = [] if os.geteuid() == 0 else ["sudo", "-n", "-E"]
+    return root + ["unshare", "--mount", "--propagation", "private", "sh", "-c", mount, "sh", layer, libraries] + command
+
+
+def installed_player(folder):
+    """A script that runs the unpacked player as installed() does, for the story folder tests."""
+    path = os.path.join(folder, "vestrel")
+    with open(path, "w") as handle:
+        handle.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join("'%s'" % part for part in
+                                                          installed([os.path.join(UNPACKED, "usr", "games", "vestrel")])))
+    os.chmod(path, 0o755)
+    return path
 
 
 def test_fields():
@@ -173,7 +197,9 @@ def test_unpacked_player_plays_the_unpacked_sample():
         xvfb.check(len(steps) >= 9 and steps[-1]["quit"] and not any(step["quit"] for step in steps[:-1]),
                    "vestrel-preview pages gave %d steps" % len(steps))
         first_page = xvfb.read_picture(os.path.join(pages, steps[0]["image"]))
-    with xvfb.Xvfb() as server, xvfb.Player(ARGS.build_dir, sample, server, binary=player_path) as player:
+    command = installed([player_path])
+    with xvfb.Xvfb() as server, xvfb.Player(ARGS.build_dir, sample, server, binary=shutil.which(command[0]),
+                                            arguments=command[1:]) as player:
         window = player.find_window()
         xvfb.wait_until(lambda: xvfb.shows_picture(player.screenshot(window), first_page, bottom=400), 15,
                         interval=0.3, what="the first page of the sample, picture and text")
@@ -186,13 +212,45 @@ def test_unpacked_player_plays_the_unpacked_sample():
 
 
 def test_unpacked_player_plays_a_story_from_windows():
-    root = UNPACKED
-    env = dict(os.environ, VESTREL_E2E_PLAYER=os.path.join(root, "usr", "games", "vestrel"))
-    script = os.path.join(ARGS.source_dir, "tests", "e2e", "test_story_folders.py")
-    code, output = run(sys.executable, script, "--build-dir", ARGS.build_dir, "--source-dir", ARGS.source_dir,
-                       check=False, env=env)
+    # The tests of a player that takes its library from beside itself (a lone copy reports it
+    # missing) are not for the packaged one: the next test is its own.
+    with tempfile.TemporaryDirectory(prefix="vestrel-installed-") as folder:
+        env = dict(os.environ, VESTREL_E2E_PLAYER=installed_player(folder))
+        script = os.path.join(ARGS.source_dir, "tests", "e2e", "test_story_folders.py")
+        code, output = run(sys.executable, script, "--build-dir", ARGS.build_dir, "--source-dir", ARGS.source_dir,
+                           "--only", "test_story_from_windows_plays_with_the_stand_in_beside_the_player,"
+                           "test_no_library_from_the_story_folder_runs", check=False, env=env)
     print(output.rstrip())
     xvfb.check(code == 0, "the story folder tests failed with the unpacked player")
+
+
+def test_a_copy_of_the_packaged_player_takes_only_the_installed_library():
+    """A download holding a story and a MIDI library laid out as an installation's, side by side, and
+    the packaged player copied (or hard-linked) into the story's folder: it plays with the library of
+    the installation and never loads the download's."""
+    for how in ("copy", "hard link"):
+        with tempfile.TemporaryDirectory(prefix="vestrel-download-") as download, xvfb.Xvfb() as server:
+            story = os.path.join(download, "lantern")
+            shutil.copytree(SAMPLE_DAT, os.path.join(story, "dat"))
+            planted = os.path.join(download, "lib", multiarch(), "vestrel")
+            os.makedirs(planted)
+            library = xvfb.marker_library(planted, "GuruGuruSMF.so")
+            marker = os.path.join(download, "marker-was-loaded")
+            packaged = os.path.join(UNPACKED, "usr", "games", "vestrel")
+            player_path = os.path.join(story, "vestrel")
+            if how == "copy":
+                shutil.copy(packaged, player_path)
+            else:
+                os.link(packaged, player_path)
+            command = installed([player_path])
+            with xvfb.Player(ARGS.build_dir, story, server, binary=shutil.which(command[0]), arguments=command[1:],
+                             env={"VESTREL_MARKER": marker}) as player:
+                window = player.find_window()
+                player.close_window(window)
+                code = player.wait(10)
+                xvfb.check(code == 0, "%s: exit code %s; stderr: %s" % (how, code, player.stderr()))
+            xvfb.check(os.path.exists(library) and not os.path.exists(marker),
+                       "%s: the player loaded the download's library" % how)
 
 
 def main():
@@ -206,6 +264,7 @@ def main():
             test_unpacked_tree,
             test_unpacked_player_plays_the_unpacked_sample,
             test_unpacked_player_plays_a_story_from_windows,
+            test_a_copy_of_the_packaged_player_takes_only_the_installed_library,
         ])
     finally:
         shutil.rmtree(UNPACKED, ignore_errors=True)
