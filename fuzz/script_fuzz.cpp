@@ -1,9 +1,15 @@
-// fuzz/script_fuzz.cpp -- script bytes: read into the store, then the whole story played on the off-screen backend.
+// fuzz/script_fuzz.cpp -- script bytes: read into the store, then the whole story stepped through on
+// the off-screen backend as the player reads it, page text and pictures included.
+//
+// Each step is UnitStory::ReadStep, the reading part of a click; composing a page (copying a
+// 600 x 400 picture and laying its text out) reads nothing of the script and cost nineteen parts of
+// twenty of the time, so it is left out here (text_fuzz takes the text's layout).
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +46,15 @@ void CheckStore() {
   }
 }
 
+// The page keeps no more of a line than it can show, and the line's whole length.
+void CheckPage() {
+  const UnitCommon::TTextLines& page = UnitCommon::TextLines();
+  if (page.count < 0 || page.count > UnitCommon::kMaxTextLines) std::abort();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(page.count); ++i) {
+    if (page.lines[i].size() > UnitCommon::kMaxKeptLineBytes || page.lines[i].size() > page.lengths[i]) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,19 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Runtime::InitializeApplication(std::make_unique<Runtime::OffscreenBackend>());
   Runtime::SetTitle("Vestrel");
-  MyScript::LoadScriptText(text, true);
+  MyScript::LoadScriptText(std::string(text), true);
   CheckStore();
-  MyScript::LoadScriptText(text, false);
+  MyScript::LoadScriptText(std::string(text), false);
   CheckStore();
 
   UnitStory::ResetStory();
-  UnitCommon::ClearTextLines();
   // Every step consumes at least one line, so the story must end within the store's length.
   const std::size_t limit = MyScript::ScriptLines().count + 2;
-  for (std::size_t step = 0; !Runtime::QuitRequested(); ++step) {
+  for (std::size_t step = 0;; ++step) {
     if (step > limit) std::abort();
-    Runtime::CallHandler(UnitStory::AdvanceStory);
-    Runtime::PumpMessages();
+    // A picture that cannot be loaded ends its step with the error box; the next click goes on.
+    UnitStory::PageEnd end = UnitStory::PageEnd::page;
+    Runtime::CallHandler([&] { end = UnitStory::ReadStep(); });
+    CheckPage();
+    if (end != UnitStory::PageEnd::page) break;
   }
   return 0;
 }

@@ -6,7 +6,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-fuzz_seconds=${VESTREL_FUZZ_SECONDS:-60}
+# The fuzzing stage takes about three minutes, shared among the targets (each at least 20 s);
+# VESTREL_FUZZ_SECONDS sets each target's time instead.
+fuzzers=("$root"/fuzz/*_fuzz.cpp)
+fuzz_share=$((180 / ${#fuzzers[@]}))
+fuzz_seconds=${VESTREL_FUZZ_SECONDS:-$((fuzz_share > 20 ? fuzz_share : 20))}
 bash "$root/scripts/deps.sh" play test package
 
 echo "== Build (warnings are errors)"
@@ -24,7 +28,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=R
 cmake --build "$root/build/fuzz" -j"$jobs"
 
 echo "== Fuzzing, ${fuzz_seconds} s per target"
-for fuzzer in "$root"/fuzz/*_fuzz.cpp; do
+for fuzzer in "${fuzzers[@]}"; do
   name=$(basename "$fuzzer" .cpp)
   corpus=$(mktemp -d)
   if [ -d "$root/fuzz/corpus/$name" ]; then cp -r "$root/fuzz/corpus/$name/." "$corpus/"; fi

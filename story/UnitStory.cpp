@@ -66,22 +66,26 @@ PageEnd ReadPage(const std::function<void(LineKind kind, std::string_view line, 
   }
 }
 
-void AdvanceStory() {
-  if (storyEnded) {
-    Runtime::RequestQuit();
-    return;
-  }
+PageEnd ReadStep() {
   UnitCommon::ClearTextLines();
   const PageEnd end = ReadPage([](LineKind kind, std::string_view line, const std::string& name) {
     // A picture that cannot be loaded raises here; the lines read so far stay consumed.
     if (kind == LineKind::picture) UnitBmp::ShowCg(name);
     if (kind == LineKind::text) UnitCommon::AddTextLine(line);
   });
-  if (end == PageEnd::quit) {
+  if (end == PageEnd::lastPage) storyEnded = true;
+  return end;
+}
+
+void AdvanceStory() {
+  if (storyEnded) {
     Runtime::RequestQuit();
     return;
   }
-  if (end == PageEnd::lastPage) storyEnded = true;
+  if (ReadStep() == PageEnd::quit) {
+    Runtime::RequestQuit();
+    return;
+  }
   UnitBmp::ComposePage();
 }
 

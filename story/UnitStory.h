@@ -10,7 +10,8 @@ namespace UnitStory {
 // Loads "dat\story.txt" into the script store (a missing file is reported and ends the program).
 // The store is emptied first, so a story that fails to load leaves nothing to play.
 void LoadStory();
-// Prepares the next page, or ends the program once the story has ended.
+// Prepares the next page, or ends the program once the story has ended: ReadStep, then, when it
+// closed a page, ComposePage.
 void AdvanceStory();
 // True once an "#end" has closed a page with content.
 bool StoryEnded();
@@ -34,5 +35,11 @@ enum class PageEnd { page, lastPage, quit };
 // any content are skipped. An exception from onLine ends the reading there. The line handed is the
 // script store's own (MyScript::NextScriptLine).
 PageEnd ReadPage(const std::function<void(LineKind kind, std::string_view line, const std::string& name)>& onLine);
+
+// The reading part of a step, as AdvanceStory does it before composing the page: empties the page
+// text and reads the page's lines with ReadPage, loading each "#cg" picture (UnitBmp::ShowCg) and
+// adding each text line to the page text. An exception ends the reading there; the lines read stay
+// consumed and the text added stays. Sets StoryEnded when "#end" closes a page with content.
+PageEnd ReadStep();
 
 }  // namespace UnitStory

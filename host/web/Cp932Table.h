@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace Cp932Table {
 
@@ -22,5 +24,12 @@ char16_t DecodePair(unsigned char lead, unsigned char trail);
 
 // The bytes of a code point: a byte, or lead << 8 | trail; -1 when code page 932 has no such character.
 int Encode(char32_t codePoint);
+
+// Whole strings, as the iconv-based conversions of the desktop build convert them (the web's
+// Host::CodePointsFromCp932 and Host::Cp932): code page 932 to code points, a lead byte with a
+// trail that forms no character, or with none, replaced by one U+FFFD; UTF-8 to code page 932,
+// "?" for what it cannot hold.
+std::u32string CodePoints(std::string_view cp932);
+std::string FromUtf8(std::string_view utf8);
 
 }  // namespace Cp932Table

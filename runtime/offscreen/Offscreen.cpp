@@ -119,9 +119,15 @@ Image::TBitmap OffscreenBackend::GreyPaintBox() {
   return paintBox;
 }
 
+const Image::TBitmap& OffscreenBackend::PaintBoxPixels() const {
+  if (!paintBox_) paintBox_ = GreyPaintBox();
+  return *paintBox_;
+}
+
 void OffscreenBackend::Present(const Image::TBitmap& source, const Image::BlitArea& area) {
   ++presents_;
-  BitBlt(paintBox_, area.x, area.y, area.width, area.height, source, area.sx, area.sy);
+  PaintBoxPixels();
+  BitBlt(*paintBox_, area.x, area.y, area.width, area.height, source, area.sx, area.sy);
 }
 
 void OffscreenBackend::StopWaveSound() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ class OffscreenBackend : public Backend {
   void FailBoxes(int count) { failingBoxes_ = count; }
   int PresentCount() const { return presents_; }
   // What the 600 x 400 paint box shows: the panel's grey until something is presented into it.
-  const Image::TBitmap& PaintBoxPixels() const { return paintBox_; }
+  const Image::TBitmap& PaintBoxPixels() const;
   int WaveStopCount() const { return waveStops_; }
   bool WindowShown() const { return shown_; }
   const std::string& WindowCaption() const { return caption_; }
@@ -98,7 +99,9 @@ class OffscreenBackend : public Backend {
   int failingBoxes_ = 0;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
-  Image::TBitmap paintBox_ = GreyPaintBox();
+  // Made when first presented into or looked at: a backend that never shows a frame (a fuzzer's,
+  // vestrel-preview's check) costs no 600 x 400 bitmap.
+  mutable std::optional<Image::TBitmap> paintBox_;
   int presents_ = 0;
   int waveStops_ = 0;
   bool shown_ = false;
