@@ -2,6 +2,7 @@
 // limits, channel widening, run-length details and inputs found by fuzzing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -647,6 +649,101 @@ TEST(DecodeBmp, ShortOs2HeaderReadsMissingFieldsAsZero) {
     bmp.pixels = {0x40, 0, 0, 0};
     Bytes bytes = WriteBmp(bmp);
     EXPECT_EQ(AllPixels(Image::DecodeBmp(bytes)), (std::vector<std::uint32_t>{0x102030, 0x405060}));
+  }
+}
+
+// ---- reading only as far as the kept corner needs ----
+
+// The bytes of a file in memory as a source that notes every piece read.
+class RecordingSource : public Image::ByteSource {
+ public:
+  explicit RecordingSource(const Bytes& bytes) : bytes_(bytes) {}
+  std::size_t Read(std::span<std::uint8_t> buffer) override {
+    const std::size_t count = std::min(buffer.size(), bytes_.size() - std::min(position_, bytes_.size()));
+    if (count > 0) std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
+    reads_.push_back({position_, count});
+    position_ += count;
+    return count;
+  }
+  void Skip(std::uint64_t count) override { position_ += static_cast<std::size_t>(count); }
+
+  struct Piece {
+    std::size_t offset, size;
+  };
+  const std::vector<Piece>& Reads() const { return reads_; }
+  std::size_t BytesRead() const {
+    std::size_t total = 0;
+    for (const Piece& piece : reads_) total += piece.size;
+    return total;
+  }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t position_ = 0;
+  std::vector<Piece> reads_;
+};
+
+TEST(DecodeBmp, ReadsOnlyWhatTheKeptCornerNeeds) {
+  // 2048 x 600 pixels of 32 bits; the stage keeps 600 x 400, 2400 bytes of each of 400 rows.
+  constexpr int kWidth = 2048, kHeight = 600, kKeptRows = 400;
+  constexpr std::size_t kStride = 4 * kWidth, kKeptBytes = 4 * 600, kHeaders = 54;
+  // The headers are read with room for a block of masks, which a 40-byte header may have.
+  constexpr std::size_t kHeadersRead = kHeaders + 16;
+  BmpFields bmp = Rgb24(kWidth, kHeight);
+  bmp.bitCount = 32;
+  bmp.pixels.resize(kStride * kHeight);
+  for (std::size_t i = 0; i < bmp.pixels.size(); ++i) bmp.pixels[i] = static_cast<std::uint8_t>(i * 13 / 7);
+  for (const bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    bmp.height = topDown ? -kHeight : kHeight;
+    const Bytes bytes = WriteBmp(bmp);
+    RecordingSource source(bytes);
+    const Image::DecodedBitmap kept = Image::DecodeBmp(source, Image::KeptArea{600, 400});
+    const Image::DecodedBitmap whole = Image::DecodeBmp(bytes);
+    for (int y = 0; y < kKeptRows; y += 37) {
+      for (int x = 0; x < 600; x += 29) ASSERT_EQ(PixelAt(kept, x, y), PixelAt(whole, x, y)) << x << ", " << y;
+    }
+    EXPECT_LE(source.BytesRead(), kHeadersRead + kKeptRows * kKeptBytes);
+    // Every piece after the headers lies in the kept bytes of a kept row: the first rows stored,
+    // or the last ones of a file stored bottom-up.
+    const std::size_t firstKept = topDown ? 0 : kHeight - kKeptRows;
+    for (const auto& piece : source.Reads()) {
+      if (piece.offset < kHeadersRead) continue;
+      const std::size_t row = (piece.offset - kHeaders) / kStride;
+      const std::size_t rowStart = kHeaders + row * kStride;
+      EXPECT_TRUE(row >= firstKept && row < firstKept + kKeptRows) << "row " << row;
+      EXPECT_LE(piece.offset + piece.size, rowStart + kKeptBytes) << piece.offset;
+    }
+  }
+}
+
+TEST(DecodeBmp, ReadsRunLengthDataUpToTheEndOfTheKeptRows) {
+  // Rows of 2000 pixels in runs of 8, each ended; 2000 rows (about 1 MB), then the picture's end.
+  constexpr int kSide = 2000;
+  BmpFields bmp = Rgb24(kSide, kSide);
+  bmp.bitCount = 8;
+  bmp.compression = 1;
+  bmp.palette = {0x000000, 0x102030};
+  for (int row = 0; row < kSide; ++row) {
+    for (int run = 0; run < kSide / 8; ++run) bmp.pixels.insert(bmp.pixels.end(), {8, 1});
+    bmp.pixels.insert(bmp.pixels.end(), {0, 0});
+  }
+  bmp.pixels.insert(bmp.pixels.end(), {0, 1});
+  for (const bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    bmp.height = topDown ? -kSide : kSide;
+    const Bytes bytes = WriteBmp(bmp);
+    RecordingSource source(bytes);
+    const Image::DecodedBitmap kept = Image::DecodeBmp(source, Image::KeptArea{600, 400});
+    EXPECT_EQ(AllPixels(kept), std::vector<std::uint32_t>(600 * 400, 0x102030));
+    // Stored top-down, the kept rows are the first 400 and reading ends soon after them; stored
+    // bottom-up, they are the last, and all of it is read.
+    const std::size_t lastRead = source.Reads().back().offset + source.Reads().back().size;
+    if (topDown) {
+      EXPECT_LT(source.BytesRead(), bytes.size() / 2);
+    } else {
+      EXPECT_EQ(lastRead, bytes.size());
+    }
   }
 }
 

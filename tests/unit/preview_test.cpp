@@ -118,9 +118,36 @@ TEST_F(PreviewTool, PageImagesMatchThePagesComposedInProcess) {
 
 TEST(PreviewErrors, ReachTheTerminalInUtf8) {
   // A host failure carries code page 932 text, which the terminal must not get as it is.
+  using namespace std::string_literals;
   EXPECT_EQ(Preview::ErrorText(Host::RangeError()), "範囲チェックエラー");
   EXPECT_EQ(Preview::ErrorText(Host::BitmapOpenError(Host::Cp932("dat\\絵.bmp"))), "ファイル dat\\絵.bmp は開けません");
+  EXPECT_EQ(Preview::ErrorText(Host::BitmapOpenError("dat\\a\0b.bmp"s)), "ファイル dat\\a\0b.bmp は開けません"s);
   EXPECT_EQ(Preview::ErrorText(std::runtime_error("cannot write out/a.bmp")), "cannot write out/a.bmp");
+}
+
+TEST(PreviewOutput, ControlCharactersAreEscapedInEveryWriter) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string json, html, terminal;
+  };
+  const Case cases[] = {
+      {"a terminal's title and a clear screen", "\x1b]2;PWNED\x07\x1b[2J", "\"\\u001b]2;PWNED\\u0007\\u001b[2J\"",
+       "\u241b]2;PWNED\u2407\u241b[2J", "\u241b]2;PWNED\u2407\u241b[2J"},
+      {"NUL, DEL and a C1 control", "a\0b\x7f\xc2\x9b"s, "\"a\\u0000b\\u007f\\u009b\"", "a\u2400b\u2421\ufffd",
+       "a\u2400b\u2421\ufffd"},
+      {"markup and quotes", "<b class=\"x\">'&'</b>", "\"<b class=\\\"x\\\">'&'</b>\"",
+       "&lt;b class=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/b&gt;", "<b class=\"x\">'&'</b>"},
+      {"line ends", "one\ntwo\r", "\"one\\ntwo\\r\"", "one\ntwo\u240d", "one\u240atwo\u240d"},
+      {"bytes that are not UTF-8", "\xff\xfe", "\"\\ufffd\\ufffd\"", "\ufffd\ufffd", "\ufffd\ufffd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Preview::JsonString(c.text), c.json);
+    EXPECT_EQ(Preview::HtmlEscape(c.text), c.html);
+    EXPECT_EQ(Preview::TerminalText(c.text), c.terminal);
+  }
 }
 
 }  // namespace

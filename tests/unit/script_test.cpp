@@ -174,6 +174,21 @@ TEST_F(ScriptReader, FileOverTheLimitIsNamedWithTheLimit) {
   EXPECT_EQ(MyScript::StoredLines(), (std::vector<std::string>{"kept", "#End"}));
 }
 
+TEST_F(ScriptReader, KeepsTheLinesInTheBytesItWasGiven) {
+  // A story takes its own size in memory once: the store is the file's bytes, rewritten in place.
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + " // a comment\r\n  @marker words\r\n";
+  const char* bytes = text.data();
+  MyScript::LoadScriptText(std::move(text), false);
+  EXPECT_EQ(MyScript::ScriptLines().text.data(), bytes);
+  const std::vector<std::string> lines = MyScript::StoredLines();
+  ASSERT_EQ(lines.size(), 2001u);
+  EXPECT_EQ(lines[0], "line 0 ");
+  EXPECT_EQ(lines[1], "@marker");
+  EXPECT_EQ(lines[1998], "line 999 ");
+  EXPECT_EQ(lines[2000], "#End");
+}
+
 TEST(MatchCommand, ComparesTheFirstWordIgnoringLetterCase) {
   struct Case {
     std::string line;

@@ -119,6 +119,9 @@ TEST(SplitWords, NormalisesWhiteSpaceAndSplits) {
       {"trail byte 0x81 before 0x40 is not a full-width space", kMe + "@ x", {kMe + "@", "x"}},
       {"trail bytes @ and \\ stay inside words", kSmallA + kHyou + " " + kHyou + ".bmp", {kSmallA + kHyou, kHyou + ".bmp"}},
       {"control bytes at the ends are trimmed", "\x01word\x1F", {"word"}},
+      // The ends are trimmed byte by byte: the second byte of a double-byte character goes too.
+      {"a trailing byte below 0x21 after a lead byte", "a \x81\x01", {"a", "\x81"}},
+      {"control bytes between words stay", "a \x01 b", {"a", "\x01", "b"}},
       {"half-width katakana", kHalfWidth3 + kFullWidthSpace + kHalfWidth3, {kHalfWidth3, kHalfWidth3}},
   };
   for (const Case& c : cases) {

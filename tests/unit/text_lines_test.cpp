@@ -1,6 +1,7 @@
 // The page text buffer: three lines at most; a fourth shows a box and changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,36 @@ TEST_F(TextLinesTest, ClearEmptiesTheCountAndLeavesStaleSlotsUnread) {
   UnitCommon::AddTextLine("x");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"x"}));
   EXPECT_TRUE(backend_->Boxes().empty());
+}
+
+TEST_F(TextLinesTest, KeepsALineOnlyAsFarAsThePageCanShowIt) {
+  // Double-byte characters over the limit, with one single byte first so that the limit falls
+  // inside a character: the kept part ends before it.
+  const std::string line = "a" + [] {
+    std::string kanji;
+    for (int i = 0; i < 3000; ++i) kanji += Host::Cp932("漢");
+    return kanji;
+  }();
+  UnitCommon::AddTextLine(line);
+  const UnitCommon::TTextLines& text = UnitCommon::TextLines();
+  EXPECT_EQ(text.lines[0], line.substr(0, UnitCommon::kMaxKeptLineBytes - 1));
+  EXPECT_EQ(text.lengths[0], line.size());
+}
+
+TEST_F(TextLinesTest, EveryChangeMovesTheGeneration) {
+  std::uint64_t last = UnitCommon::TextLines().generation;
+  const auto moved = [&] {
+    const std::uint64_t now = UnitCommon::TextLines().generation;
+    const bool changed = now != last;
+    last = now;
+    return changed;
+  };
+  UnitCommon::AddTextLine("a");
+  EXPECT_TRUE(moved());
+  UnitCommon::ClearTextLines();
+  EXPECT_TRUE(moved());
+  UnitCommon::AddTextLine("a");  // the same text as before, on a page of its own
+  EXPECT_TRUE(moved());
 }
 
 }  // namespace

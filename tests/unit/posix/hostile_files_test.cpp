@@ -116,6 +116,13 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
   fs::resize_file(tooWideThenJunk, kHugeFile);
   const std::string link = dir.Path().string() + "/link.bmp";
   ASSERT_EQ(symlink(smallThenJunk.c_str(), link.c_str()), 0);
+  // 8192 x 8192 pixels of 32 bits stored bottom-up, 256 MiB, of which the stage keeps 600 x 400:
+  // 2400 bytes of each of the last 400 rows stored.
+  BmpWriter::BmpFields huge = Rgb24(8192, 8192);
+  huge.bitCount = 32;
+  const std::string hugePicture = dir.Write("huge.bmp", BmpWriter::EncodeBmp(huge)).string();
+  fs::resize_file(hugePicture, 54 + (std::uintmax_t{8192} * 8192 * 4));
+  constexpr Image::KeptArea kStage{600, 400};
 
   struct Case {
     const char* name;
@@ -123,6 +130,7 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
     std::optional<std::string> message;  // the error raised, or none: the picture loads
     int width, height;
     std::uint64_t maxBytesRead;
+    Image::KeptArea kept = {};
   };
   const std::vector<Case> cases = {
       // The signature is in the first read: file header and the information header's size.
@@ -134,6 +142,8 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
       // An impossible size is refused from the headers (and the room for masks that a 40-byte
       // header may have), before anything else is read.
       {"a header announcing 16385 x 1 before 300 MB", tooWideThenJunk, kInvalid, 0, 0, tooWide.size() + 16},
+      // The headers (with room for masks), then the kept bytes of the kept rows; the rest is skipped.
+      {"the stage's corner of a 256 MiB picture", hugePicture, std::nullopt, 600, 400, 54 + 16 + 400 * 2400, kStage},
   };
   Host::Utf8FromCp932(Host::Cp932("字"));  // the converter is loaded once, before any measurement
   for (const Case& c : cases) {
@@ -142,7 +152,7 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
     Image::TBitmap bitmap;
     const std::uint64_t read = BytesReadBy([&] {
       try {
-        Host::LoadBitmapFile(bitmap, c.path);
+        Host::LoadBitmapFile(bitmap, c.path, c.kept);
         EXPECT_FALSE(c.message) << "loaded";
       } catch (const Host::HostError& e) {
         EXPECT_EQ(c.message.value_or("(loads)"), Message(e));
