@@ -3,6 +3,7 @@
 // bounded and wrapped to fit.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@
 namespace {
 
 using Host::Cp932;
+
+// The parts one after another. (Built by appending: GCC 12 mistakes a literal placed in front of a
+// temporary string for an overlapping copy.)
+std::string Join(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& part : parts) out += part;
+  return out;
+}
 
 std::string Repeat(const std::string& text, int times) {
   std::string out;
@@ -55,11 +64,11 @@ TEST(ShortenedInMiddle, KeepsWholeCharactersAtBothEnds) {
   };
   const Case cases[] = {
       {"fits", "abcdef", 6, "abcdef"},
-      {"letters", "abcdefghij", 8, "abc" + ellipsis + "hij"},
-      {"double-byte characters are not cut", Repeat(kanji, 10), 9, kanji + ellipsis + Repeat(kanji, 2)},
+      {"letters", "abcdefghij", 8, Join({"abc", ellipsis, "hij"})},
+      {"double-byte characters are not cut", Repeat(kanji, 10), 9, Join({kanji, ellipsis, Repeat(kanji, 2)})},
       // Counted from the end, the eleventh byte is the trail byte "A" of the last but one ア.
-      {"a trail byte that looks like a letter is no place to cut", "a" + Repeat(Cp932("ア"), 6), 8,
-       "a" + Cp932("ア") + ellipsis + Cp932("ア")},
+      {"a trail byte that looks like a letter is no place to cut", Join({"a", Repeat(Cp932("ア"), 6)}), 8,
+       Join({"a", Cp932("ア"), ellipsis, Cp932("ア")})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +86,7 @@ TEST(HostErrors, KeepTheWholeMessageOfANameWithANul) {
 }
 
 TEST(HostErrors, NameLongerThanAnyPathIsShortenedInTheMiddle) {
-  const std::string name = "dat\\" + Repeat("a", 100000) + "z.bmp";
+  const std::string name = Join({"dat\\", Repeat("a", 100000), "z.bmp"});
   const std::string message = Host::BitmapOpenError(name).Message();
   const std::string start = Cp932("ファイル dat\\aaa"), end = Cp932("az.bmp は開けません");
   EXPECT_EQ(message.substr(0, start.size()), start);
@@ -89,9 +98,9 @@ TEST(HostErrors, NameLongerThanAnyPathIsShortenedInTheMiddle) {
 TEST(BoxText, ShortensLongRunsAndTheWholeInTheMiddle) {
   const std::string kanji = Cp932("漢");
   const std::string ellipsis = Cp932("…");
-  const std::string message = Cp932("ファイル ") + "dat\\" + Repeat(kanji, 2000) + ".bmp" + Cp932(" は開けません.");
+  const std::string message = Join({Cp932("ファイル "), "dat\\", Repeat(kanji, 2000), ".bmp", Cp932(" は開けません.")});
   const std::string bounded = Runtime::BoxText(message);
-  EXPECT_EQ(Host::Utf8FromCp932(bounded), "ファイル dat\\" + Repeat("漢", 27) + "…" + Repeat("漢", 27) + ".bmp は開けません.");
+  EXPECT_EQ(Host::Utf8FromCp932(bounded), Join({"ファイル dat\\", Repeat("漢", 27), "…", Repeat("漢", 27), ".bmp は開けません."}));
 
   const std::string shortMessage = Cp932("『dat\\story.txt』が見つかりません。終了します。");
   EXPECT_EQ(Runtime::BoxText(shortMessage), shortMessage);
@@ -129,13 +138,13 @@ TEST(WrapBoxText, BreaksAtSpacesElseBetweenCharactersAndKeepsToTheLines) {
 class BoxesTest : public Testing::OffscreenTest {};
 
 TEST_F(BoxesTest, EveryBackendGetsTheBoundedText) {
-  const std::string name = "dat\\" + Repeat("A", 6000) + ".bmp";
+  const std::string name = Join({"dat\\", Repeat("A", 6000), ".bmp"});
   Runtime::CallHandler([&] { throw Host::BitmapOpenError(name); });
   Runtime::ShowMessageBox(Repeat("B", 300), "caption");
   ASSERT_EQ(backend_->Boxes().size(), 2u);
   EXPECT_EQ(backend_->Boxes()[0].text,
-            Cp932("ファイル ") + "dat\\" + Repeat("A", 55) + Cp932("…") + Repeat("A", 55) + ".bmp" + Cp932(" は開けません."));
-  EXPECT_EQ(backend_->Boxes()[1].text, Repeat("B", 59) + Cp932("…") + Repeat("B", 59));
+            Join({Cp932("ファイル "), "dat\\", Repeat("A", 55), Cp932("…"), Repeat("A", 55), ".bmp", Cp932(" は開けません.")}));
+  EXPECT_EQ(backend_->Boxes()[1].text, Join({Repeat("B", 59), Cp932("…"), Repeat("B", 59)}));
 }
 
 }  // namespace

@@ -56,11 +56,8 @@ TEST_F(TextLinesTest, ClearEmptiesTheCountAndLeavesStaleSlotsUnread) {
 TEST_F(TextLinesTest, KeepsALineOnlyAsFarAsThePageCanShowIt) {
   // Double-byte characters over the limit, with one single byte first so that the limit falls
   // inside a character: the kept part ends before it.
-  const std::string line = "a" + [] {
-    std::string kanji;
-    for (int i = 0; i < 3000; ++i) kanji += Host::Cp932("漢");
-    return kanji;
-  }();
+  std::string line = "a";
+  for (int i = 0; i < 3000; ++i) line += Host::Cp932("漢");
   UnitCommon::AddTextLine(line);
   const UnitCommon::TTextLines& text = UnitCommon::TextLines();
   EXPECT_EQ(text.lines[0], line.substr(0, UnitCommon::kMaxKeptLineBytes - 1));

@@ -4,11 +4,13 @@
 The player runs as on a Japanese system (tests/wine/wine-run sets the locale) in a Wine prefix that
 draws its own window frames, on one X server for the whole script: Wine's desktop process stays
 with the display it first met, so the script takes the display of the run's Wine session
-(VESTREL_WINE_DISPLAY, set by scripts/windows.sh) or starts its own. Checked: the window (caption, 600 x 400 client area, centred),
-a page converging with its Japanese text in white boxes, Alt and F10 harmless, every mouse button
-advancing, a missing picture's error box and Return going on, Alt+F4 and the last click ending
-with 0, a missing dat\\GuruGuruSMF.dll giving its box and a non-zero exit, the standing processor
-use, and vestrel-preview.exe's frames byte-identical to those of this machine's own vestrel-preview.
+(VESTREL_WINE_DISPLAY, set by scripts/windows.sh) or starts its own. Checked: the window
+(caption, 600 x 400 client area, centred), a page converging with its Japanese text in white boxes,
+Alt and F10 harmless, every mouse button advancing, a missing picture's error box and Return going
+on, a NUL in a name shown in a box and a name of 2000 kanji fitting one, vestrel-preview.exe writing
+no control character, Alt+F4 and the last click ending with 0, a missing dat\\GuruGuruSMF.dll giving
+its box and a non-zero exit, the standing processor use, and vestrel-preview.exe's frames
+byte-identical to those of this machine's own vestrel-preview.
 Set VESTREL_E2E_SHOTS to a folder to keep the screenshots there.
 """
 
@@ -214,6 +216,46 @@ def test_missing_picture_shows_its_box_and_return_goes_on():
         xvfb.check(close(centre, GREEN), "the next click shows %s, not the green page" % (centre,))
 
 
+def test_boxes_show_a_nul_in_a_name_and_fit_a_long_name():
+    # The same message for a plain name, for a name with a NUL and 40 letters after it (all shown,
+    # so the box is wider), and for a name of 2000 kanji (shortened in the middle, on the screen):
+    # start-up and each click stop at the next of them.
+    script = "#cg a.bmp\n#cg a\0" + "b" * 40 + ".bmp\n#cg " + "漢" * 2000 + ".bmp\nfirst\n#end\n"
+    with Story(script) as folder, player(folder) as p:
+        widths = []
+        for number in range(3):
+            window = None
+            if number > 0:
+                window = main_window(p)
+                origin = client_origin(p, window)
+                p.click(window, origin[0] + 300, origin[1] + 200)
+            box = box_window(p, window)
+            geometry = p.geometry(box)
+            shot(p, box, "name-box-%d" % number)
+            xvfb.check(geometry["x"] >= 0 and geometry["y"] >= 0 and geometry["x"] + geometry["width"] <= 1024 and
+                       geometry["y"] + geometry["height"] <= 768, "box %d is off the screen: %s" % (number, geometry))
+            widths.append(geometry["width"])
+            p.key(box, "Return")
+            xvfb.wait_until(lambda: "IsViewable" not in SERVER.run("xwininfo", "-id", str(box), check=False),
+                            15, what="box %d to close" % number)
+        print("box widths: %s" % widths)
+        xvfb.check(widths[1] > widths[0] + 100, "the box of the name with a NUL is %d pixels wide, the plain one %d: "
+                   "the name was cut at the NUL" % (widths[1], widths[0]))
+        xvfb.check(p.running(), "the player ended (code %s)" % p.process.returncode)
+
+
+def test_preview_writes_text_not_commands():
+    script = "#cg \x1b]2;PWNED\x07\x1b[2J.bmp\nfirst\n@\n#cg a\0b.bmp\n#end\n"
+    with Story(script) as folder:
+        result = subprocess.run([ARGS.wine_run, PREVIEW, "check", windows_path(folder.path)], capture_output=True,
+                                timeout=120)
+    output = (result.stdout + result.stderr).decode("utf-8", errors="replace")
+    controls = sorted({"%02x" % ord(c) for c in output if (ord(c) < 0x20 and c not in "\r\n") or 0x7F <= ord(c) < 0xA0})
+    xvfb.check(result.returncode == 1 and not controls, "check: exit %d, control characters %s in %r"
+               % (result.returncode, controls, output))
+    xvfb.check("\u241b]2;PWNED\u2407\u241b[2J" in output and "a\u2400b.bmp" in output, "check wrote %r" % output)
+
+
 def test_alt_f4_ends_with_code_0():
     with Story("#cg red.bmp\n#notext\n@\n#cg green.bmp\n#notext\n@\n#end\n") as folder, player(folder) as p:
         window = main_window(p)
@@ -330,6 +372,8 @@ def main():
             test_page_converges_with_japanese_text_in_boxes,
             test_alt_f10_harmless_and_every_button_advances,
             test_missing_picture_shows_its_box_and_return_goes_on,
+            test_boxes_show_a_nul_in_a_name_and_fit_a_long_name,
+            test_preview_writes_text_not_commands,
             test_alt_f4_ends_with_code_0,
             test_last_click_ends_with_code_0,
             test_missing_midi_library_shows_its_box_and_fails,

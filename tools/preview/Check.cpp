@@ -165,11 +165,15 @@ std::vector<std::string> CheckStoryFile() {
     } else if (kind == UnitStory::LineKind::text) {
       const int width = Host::TextWidth(font, line, kMeasuredWidth);
       if (UnitBmp::kTextLeft + width > Runtime::kPictureWidth) {
-        const std::string wide = width > kMeasuredWidth ? "more than " + std::to_string(kMeasuredWidth) + " pixels wide (" +
-                                                              std::to_string(line.size()) + " bytes)"
-                                                        : std::to_string(width) + " pixels wide";
-        report.Add(LineJustRead(), "text line is " + wide + " and runs off the right edge (" +
-                                       std::to_string(Runtime::kPictureWidth - UnitBmp::kTextLeft) + " pixels fit)");
+        std::string message = "text line is ";
+        if (width > kMeasuredWidth) {
+          message += "more than ";
+          message += std::to_string(kMeasuredWidth) + " pixels wide (" + std::to_string(line.size()) + " bytes)";
+        } else {
+          message += std::to_string(width) + " pixels wide";
+        }
+        message += " and runs off the right edge (" + std::to_string(Runtime::kPictureWidth - UnitBmp::kTextLeft) + " pixels fit)";
+        report.Add(LineJustRead(), message);
       }
     }
   };
