@@ -137,8 +137,9 @@ TEST(HostileFiles, ReadersReadNoFurtherThanThePictureNeeds) {
       {"300 MB that is no BMP", foreign, kInvalid, 0, 0, 18},
       {"a 2 x 2 picture before 300 MB", smallThenJunk, std::nullopt, 2, 2, small.size()},
       {"a link to it", link, std::nullopt, 2, 2, small.size()},
-      // The headers alone, announcing the largest picture: its rows are black, the file is read once.
-      {"a header announcing 16384 x 4096", announcing, std::nullopt, 16384, 4096, 54},
+      // The headers alone, announcing the largest picture: the stage's corner of it is black, the
+      // file is read once. (The whole picture, 200 MB of black rows, is the reader test's.)
+      {"a header announcing 16384 x 4096", announcing, std::nullopt, 600, 400, 54, kStage},
       // An impossible size is refused from the headers (and the room for masks that a 40-byte
       // header may have), before anything else is read.
       {"a header announcing 16385 x 1 before 300 MB", tooWideThenJunk, kInvalid, 0, 0, tooWide.size() + 16},
