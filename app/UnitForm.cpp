@@ -34,7 +34,7 @@ void TFormMain::FormCreate() {
   ShowPage(Runtime::Panel(), true);
   UnitBmp::CreateStageSurfaces();
   UnitStory::LoadStory();
-  UnitStory::AdvanceStory();
+  UnitStory::ShowStartPage();
 }
 
 void TFormMain::FormDestroy() {

@@ -26,6 +26,7 @@ struct ApplicationState {
   bool quitPosted = false;
   bool quitRequested = false;
   bool running = false;  // the host loop runs: posted messages may be dispatched
+  int unseen = 0;        // Unseen objects alive: nothing reaches the reader
   TPaintBox* paintBox = nullptr;
   TPanel panel;
 };
@@ -87,6 +88,7 @@ void InitializeApplication(std::unique_ptr<Backend> backend) {
   app.quitPosted = false;
   app.quitRequested = false;
   app.running = false;
+  app.unseen = 0;
   static TPaintBox paintBox;
   app.paintBox = &paintBox;
   app.panel = TPanel();
@@ -154,12 +156,23 @@ void WaitForMessage(std::uint32_t timeoutMs) {
 }
 
 void ShowMessageBox(const std::string& text, const std::string& caption) {
+  if (State().unseen > 0) return;
   CurrentBackend().ShowMessageBox(text, caption, BoxKind::Message);
 }
 
 void ShowErrorBox(const std::string& message) {
+  if (State().unseen > 0) return;
   CurrentBackend().ShowMessageBox(Host::ErrorBoxText(message), State().title, BoxKind::Error);
 }
+
+void PageShown(int page, std::span<const std::string> lines) {
+  if (State().unseen > 0) return;
+  CurrentBackend().PageShown(page, lines);
+}
+
+Unseen::Unseen() { ++State().unseen; }
+
+Unseen::~Unseen() { --State().unseen; }
 
 void CallHandler(const std::function<void()>& handler) {
   // Whatever escapes a handler ends only that handler: the box says what went wrong, and the

@@ -109,6 +109,21 @@ void ShowMessageBox(const std::string& text, const std::string& caption);
 void CallHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
 
+// A page has been shown: its number (1 for the first) and its text lines (cp932), for a host that
+// gives them to the reader another way too (the web page's live region and history). The desktop
+// backends take no notice.
+void PageShown(int page, std::span<const std::string> lines);
+
+// While an object of this class lives, nothing reaches the reader: message boxes, the error box and
+// PageShown do nothing. Start-up holds them back while it brings a story to its start page.
+class Unseen {
+ public:
+  Unseen();
+  ~Unseen();
+  Unseen(const Unseen&) = delete;
+  Unseen& operator=(const Unseen&) = delete;
+};
+
 // Queues a message for the form's WndProc.
 void PostMessageA(TForm& form, unsigned message, int wParam, int lParam);
 

@@ -62,6 +62,12 @@ class Backend {
   virtual void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
     for (const Image::BlitArea& area : areas) Present(source, area);
   }
+  // A page has been shown, with its number and text lines (cp932): a host that gives them to the
+  // reader another way too takes them here; a window that shows only the picture does nothing.
+  virtual void PageShown(int page, std::span<const std::string> lines) {
+    (void)page;
+    (void)lines;
+  }
   // Stops any waveform sound the program plays, at once.
   virtual void StopWaveSound() = 0;
 };

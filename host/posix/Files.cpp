@@ -49,12 +49,11 @@ void InputFile::Open(const std::string& native) {
   }
 }
 
-InputFile::~InputFile() {
+void InputFile::Close() {
   if (handle_ != kNoHandle) close(Descriptor(handle_));
 }
 
-long long InputFile::Read(std::span<std::uint8_t> buffer) {
-  if (error_ != 0) return -1;
+long long InputFile::ReadNative(std::span<std::uint8_t> buffer) {
   std::size_t used = 0;
   while (used < buffer.size()) {
     ssize_t got = read(Descriptor(handle_), buffer.data() + used, buffer.size() - used);

@@ -53,12 +53,11 @@ void InputFile::Open(const std::string& native) {
   }
 }
 
-InputFile::~InputFile() {
+void InputFile::Close() {
   if (handle_ != kNoHandle) CloseHandle(FileHandle(handle_));
 }
 
-long long InputFile::Read(std::span<std::uint8_t> buffer) {
-  if (error_ != 0) return -1;
+long long InputFile::ReadNative(std::span<std::uint8_t> buffer) {
   std::size_t used = 0;
   while (used < buffer.size()) {
     // ReadFile takes 32-bit counts: large buffers are filled in pieces.

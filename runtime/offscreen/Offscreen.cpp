@@ -158,6 +158,10 @@ void OffscreenBackend::PresentDirect(const Image::TBitmap& source, std::span<con
   }
 }
 
+void OffscreenBackend::PageShown(int page, std::span<const std::string> lines) {
+  pages_.push_back({page, std::vector<std::string>(lines.begin(), lines.end())});
+}
+
 void OffscreenBackend::StopWaveSound() {
   ++waveStops_;
   Record("StopWaveSound");

@@ -36,7 +36,14 @@ class OffscreenBackend : public Backend {
   void SetMilliseconds(std::uint32_t ms) { now_ = ms; }
   void Advance(std::uint32_t ms) { now_ += ms; }
 
+  struct ShownPage {
+    int page;
+    std::vector<std::string> lines;  // cp932
+  };
+
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
+  // The pages handed over by PageShown, in order.
+  const std::vector<ShownPage>& ShownPages() const { return pages_; }
   void ClearBoxes() { boxes_.clear(); }
   int PresentCount() const { return presents_; }
   // Of those, the presents after a frame wrote the direct pixels.
@@ -87,6 +94,7 @@ class OffscreenBackend : public Backend {
   void Present(const Image::TBitmap& source, const Image::BlitArea& area) override;
   DirectPixels DirectPaintBox() override;
   void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) override;
+  void PageShown(int page, std::span<const std::string> lines) override;
   void StopWaveSound() override;
 
  private:
@@ -103,6 +111,7 @@ class OffscreenBackend : public Backend {
   std::uint32_t now_ = 0;
   std::deque<Scheduled> fed_;
   std::vector<ShownBox> boxes_;
+  std::vector<ShownPage> pages_;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
   Image::TBitmap paintBox_ = GreyPaintBox();
