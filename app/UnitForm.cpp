@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/UnitBookmark.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/Random.h"
@@ -34,7 +35,9 @@ void TFormMain::FormCreate() {
   ShowPage(Runtime::Panel(), true);
   UnitBmp::CreateStageSurfaces();
   UnitStory::LoadStory();
+  UnitBookmark::OpenPlace();
   UnitStory::ShowStartPage();
+  UnitBookmark::RecordPlace();
 }
 
 void TFormMain::FormDestroy() {
@@ -59,7 +62,14 @@ void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, 
   (void)y;
   // A new page: a frame that fails on it shows its box again.
   MyTime::ForgetFailure();
-  UnitStory::AdvanceStory();
+  // The page is turned even when its step fails: the place is kept either way.
+  try {
+    UnitStory::AdvanceStory();
+  } catch (...) {
+    UnitBookmark::RecordPlace();
+    throw;
+  }
+  UnitBookmark::RecordPlace();
 }
 
 void TFormMain::showFPS() {

@@ -1,17 +1,26 @@
 // app/main.cpp -- the player's entry: binds the MIDI library, opens the main window, runs the loop.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/UnitBookmark.h"
 #include "app/UnitForm.h"
+#include "app/UnitOpen.h"
 #include "clock/MyTime.h"
 #include "host/CodePage.h"
 #include "host/Library.h"
+#include "host/Paths.h"
+#include "host/State.h"
 #include "runtime/Application.h"
 #include "runtime/WindowBackend.h"
 #include "sound/MyMidi.h"
+#include "story/UnitStory.h"
 
 namespace {
 
@@ -19,27 +28,69 @@ constexpr int kExitCannotStart = 2;
 constexpr int kExitApplicationError = 1;
 
 constexpr const char* kUsage =
-    "Usage: vestrel [--help | --version]\n"
+    "Usage: vestrel [--continue | --page N] [STORY]\n"
+    "       vestrel --help | --version\n"
     "\n"
-    "Plays the story in dat/ of the current folder: dat/story.txt and the pictures it names.\n"
+    "Plays a story: dat/story.txt and the pictures it names. STORY is the story's folder (the one\n"
+    "that holds dat/, or dat/ itself) or a .zip or .lzh archive of one (dat/ at its top or in one\n"
+    "folder); without it, the story in dat/ of the current folder.\n"
     "A click shows the next page; the click after the last page ends the program.\n"
+    "\n"
+    "  --continue  start where you stopped: at the page after the last one you turned in this story\n"
+    "  --page N    start at page N\n"
+    "\n"
+    "Your place in each story is kept in $XDG_STATE_HOME/vestrel (~/.local/state/vestrel).\n"
     "Exit status: 0 when the story ends or the window is closed, 1 for an error no handler\n"
-    "caught, 2 when the player cannot start (no MIDI library, an unknown argument).\n";
+    "caught, 2 when the player cannot start (no MIDI library, a story that cannot be opened, an\n"
+    "unknown argument).\n";
 
-// The player reads no command line; it answers only --help and --version. Returns the exit
-// code when the program should end at once, -1 to play.
-int AnswerArguments(int argc, char** argv) {
-  if (argc < 2) return -1;
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
+// What the command line asks for.
+struct Options {
+  std::optional<std::string> story;  // a file-system path
+  bool continueReading = false;
+  int startPage = 1;
+};
+
+// Reads the command line into options. Returns the exit code when the program should end at once
+// (--help, --version, a wrong argument), -1 to play.
+int ReadArguments(const std::vector<std::string>& arguments, Options& options) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      if (options.story) {
+        std::fprintf(stderr, "vestrel: one story at a time: '%s' and '%s' (see vestrel --help)\n",
+                     options.story->c_str(), argument.c_str());
+        return kExitCannotStart;
+      }
+      options.story = argument;
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (argument == "--version") {
+      std::puts("vestrel " VESTREL_VERSION);
+      return 0;
+    } else if (argument == "--continue") {
+      options.continueReading = true;
+    } else if (argument == "--page") {
+      const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.startPage);
+      if (value.empty() || error != std::errc() || end != value.data() + value.size() || options.startPage < 1) {
+        std::fprintf(stderr, "vestrel: --page needs a page number from 1, not '%s'\n", value.c_str());
+        return kExitCannotStart;
+      }
+    } else {
+      std::fprintf(stderr, "vestrel: unknown argument '%s' (see vestrel --help)\n", argument.c_str());
+      return kExitCannotStart;
+    }
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::puts("vestrel " VESTREL_VERSION);
-    return 0;
+  if (options.continueReading && options.startPage != 1) {
+    std::fputs("vestrel: --continue and --page exclude each other\n", stderr);
+    return kExitCannotStart;
   }
-  std::fprintf(stderr, "vestrel: unknown argument '%s': the player takes none (see vestrel --help)\n", argv[1]);
-  return kExitCannotStart;
+  return -1;
 }
 
 // An exception no handler caught: the runtime's application error box, then the program ends
@@ -52,11 +103,24 @@ int ReportApplicationError(const char* message) {
 // Plays the story; returns the exit code.
 int Play(int argc, char** argv) {
   Host::RestrictLibrarySearch();
-  if (int answered = AnswerArguments(argc, argv); answered >= 0) return answered;
+  Options options;
+  if (int answered = ReadArguments(Host::ProgramArguments(argc, argv), options); answered >= 0) return answered;
   int code = 0;
   try {
     Runtime::InitializeApplication(Runtime::CreateWindowBackend());
     Runtime::SetTitle(UnitForm::kApplicationTitle);
+    // The story first: on Windows the MIDI library is the one in its dat folder.
+    if (options.story) {
+      try {
+        UnitOpen::OpenStory(*options.story);
+      } catch (const UnitOpen::StoryOpenError& error) {
+        Runtime::ShowMessageBox(Host::Cp932(error.what()), Runtime::Title());
+        Runtime::FinalizeApplication();
+        return kExitCannotStart;
+      }
+    }
+    UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading);
+    UnitStory::SetStartPage(options.startPage);
     // The player cannot start without its MIDI library; say so before any window opens.
     if (!MyMidi::MidiLoad()) {
       Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
