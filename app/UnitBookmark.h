@@ -21,7 +21,7 @@ void OpenPlace();
 // The pages turned that the place of the loaded story records; 0 when none.
 int RecordedTurns();
 
-// After a step: writes the pages turned so far (UnitStory::PageNumber() - 1) in place of the old
+// After a click's step: writes the pages turned so far (UnitStory::PageNumber() - 1) in place of the old
 // record, atomically; once the story is over, removes its record. A place that cannot be written
 // costs one line on standard error, the first time only, and never stops the story.
 void RecordPlace();

@@ -37,7 +37,6 @@ void TFormMain::FormCreate() {
   UnitStory::LoadStory();
   UnitBookmark::OpenPlace();
   UnitStory::ShowStartPage();
-  UnitBookmark::RecordPlace();
 }
 
 void TFormMain::FormDestroy() {

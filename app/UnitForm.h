@@ -14,8 +14,8 @@ class TFormMain : public Runtime::TForm {
   // centred on the screen; (4) StartFrameLoop; (5) MidiInit; (6) WaveInit; (7) RenderFrame in
   // timer slot 0 every 100 ms; (8) ShowPage; (9) CreateStageSurfaces; (10) LoadStory, and the
   // reader's place in it (UnitBookmark::OpenPlace); (11) ShowStartPage: AdvanceStory for the first
-  // page, or the story brought to its start page; the place recorded. An exception skips the steps
-  // after it (the host shows it).
+  // page, or the story brought to its start page. An exception skips the steps after it (the host
+  // shows it).
   void FormCreate() override;
   // Frees the stage surfaces, then the wave and MIDI hooks.
   void FormDestroy() override;
