@@ -167,7 +167,9 @@ TEST_F(StartPage, EachShownPageReachesTheHostInOrder) {
   EXPECT_EQ(Lines(seen.shown, 2), std::vector<std::string>{Host::Cp932("夜だ。")});
 }
 
-// The reader's place, through the main window as the player runs it.
+#ifndef __EMSCRIPTEN__
+// The reader's place, through the main window as the player runs it. (The web build keeps no
+// files: the page keeps the place itself.)
 class Bookmark : public StartPage {
  protected:
   // Starts the main window on the story folder, clicks, and closes it.
@@ -257,5 +259,7 @@ TEST_F(Bookmark, AStateFolderThatCannotBeWrittenCostsOneLine) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("not kept"), std::string::npos) << said;
 }
+
+#endif
 
 }  // namespace
