@@ -6,6 +6,8 @@
 #include "app/UnitBookmark.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
+#include "host/CodePage.h"
+#include "host/Process.h"
 #include "host/Random.h"
 #include "runtime/FormLayout.h"
 #include "sound/MyMidi.h"
@@ -69,6 +71,15 @@ void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, 
     throw;
   }
   UnitBookmark::RecordPlace();
+}
+
+void TFormMain::FormDropFile(const std::string& nativePath) {
+  std::string error;
+  if (Host::StartProgramAgain({nativePath}, error)) {
+    Runtime::RequestQuit();
+  } else {
+    Runtime::ShowMessageBox(Host::Cp932(error), Runtime::Title());
+  }
 }
 
 void TFormMain::showFPS() {

@@ -26,6 +26,9 @@ class TFormMain : public Runtime::TForm {
   // Every mouse button, anywhere in the picture, advances the story (and a frame that fails on the
   // new page shows its box again: MyTime::ForgetFailure); the reader's place is recorded.
   void PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) override;
+  // A story (folder or archive) dropped on the window starts in a new player process, and this one
+  // ends as a close ends it; when the new one cannot start, a box says why and this one goes on.
+  void FormDropFile(const std::string& nativePath) override;
   // Caption := the frame count with "fps", or empty to blank it, as SampleFrameRate says. Part of
   // the window's published interface; the player itself does not call it.
   void showFPS();

@@ -27,7 +27,11 @@ namespace {
 constexpr const char* kNameOptions = "zip:hdrcharset=CP932,lha:hdrcharset=CP932";
 
 #ifdef _WIN32
-class Utf8Names {};
+// Windows keeps the names in UTF-16: nothing to set.
+class Utf8Names {
+ public:
+  Utf8Names() {}
+};
 #else
 // The calling thread's locale is a UTF-8 one for the object's life.
 class Utf8Names {

@@ -55,6 +55,8 @@ std::string ReadWhole(InputFile& file, const std::string& name, std::size_t limi
 
 void MountFolder(std::shared_ptr<const PackedFolder> folder) { Mounted() = std::move(folder); }
 
+bool FolderMounted() { return Mounted() != nullptr; }
+
 bool FileExists(const std::string& path) {
   if (const PackedFolder* folder = MountedFor(path)) return folder->HasFile(path);
   const std::string native = NativePath(path);

@@ -38,6 +38,8 @@ class PackedFolder {
 // it were the current folder; absolute paths still name the file system. nullptr: the current
 // folder again.
 void MountFolder(std::shared_ptr<const PackedFolder> folder);
+// True while a packed folder is mounted.
+bool FolderMounted();
 
 // True when something that is not a folder exists at what the program path names (NativePath,
 // or the mounted folder's file).

@@ -47,6 +47,9 @@ void DispatchInput(const InputEvent& event) {
         CallHandler([&] { app.form->PntMainMouseDown(event.button, event.shift, event.x, event.y); });
       }
       break;
+    case InputEvent::Type::Drop:
+      if (app.form != nullptr) CallHandler([&] { app.form->FormDropFile(event.path); });
+      break;
     case InputEvent::Type::KeyDown: {
       bool handled = false;
       if (app.form != nullptr) CallHandler([&] { app.form->FormShortCut(event.key, event.shift, handled); });

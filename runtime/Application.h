@@ -73,6 +73,8 @@ class TForm {
   virtual void PntMainMouseDown(MouseButton button, int shift, int x, int y) {
     (void)button; (void)shift; (void)x; (void)y;
   }
+  // A file or folder dropped on the window (a file-system path).
+  virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no

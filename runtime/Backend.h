@@ -15,11 +15,12 @@ namespace Runtime {
 
 // An input event from the window system.
 struct InputEvent {
-  enum class Type { MouseDown, KeyDown, Close } type = Type::Close;
+  enum class Type { MouseDown, KeyDown, Close, Drop } type = Type::Close;
   MouseButton button = MouseButton::mbLeft;
   int shift = 0;      // ShiftFlags
   int x = 0, y = 0;   // picture-area coordinates of a mouse event
   int key = 0;        // virtual-key code of a key event
+  std::string path;   // what was dropped on the window (the first item), a file-system path
 };
 
 class Backend {

@@ -42,7 +42,12 @@ std::vector<std::string> LibraryPlaces() {
   // The installation's LIBDIR/vestrel seen from its BINDIR; the build tree has the same layout.
   return {Host::AbsolutePath(programFolder + "/" VESTREL_MIDI_DIR_FROM_PLAYER "/" + kLibraryName)};
 #else
-  // On Windows the story brings its library in dat\.
+  // On Windows the story brings its library in dat\. A library in an archive could be loaded only
+  // from a copy on disk, and nothing is unpacked: the one beside the player serves instead.
+  if (Host::FolderMounted()) {
+    const std::string programFolder = Host::ProgramFolder();
+    return {Host::AbsolutePath((programFolder.empty() ? std::string(".") : programFolder) + "\\" + kLibraryName)};
+  }
   return {Host::AbsolutePath(Host::NativePath(std::string("dat\\") + kLibraryName))};
 #endif
 }

@@ -15,7 +15,8 @@ inline const std::string kLibraryName = std::string("GuruGuruSMF") + Host::kLibr
 // The places the player looks for the library, as absolute file-system paths: the stand-in that
 // comes with the player, in LIBDIR/vestrel/ of the installation that holds the running program,
 // never a library from the story's folder or the current one. On Windows only the story's own
-// dat\GuruGuruSMF.dll: a story brings its library there. On the web only the stand-in linked into
+// dat\GuruGuruSMF.dll: a story brings its library there; for a story in an archive (which is never
+// unpacked) the one beside the player. On the web only the stand-in linked into
 // the program, at Host::kBuiltInLibrary.
 std::vector<std::string> LibraryPlaces();
 // Binds the library from the first of the places where one exists (Host::LibraryExists). When

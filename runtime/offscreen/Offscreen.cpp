@@ -40,6 +40,13 @@ void OffscreenBackend::FeedCloseAt(std::uint32_t atMs) {
   Feed(close, atMs);
 }
 
+void OffscreenBackend::FeedDrop(const std::string& nativePath) {
+  InputEvent drop;
+  drop.type = InputEvent::Type::Drop;
+  drop.path = nativePath;
+  Feed(drop);
+}
+
 bool OffscreenBackend::PollEvent(InputEvent& event) {
   if (fed_.empty() || static_cast<std::int32_t>(fed_.front().at - now_) > 0) return false;
   event = fed_.front().event;

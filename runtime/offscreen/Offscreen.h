@@ -29,6 +29,7 @@ class OffscreenBackend : public Backend {
   void FeedKey(int key, int shift = 0) { Feed(Key(key, shift)); }
   void FeedKeyAt(std::uint32_t atMs, int key, int shift = 0) { Feed(Key(key, shift), atMs); }
   void FeedClose() { FeedCloseAt(now_); }
+  void FeedDrop(const std::string& nativePath);
   void FeedCloseAt(std::uint32_t atMs);
 
   // The clock: fixed until moved. WaitEvent moves it forward to the next fed event or the end of

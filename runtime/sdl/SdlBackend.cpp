@@ -504,6 +504,19 @@ class SdlBackend : public Backend {
         event.y = y;
         return true;
       }
+      case SDL_DROPFILE: {
+        // A file manager's drop: the first item is taken, later ones are left alone.
+        event = InputEvent();
+        event.type = InputEvent::Type::Drop;
+        event.path = sdl.drop.file != nullptr ? sdl.drop.file : "";
+        SDL_free(sdl.drop.file);
+        const bool first = !dropTaken_ && !event.path.empty();
+        dropTaken_ = true;
+        return first;
+      }
+      case SDL_DROPBEGIN:
+        dropTaken_ = false;
+        return false;
       case SDL_KEYDOWN: {
         int key = VirtualKeyOf(sdl.key.keysym.sym);
         if (key == 0) return false;
@@ -519,6 +532,7 @@ class SdlBackend : public Backend {
   }
 
   SDL_Window* window_ = nullptr;
+  bool dropTaken_ = false;  // the current drop's first item has been handed out
   Size clientSize_;
   SDL_Rect panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
   bool panelVisible_ = false;

@@ -14,6 +14,8 @@
 #include "runtime/FormLayout.h"
 
 #include <windows.h>
+// After windows.h, which they build on: DragAcceptFiles and DragQueryFileW.
+#include <shellapi.h>
 // Declarations and constants only: the two functions are looked up at run time (Winmm below).
 #include <mmsystem.h>
 
@@ -150,6 +152,7 @@ class Win32Backend : public Backend {
                               CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
                               nullptr, nullptr, instance_, this);
     if (window_ == nullptr) throw std::runtime_error("cannot create the window");
+    DragAcceptFiles(window_, TRUE);
   }
 
   void SetCaption(const std::string& caption) override {
@@ -254,6 +257,20 @@ class Win32Backend : public Backend {
     Queue(event);
   }
 
+  // A file manager's drop: the first item is taken, later ones are left alone.
+  void Dropped(HDROP drop) {
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    if (length > 0 && DragQueryFileW(drop, 0, path.data(), length + 1) == length) {
+      path.resize(length);
+      InputEvent event;
+      event.type = InputEvent::Type::Drop;
+      event.path = Host::Utf8FromWide(path);
+      Queue(event);
+    }
+    DragFinish(drop);
+  }
+
   void CloseRequested() {
     InputEvent event;
     event.type = InputEvent::Type::Close;
@@ -266,6 +283,7 @@ class Win32Backend : public Backend {
       case WM_RBUTTONDOWN: MouseDown(MouseButton::mbRight, lParam, wParam); return 0;
       case WM_MBUTTONDOWN: MouseDown(MouseButton::mbMiddle, lParam, wParam); return 0;
       case WM_XBUTTONDOWN: MouseDown(MouseButton::mbOther, lParam, wParam); return TRUE;
+      case WM_DROPFILES: Dropped(reinterpret_cast<HDROP>(wParam)); return 0;
       case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window_, &paint);
