@@ -103,7 +103,7 @@ void RecordPlace() {
   const int turns = UnitStory::PageNumber() - 1;
   if (turns == bookmark.written || turns < 0) return;
   std::string error;
-  if (!Host::ReplaceFile(bookmark.file, std::to_string(turns) + "\n", error)) {
+  if (!Host::WriteFileAtomically(bookmark.file, std::to_string(turns) + "\n", error)) {
     SayOnce(error);
     return;
   }

@@ -13,7 +13,7 @@ std::string StateFolder();
 // Replaces the file at a file-system path with the bytes, atomically: a reader sees the old file
 // or the new one, never a part. Makes the folders on the way (for the user alone). On failure
 // returns false and says why in error (UTF-8).
-bool ReplaceFile(const std::string& nativePath, const std::string& bytes, std::string& error);
+bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error);
 
 // Removes the file at a file-system path; true when it is gone (or was never there).
 bool RemoveFile(const std::string& nativePath);

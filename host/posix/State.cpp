@@ -50,7 +50,7 @@ std::string StateFolder() {
   return {};
 }
 
-bool ReplaceFile(const std::string& nativePath, const std::string& bytes, std::string& error) {
+bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error) {
   const std::size_t slash = nativePath.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolders(nativePath.substr(0, slash), error)) return false;
   // A copy beside the file, written and flushed whole, then renamed over it.

@@ -5,7 +5,7 @@ namespace Host {
 
 std::string StateFolder() { return {}; }
 
-bool ReplaceFile(const std::string&, const std::string&, std::string& error) {
+bool WriteFileAtomically(const std::string&, const std::string&, std::string& error) {
   error = "the web build keeps no files";
   return false;
 }

@@ -42,7 +42,7 @@ std::string StateFolder() {
   return Utf8FromWide(std::wstring_view(value.data(), length)) + "\\Vestrel";
 }
 
-bool ReplaceFile(const std::string& nativePath, const std::string& bytes, std::string& error) {
+bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error) {
   const std::wstring path = WideFromUtf8(nativePath);
   const std::size_t separator = path.find_last_of(L"\\/");
   if (separator != std::wstring::npos && !MakeFolders(path.substr(0, separator))) {

@@ -22,6 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import archives  # noqa: E402
 import bmp  # noqa: E402
 import xvfb  # noqa: E402
 
@@ -283,6 +284,46 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def wait_for_colour(p, window, colour, what):
+    origin = client_origin(p, window)
+    xvfb.wait_until(lambda: close(client_pixel(shot(p, window, what), origin, 300, 200), colour), 20, interval=0.5,
+                    what=what)
+
+
+def test_folder_and_zip_arguments_from_another_folder():
+    # A story with Japanese names, given to vestrel.exe from elsewhere: its folder, and a zip made on
+    # Japanese Windows (code page 932 names, a folder around dat), read without unpacking it and
+    # playing with the library beside the player.
+    script = "#cg 赤.bmp\n#notext\n@\n#cg 緑.bmp\n#notext\n@\n#end\n"
+    files = {"物語/dat/story.txt": script.encode("cp932"), "物語/dat/赤.bmp": solid_pictures()["red.bmp"],
+             "物語/dat/緑.bmp": solid_pictures()["green.bmp"]}
+    with tempfile.TemporaryDirectory(prefix="vestrel-wine-") as root:
+        program_folder = os.path.join(root, "bin")
+        os.makedirs(program_folder)
+        program = shutil.copy(PLAYER, program_folder)
+        shutil.copy(LIBRARY, program_folder)
+        for name, data in files.items():
+            path = os.path.join(root, "folder", name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as handle:
+                handle.write(data)
+        shutil.copy(LIBRARY, os.path.join(root, "folder", "物語", "dat", "GuruGuruSMF.dll"))
+        with open(os.path.join(root, "story.zip"), "wb") as handle:
+            handle.write(archives.zip_bytes(files, names="cp932"))
+        for story in (os.path.join(root, "folder", "物語"), os.path.join(root, "story.zip")):
+            with xvfb.Player(ARGS.build_dir, root, SERVER, binary=ARGS.wine_run,
+                             arguments=[program, windows_path(story)]) as p:
+                window = main_window(p)
+                name = os.path.basename(story)
+                wait_for_colour(p, window, RED, "%s page 1" % name)
+                origin = client_origin(p, window)
+                p.click(window, origin[0] + 300, origin[1] + 200)
+                wait_for_colour(p, window, GREEN, "%s page 2" % name)
+                p.click(window, origin[0] + 300, origin[1] + 200)
+                code = p.wait(15)
+                xvfb.check(code == 0, "%s: exit code %s; stderr: %s" % (name, code, p.stderr()))
+
+
 def test_preview_frames_match_this_machines_tool():
     script = "#cg sea.bmp\n#notext\n@\n#cg night.bmp\n#notext\n@\n#cg lantern.bmp\n#notext\n@\n#end\n"
     with Story(script, dat_source=SAMPLE_DAT) as folder:
@@ -335,6 +376,7 @@ def main():
             test_missing_midi_library_shows_its_box_and_fails,
             test_planted_winmm_is_not_loaded,
             test_player_is_large_address_aware,
+            test_folder_and_zip_arguments_from_another_folder,
             test_preview_frames_match_this_machines_tool,
         ])
 
