@@ -107,29 +107,31 @@ int Play(int argc, char** argv) {
   if (int answered = ReadArguments(Host::ProgramArguments(argc, argv), options); answered >= 0) return answered;
   int code = 0;
   try {
-    Runtime::InitializeApplication(Runtime::CreateWindowBackend());
-    Runtime::SetTitle(UnitForm::kApplicationTitle);
-    // The story first: on Windows the MIDI library is the one in its dat folder.
-    if (options.story) {
-      try {
-        UnitOpen::OpenStory(*options.story);
-      } catch (const UnitOpen::StoryOpenError& error) {
-        Runtime::ShowMessageBox(Host::Cp932(error.what()), Runtime::Title());
+    {
+      UnitForm::TFormMain form;
+      // Before any window opens: the story (first, since on Windows the MIDI library is the one in
+      // its dat folder), then the MIDI library, without which the player cannot start either.
+      const auto ready = [&options] {
+        if (options.story) {
+          try {
+            UnitOpen::OpenStory(*options.story);
+          } catch (const UnitOpen::StoryOpenError& error) {
+            Runtime::ShowMessageBox(Host::Cp932(error.what()), Runtime::Title());
+            return false;
+          }
+        }
+        if (!MyMidi::MidiLoad()) {
+          Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
+          return false;
+        }
+        UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading);
+        UnitStory::SetStartPage(options.startPage);
+        return true;
+      };
+      if (!Runtime::StartApplication(Runtime::CreateWindowBackend(), UnitForm::kApplicationTitle, form, ready)) {
         Runtime::FinalizeApplication();
         return kExitCannotStart;
       }
-    }
-    UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading);
-    UnitStory::SetStartPage(options.startPage);
-    // The player cannot start without its MIDI library; say so before any window opens.
-    if (!MyMidi::MidiLoad()) {
-      Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
-      Runtime::FinalizeApplication();
-      return kExitCannotStart;
-    }
-    {
-      UnitForm::TFormMain form;
-      Runtime::CreateForm(form);
       code = Runtime::Run();
     }
     // The units let go of their state in the reverse order of start-up.

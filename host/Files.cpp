@@ -93,10 +93,19 @@ InputFile::~InputFile() { Close(); }
 
 long long InputFile::Read(std::span<std::uint8_t> buffer) {
   if (error_ != 0) return -1;
-  if (packed_ == nullptr) return ReadNative(buffer);
-  const long long got = packed_->Read(buffer);
-  if (got < 0) error_ = TextFileError::kReadFault;
-  return got;
+  if (packed_ != nullptr) {
+    const long long got = packed_->Read(buffer);
+    if (got < 0) error_ = TextFileError::kReadFault;
+    return got;
+  }
+  std::size_t used = 0;
+  while (used < buffer.size()) {
+    const long long got = ReadSome(buffer.subspan(used));
+    if (got < 0) return -1;
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  return static_cast<long long>(used);
 }
 
 std::string ReadTextFile(const std::string& path) {

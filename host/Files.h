@@ -75,7 +75,8 @@ class InputFile {
   // The platform's part: opening the file at a file-system path, refused unless regular; reading
   // it; closing it.
   void Open(const std::string& nativePath);
-  long long ReadNative(std::span<std::uint8_t> buffer);
+  // The platform's one read: up to buffer.size() bytes, 0 at the end, -1 with error_ set on failure.
+  long long ReadSome(std::span<std::uint8_t> buffer);
   void Close();
 
   // The platform's handle: a file descriptor, or a Windows file handle; kNoHandle while none is open

@@ -55,14 +55,6 @@ class Backend {
   // box) into the paint box at the area's corner and shows it: the one conversion of a frame into
   // what the window shows.
   virtual void Present(const Image::TBitmap& source, const Image::BlitArea& area) = 0;
-  // The paint box's 32-bit pixels, offered only while the window keeps its pixels in that format
-  // and the whole paint box is visible; none otherwise. Valid until the next call into the backend.
-  virtual DirectPixels DirectPaintBox() { return {}; }
-  // After a frame has written the direct pixels: converts only the given areas of the source into
-  // them (each clipped as for Present) and shows the whole paint box.
-  virtual void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
-    for (const Image::BlitArea& area : areas) Present(source, area);
-  }
   // A page has been shown, with its number and text lines (cp932): a host that gives them to the
   // reader another way too takes them here; a window that shows only the picture does nothing.
   virtual void PageShown(int page, std::span<const std::string> lines) {
