@@ -1,5 +1,6 @@
 // app/main.cpp -- the player's entry: binds the MIDI library, opens the main window, runs the loop.
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +27,11 @@ namespace {
 
 constexpr int kExitCannotStart = 2;
 constexpr int kExitApplicationError = 1;
+// The largest --scale: more than any screen holds.
+constexpr int kMaxScale = 16;
 
 constexpr const char* kUsage =
-    "Usage: vestrel [--continue | --page N] [STORY]\n"
+    "Usage: vestrel [--scale N] [--fullscreen] [--continue | --page N] [STORY]\n"
     "       vestrel --help | --version\n"
     "\n"
     "Plays a story: dat/story.txt and the pictures it names. STORY is the story's folder (the one\n"
@@ -36,9 +39,14 @@ constexpr const char* kUsage =
     "folder); without it, the story in dat/ of the current folder.\n"
     "A click shows the next page; the click after the last page ends the program.\n"
     "\n"
-    "  --continue  start where you stopped: at the page after the last one you turned in this story\n"
-    "  --page N    start at page N\n"
+    "  --continue    start where you stopped: the page after the last one you turned in this story\n"
+    "  --page N      start at page N\n"
+    "  --scale N     show each pixel of the picture as N x N pixels of the screen (default: the\n"
+    "                desktop's scale, from GDK_SCALE or Xft.dpi / 96, as far as the screen holds it)\n"
+    "  --fullscreen  start fullscreen: the picture as large as the screen holds it, on black\n"
     "\n"
+    "Keys: F11 or Alt+Enter switch between fullscreen and the window; in fullscreen a click\n"
+    "anywhere shows the next page.\n"
     "Your place in each story is kept in $XDG_STATE_HOME/vestrel (~/.local/state/vestrel).\n"
     "Exit status: 0 when the story ends or the window is closed, 1 for an error no handler\n"
     "caught, 2 when the player cannot start (no MIDI library, a story that cannot be opened, an\n"
@@ -49,7 +57,14 @@ struct Options {
   std::optional<std::string> story;  // a file-system path
   bool continueReading = false;
   int startPage = 1;
+  Runtime::Presentation presentation;
 };
+
+// A whole number from 1 to most, the value of an option, read into value; false when it is none.
+bool ReadCount(const std::string& text, int most, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= most;
+}
 
 // Reads the command line into options. Returns the exit code when the program should end at once
 // (--help, --version, a wrong argument), -1 to play.
@@ -76,11 +91,18 @@ int ReadArguments(const std::vector<std::string>& arguments, Options& options) {
       options.continueReading = true;
     } else if (argument == "--page") {
       const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.startPage);
-      if (value.empty() || error != std::errc() || end != value.data() + value.size() || options.startPage < 1) {
+      if (!ReadCount(value, INT_MAX, options.startPage)) {
         std::fprintf(stderr, "vestrel: --page needs a page number from 1, not '%s'\n", value.c_str());
         return kExitCannotStart;
       }
+    } else if (argument == "--scale") {
+      const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+      if (!ReadCount(value, kMaxScale, options.presentation.scale)) {
+        std::fprintf(stderr, "vestrel: --scale needs a whole number from 1 to %d, not '%s'\n", kMaxScale, value.c_str());
+        return kExitCannotStart;
+      }
+    } else if (argument == "--fullscreen") {
+      options.presentation.fullscreen = true;
     } else {
       std::fprintf(stderr, "vestrel: unknown argument '%s' (see vestrel --help)\n", argument.c_str());
       return kExitCannotStart;
@@ -124,6 +146,7 @@ int Play(int argc, char** argv) {
           Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
           return false;
         }
+        Runtime::SetPresentation(options.presentation);
         UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading);
         UnitStory::SetStartPage(options.startPage);
         return true;

@@ -106,6 +106,8 @@ bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title
   return true;
 }
 
+void SetPresentation(const Presentation& presentation) { CurrentBackend().SetPresentation(presentation); }
+
 void FinalizeApplication() {
   ApplicationState& app = State();
   app.form = nullptr;

@@ -64,6 +64,17 @@ class TForm {
   virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
 };
 
+// How the main window shows the picture area. Only the presentation changes: the picture, the text
+// and the dissolve stay 600 x 400 pixels.
+struct Presentation {
+  // Each picture pixel as scale x scale screen pixels, nearest neighbour; 0: the desktop's own scale
+  // (what fits the screen of it).
+  int scale = 0;
+  // The picture at the largest whole scale that fits the screen, centred on black; clicks anywhere
+  // turn the page. F11 and Alt+Enter switch between the two (TogglesFullscreen).
+  bool fullscreen = false;
+};
+
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
 // posted messages, no form, the panel hidden). Tests call it again to start afresh.
 void InitializeApplication(std::unique_ptr<Backend> backend);
@@ -72,6 +83,9 @@ void InitializeApplication(std::unique_ptr<Backend> backend);
 // when ready() refused.
 bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
                       const std::function<bool()>& ready = {});
+// Sets how the main window will show the picture area; before the form is created (StartApplication's
+// ready() is the place).
+void SetPresentation(const Presentation& presentation);
 // The end: forgets the form and releases the backend (closing its window).
 void FinalizeApplication();
 // An exception no handler caught: a task-modal box captioned "アプリケーション エラー" with the

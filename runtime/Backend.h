@@ -40,6 +40,10 @@ class Backend {
   // A modal box with one OK button; text and caption are code page 932.
   virtual void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) = 0;
 
+  // How the main window shows the picture area, set before it is created. A window that scales keeps
+  // its geometry in screen pixels but for the client area and the panel, which are in picture
+  // pixels (each scale x scale screen pixels); mouse positions come back in picture pixels.
+  virtual void SetPresentation(const Presentation& presentation) { (void)presentation; }
   // The main window: created hidden, shown when the host loop starts.
   virtual void CreateMainWindow(const std::string& caption) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
