@@ -95,7 +95,8 @@ if $run_tests; then
   # (VESTREL_WINE_DISPLAY). Wine's services start first, with standard handles that lead nowhere:
   # they would keep a test's output pipes open.
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  # Room for the window at scale 2 (1200 x 800 and Wine's frame).
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
   for _ in $(seq 200); do [ -s "$display_file" ] && break; sleep 0.1; done
