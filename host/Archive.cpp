@@ -2,8 +2,8 @@
 //
 // libarchive hands out a name as UTF-8 only after converting it to the current locale's character
 // set, which on POSIX systems is often ASCII (the C locale): every Japanese name would be lost. So
-// each call that reads headers runs with the thread's locale set to a UTF-8 one (Windows keeps the
-// names in UTF-16 and needs nothing). Names not marked as UTF-8 are read as code page 932.
+// each call that reads headers runs with the thread's locale set to a UTF-8 one. Windows keeps the
+// names in UTF-16, which is taken as it is. Names not marked as UTF-8 are read as code page 932.
 #include "host/Archive.h"
 
 #include <archive.h>
@@ -32,6 +32,26 @@ class Utf8Names {
  public:
   Utf8Names() {}
 };
+
+// A header's path in UTF-8, from the UTF-16 that libarchive keeps on Windows (its own UTF-8 form
+// is not filled in there).
+std::optional<std::string> PathOf(archive_entry* header) {
+  const wchar_t* wide = archive_entry_pathname_w(header);
+  if (wide == nullptr) return std::nullopt;
+  std::string utf8;
+  for (const wchar_t* unit = wide; *unit != 0; ++unit) {
+    char32_t point = static_cast<char16_t>(*unit);
+    const char32_t next = static_cast<char16_t>(unit[1]);
+    if (point >= 0xD800 && point <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      point = 0x10000 + ((point - 0xD800) << 10) + (next - 0xDC00);
+      ++unit;
+    } else if (point >= 0xD800 && point <= 0xDFFF) {
+      point = 0xFFFD;
+    }
+    AppendUtf8(utf8, point);
+  }
+  return utf8;
+}
 #else
 // The calling thread's locale is a UTF-8 one for the object's life.
 class Utf8Names {
@@ -54,6 +74,13 @@ class Utf8Names {
  private:
   locale_t previous_ = static_cast<locale_t>(0);
 };
+
+// A header's path in UTF-8 (converted while Utf8Names is in force).
+std::optional<std::string> PathOf(archive_entry* header) {
+  const char* path = archive_entry_pathname_utf8(header);
+  if (path == nullptr) return std::nullopt;
+  return std::string(path);
+}
 #endif
 
 struct FreeReader {
@@ -181,9 +208,9 @@ Archive::Archive(std::string bytes) : bytes_(std::move(bytes)) {
   archive_entry* header = nullptr;
   for (std::size_t index = 0; NextHeader(reader.get(), header); ++index) {
     if (archive_entry_filetype(header) != AE_IFREG) continue;
-    const char* path = archive_entry_pathname_utf8(header);
-    if (path == nullptr) continue;
-    std::optional<std::vector<std::string>> names = FileNames(path);
+    const std::optional<std::string> path = PathOf(header);
+    if (!path) continue;
+    std::optional<std::vector<std::string>> names = FileNames(*path);
     if (!names) continue;
     if (entries_.size() == kMaxArchiveFiles) {
       throw ArchiveError("the archive holds more than " + std::to_string(kMaxArchiveFiles) + " files");
