@@ -1,16 +1,14 @@
 // host/win32/Process.cpp -- the running program started again with CreateProcessW.
 #include "host/Process.h"
 
+#include "host/win32/CommandLine.h"
 #include "host/win32/WideText.h"
 
 #include <windows.h>
 
 namespace Host {
-namespace {
 
-// An argument quoted so that the C runtime's parser (CommandLineToArgvW) gives it back whole:
-// backslashes double only before a quote, and quotes are escaped.
-std::wstring Quoted(const std::wstring& argument) {
+std::wstring QuotedArgument(const std::wstring& argument) {
   std::wstring quoted = L"\"";
   std::size_t backslashes = 0;
   for (wchar_t c : argument) {
@@ -26,8 +24,6 @@ std::wstring Quoted(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
-}  // namespace
-
 bool StartProgramAgain(const std::vector<std::string>& arguments, std::string& error) {
   std::wstring program(32768, L'\0');
   const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
@@ -36,8 +32,8 @@ bool StartProgramAgain(const std::vector<std::string>& arguments, std::string& e
     return false;
   }
   program.resize(length);
-  std::wstring commandLine = Quoted(program);
-  for (const std::string& argument : arguments) commandLine += L" " + Quoted(WideFromUtf8(argument));
+  std::wstring commandLine = QuotedArgument(program);
+  for (const std::string& argument : arguments) commandLine += L" " + QuotedArgument(WideFromUtf8(argument));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
