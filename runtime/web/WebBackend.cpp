@@ -61,11 +61,11 @@ class WebBackend : public Backend {
   }
 
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
-    WebWindowBox(Utf8FromCp932(text).c_str(), Utf8FromCp932(caption).c_str(), kind == BoxKind::Error ? 1 : 0);
+    WebWindowBox(Host::Utf8FromCp932(text).c_str(), Host::Utf8FromCp932(caption).c_str(), kind == BoxKind::Error ? 1 : 0);
   }
 
-  void CreateMainWindow(const std::string& caption) override { WebWindowCreate(Utf8FromCp932(caption).c_str()); }
-  void SetCaption(const std::string& caption) override { WebWindowSetTitle(Utf8FromCp932(caption).c_str()); }
+  void CreateMainWindow(const std::string& caption) override { WebWindowCreate(Host::Utf8FromCp932(caption).c_str()); }
+  void SetCaption(const std::string& caption) override { WebWindowSetTitle(Host::Utf8FromCp932(caption).c_str()); }
   // The canvas is the picture area: the client area, the window and the screen it is centred on.
   void SetClientSize(int, int) override {}
   Size ClientSize() override { return {kPictureWidth, kPictureHeight}; }
