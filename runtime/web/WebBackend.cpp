@@ -1,4 +1,4 @@
-// host/web/WebBackend.cpp -- the browser window backend: the paint box is a 600 x 400 canvas, input
+// runtime/web/WebBackend.cpp -- the browser window backend: the paint box is a 600 x 400 canvas, input
 // comes from pointer and key events, boxes are in-page modal dialogs. The frame loop and the boxes
 // block as on the desktop: a wait suspends the program (ASYNCIFY) until input arrives or time is up.
 // The page side of each call is in WebWindow.js.
@@ -61,11 +61,11 @@ class WebBackend : public Backend {
   }
 
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
-    WebWindowBox(Utf8FromCp932(text).c_str(), Utf8FromCp932(caption).c_str(), kind == BoxKind::Error ? 1 : 0);
+    WebWindowBox(Host::Utf8FromCp932(text).c_str(), Host::Utf8FromCp932(caption).c_str(), kind == BoxKind::Error ? 1 : 0);
   }
 
-  void CreateMainWindow(const std::string& caption) override { WebWindowCreate(Utf8FromCp932(caption).c_str()); }
-  void SetCaption(const std::string& caption) override { WebWindowSetTitle(Utf8FromCp932(caption).c_str()); }
+  void CreateMainWindow(const std::string& caption) override { WebWindowCreate(Host::Utf8FromCp932(caption).c_str()); }
+  void SetCaption(const std::string& caption) override { WebWindowSetTitle(Host::Utf8FromCp932(caption).c_str()); }
   // The canvas is the picture area: the client area, the window and the screen it is centred on.
   void SetClientSize(int, int) override {}
   Size ClientSize() override { return {kPictureWidth, kPictureHeight}; }

@@ -1,4 +1,4 @@
-// host/web/WebWindow.js -- the page side of the browser window backend (WebBackend.cpp): the canvas,
+// runtime/web/WebWindow.js -- the page side of the browser window backend (WebBackend.cpp): the canvas,
 // the input queue, the in-page boxes and the waits that suspend the program. Runs inside the
 // module (--pre-js); the page passes the canvas as Module.canvas.
 'use strict';
