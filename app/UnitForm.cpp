@@ -14,15 +14,13 @@
 namespace UnitForm {
 namespace {
 
-constexpr int kClientWidth = Runtime::kPictureWidth;
-constexpr int kClientHeight = Runtime::kPictureHeight;
 constexpr std::int32_t kFrameInterval = 100;  // ms between frames
 
 }  // namespace
 
 void TFormMain::FormCreate() {
   Host::SeedRandom();
-  Runtime::SetClientSize(kClientWidth, kClientHeight);
+  Runtime::SetClientSize(Runtime::kPictureWidth, Runtime::kPictureHeight);
   // Centre the outer window (frame included); C++ division truncates toward zero, as div does.
   const Runtime::Size screen = Runtime::ScreenSize();
   const Runtime::Size window = Runtime::WindowSize();
@@ -72,7 +70,7 @@ void TFormMain::showFPS() {
 }
 
 void ShowPage(Runtime::TPanel& panel, bool visible) {
-  panel.SetBounds(0, 0, kClientWidth, kClientHeight);
+  panel.SetBounds(0, 0, Runtime::kPictureWidth, Runtime::kPictureHeight);
   panel.SetVisible(visible);
 }
 

@@ -55,17 +55,18 @@ int Play(int argc, char** argv) {
   if (int answered = AnswerArguments(argc, argv); answered >= 0) return answered;
   int code = 0;
   try {
-    Runtime::InitializeApplication(Runtime::CreateWindowBackend());
-    Runtime::SetTitle(UnitForm::kApplicationTitle);
-    // The player cannot start without its MIDI library; say so before any window opens.
-    if (!MyMidi::MidiLoad()) {
-      Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
-      Runtime::FinalizeApplication();
-      return kExitCannotStart;
-    }
     {
       UnitForm::TFormMain form;
-      Runtime::CreateForm(form);
+      // The player cannot start without its MIDI library; say so before any window opens.
+      const auto midiLoaded = [] {
+        if (MyMidi::MidiLoad()) return true;
+        Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
+        return false;
+      };
+      if (!Runtime::StartApplication(Runtime::CreateWindowBackend(), UnitForm::kApplicationTitle, form, midiLoaded)) {
+        Runtime::FinalizeApplication();
+        return kExitCannotStart;
+      }
       code = Runtime::Run();
     }
     // The units let go of their state in the reverse order of start-up.

@@ -55,7 +55,7 @@ void BM_DissolveStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DissolveStep)->Unit(benchmark::kMicrosecond);
 
-// Each kernel this processor runs, with and without the window's 32-bit pixels to write.
+// Each kernel this processor runs.
 void BM_DissolveKernel(benchmark::State& state) {
   SetUpStage({});
   const auto kernel = static_cast<Dissolve::Kernel>(state.range(0));
@@ -65,20 +65,18 @@ void BM_DissolveKernel(benchmark::State& state) {
     state.SkipWithError("the processor cannot run this kernel");
     return;
   }
-  std::vector<std::uint8_t> window(state.range(1) != 0 ? 4 * 600 * 400 : 0);
-  const Runtime::DirectPixels direct{window.empty() ? nullptr : window.data(), 4 * 600};
   for (auto _ : state) {
-    Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows(), direct);
+    Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 598 * 398);
   state.SetLabel(Dissolve::KernelName(kernel));
 }
 BENCHMARK(BM_DissolveKernel)
-    ->ArgNames({"kernel", "window"})
-    ->ArgsProduct({{static_cast<int>(Dissolve::Kernel::portable), static_cast<int>(Dissolve::Kernel::avx2),
-                    static_cast<int>(Dissolve::Kernel::avx512)},
-                   {0, 1}})
+    ->ArgName("kernel")
+    ->Arg(static_cast<int>(Dissolve::Kernel::portable))
+    ->Arg(static_cast<int>(Dissolve::Kernel::avx2))
+    ->Arg(static_cast<int>(Dissolve::Kernel::avx512))
     ->Unit(benchmark::kMicrosecond);
 
 // RenderFrame: boxed text, the step, clear text and the copy into the paint box.

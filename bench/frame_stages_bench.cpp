@@ -1,6 +1,6 @@
 // The stages of a frame in a real window, as processor time of this thread: the text (both
-// passes), the dissolve (writing the window's pixels where it can), the conversion of what is left,
-// the put (showing the paint box) and the loop (pumping events, and waiting where frames are apart).
+// passes), the dissolve, the put (converting the screen into the window's pixels and showing
+// the paint box) and the loop (pumping events, and waiting where frames are apart).
 // Hot: frames back to back; idle: 100 ms between frames, as the player runs them, so caches and
 // the processor start cold. Needs a display: standing_page.py runs it under its Xvfb. The story is
 // the current folder's dat/story.txt when there is one, else the bundled sample's.
@@ -53,52 +53,34 @@ void StartWindow() {
 void BM_FrameStages(benchmark::State& state) {
   StartWindow();
   const bool idle = state.range(0) != 0;
-  double text = 0, dissolve = 0, conversion = 0, put = 0, loop = 0;
-  int direct = 0;
+  double text = 0, dissolve = 0, put = 0, loop = 0;
   for (auto _ : state) {
     const double start = CpuMicroseconds();
     UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::boxed);
     const double afterBoxed = CpuMicroseconds();
-    const Runtime::DirectPixels window = Runtime::DirectPaintBox();
-    const bool written = Dissolve::Step(UnitBmp::ScreenRows(), UnitBmp::PageRows(), window);
+    Dissolve::Step(UnitBmp::ScreenRows(), UnitBmp::PageRows());
     const double afterDissolve = CpuMicroseconds();
     UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::clear);
     const double afterClear = CpuMicroseconds();
+    // The conversion into the window's pixels and the put are one call.
     Image::TBitmap& screen = UnitBmp::ScreenSurface();
-    double afterConversion = afterClear;
-    if (written) {
-      // What the frame's present converts, then the present with nothing left to convert.
-      for (const Image::BlitArea& area : UnitBmp::AreasLeftToConvert().All()) {
-        Image::ConvertToXrgb(screen.Pixels() + screen.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
-                            screen.Stride(), window.pixels + window.pitch * static_cast<std::size_t>(area.y) + 4 * area.x,
-                            window.pitch, area.width, area.height);
-      }
-      afterConversion = CpuMicroseconds();
-      Runtime::PresentPaintBox(screen, {});
-      ++direct;
-    } else {
-      // The full conversion and the put are one call here: all of it counts as the put.
-      Runtime::BitBlt(Runtime::PaintBox(), 0, 0, screen.Width(), screen.Height(), screen, 0, 0);
-    }
+    Runtime::BitBlt(Runtime::PaintBox(), 0, 0, screen.Width(), screen.Height(), screen, 0, 0);
     const double afterPut = CpuMicroseconds();
     Runtime::PumpMessages();
     if (idle) Runtime::WaitForMessage(kIdleMs);
     const double end = CpuMicroseconds();
     text += (afterBoxed - start) + (afterClear - afterDissolve);
     dissolve += afterDissolve - afterBoxed;
-    conversion += afterConversion - afterClear;
-    put += afterPut - afterConversion;
+    put += afterPut - afterClear;
     loop += end - afterPut;
     state.SetIterationTime((end - start) / 1e6);
   }
   const auto perFrame = [&](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
   state.counters["text_us"] = perFrame(text);
   state.counters["dissolve_us"] = perFrame(dissolve);
-  state.counters["conversion_us"] = perFrame(conversion);
   state.counters["put_us"] = perFrame(put);
   state.counters["loop_us"] = perFrame(loop);
-  state.counters["frame_us"] = perFrame(text + dissolve + conversion + put + loop);
-  state.counters["direct"] = perFrame(direct);
+  state.counters["frame_us"] = perFrame(text + dissolve + put + loop);
   state.SetLabel(std::string(idle ? "idle 100 ms, " : "hot, ") + "dissolve kernel " +
                  Dissolve::KernelName(Dissolve::KernelFor(UnitBmp::ScreenRows(), UnitBmp::PageRows())));
 }

@@ -10,6 +10,7 @@
 
 #include "image/BmpReader.h"
 #include "image/ImageErrors.h"
+#include "runtime/FormLayout.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const std::optional<Image::DecodedBitmap> whole = Decode(bytes, {});
   // The stage's area, and a small one that cuts most pictures in both directions.
-  for (const Image::KeptArea kept : {Image::KeptArea{600, 400}, Image::KeptArea{static_cast<int>(size % 7) + 1, 3}}) {
+  for (const Image::KeptArea kept : {Image::KeptArea{Runtime::kPictureWidth, Runtime::kPictureHeight}, Image::KeptArea{static_cast<int>(size % 7) + 1, 3}}) {
     const std::optional<Image::DecodedBitmap> corner = Decode(bytes, kept);
     if (whole.has_value() != corner.has_value()) std::abort();
     if (!whole) continue;

@@ -40,8 +40,8 @@ std::uint32_t PortableStep(MyCg::RowTable& screen, const MyCg::RowTable& page, s
   // The new row is built here and copied back once it is whole, so the row keeps its old pixels
   // for the neighbours that have not been rewritten yet. Its pixels are written four bytes at a
   // time (the fourth is overwritten by the next pixel), hence the spare bytes.
-  std::array<std::uint8_t, 3 * kWidth + 4> row;
-  for (std::size_t y = 1; y < kHeight - 1; ++y) {
+  std::array<std::uint8_t, 3 * kPictureWidth + 4> row;
+  for (std::size_t y = 1; y < kPictureHeight - 1; ++y) {
     DrawRowNeighbours(seed, neighbour.data());
     seed = NextRowSeed(seed);
 
@@ -114,25 +114,20 @@ Kernel KernelFor(const MyCg::RowTable& screen, const MyCg::RowTable& page) {
   return reachable ? widest : Kernel::portable;
 }
 
-bool Step(MyCg::RowTable& screen, const MyCg::RowTable& page, Runtime::DirectPixels window) {
-  return StepWith(KernelFor(screen, page), screen, page, window);
-}
+void Step(MyCg::RowTable& screen, const MyCg::RowTable& page) { StepWith(KernelFor(screen, page), screen, page); }
 
-bool StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page, Runtime::DirectPixels window) {
+void StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page) {
   if (!Has(kernel)) throw std::invalid_argument(std::string("no ") + KernelName(kernel) + " kernel here");
-  if (screen.size() != kHeight || page.size() != kHeight) return false;
+  if (screen.size() != kPictureHeight || page.size() != kPictureHeight) return;
   const std::uint32_t seed = Host::RandomSeed();
 #ifdef VESTREL_WIDE_DISSOLVE
   if (kernel != Kernel::portable) {
-    const Pass pass{screen.data(), page.data(), window, seed};
+    const Pass pass{screen.data(), page.data(), seed};
     Host::SetRandomSeed(kernel == Kernel::avx512 ? StepAvx512(pass) : StepAvx2(pass));
-    return static_cast<bool>(window);
+    return;
   }
-#else
-  (void)window;  // only the wide kernels write the window
 #endif
   Host::SetRandomSeed(PortableStep(screen, page, seed));
-  return false;
 }
 
 }  // namespace Dissolve

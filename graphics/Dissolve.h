@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "graphics/MyCg.h"
-#include "runtime/Application.h"
 
 namespace Dissolve {
 
@@ -22,11 +21,10 @@ const char* KernelName(Kernel kernel);
 Kernel KernelFor(const MyCg::RowTable& screen, const MyCg::RowTable& page);
 
 // One pass over rows 1 to 398 and columns 1 to 598 of the screen towards the page, in place, each
-// pixel drawing r, dy and dx from the generator, which is left where the plain walk leaves it. The
-// wide kernels also write rows 1 to 398 of the window's paint box when it is given: true when they
-// did. Both row tables must hold 400 rows of 600 pixels.
-bool Step(MyCg::RowTable& screen, const MyCg::RowTable& page, Runtime::DirectPixels window = {});
+// pixel drawing r, dy and dx from the generator, which is left where the plain walk leaves it.
+// Both row tables must hold 400 rows of 600 pixels; with others nothing changes.
+void Step(MyCg::RowTable& screen, const MyCg::RowTable& page);
 // The same pass by a given kernel of AvailableKernels(), whatever KernelFor would choose.
-bool StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page, Runtime::DirectPixels window = {});
+void StepWith(Kernel kernel, MyCg::RowTable& screen, const MyCg::RowTable& page);
 
 }  // namespace Dissolve

@@ -44,20 +44,19 @@ VESTREL_AVX2 inline __m256i ShiftedIn(__m256i pixels, __m256i carried, __m256i r
 
 VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
   // out[0] and out[599] are the row's borders, out[k + 1] inner pixel k: 0x??RRGGBB.
-  alignas(32) std::uint32_t out[kWidth];
+  alignas(32) std::uint32_t out[kPictureWidth];
   const std::uint8_t* base = pass.screen[0];
   // Bytes 0 to 2 of each pixel's four into three: within each half, then the halves' 12 bytes together.
   const __m256i packBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i packHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
-  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
   const __m256i laneBytes = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
   const __m256i three = _mm256_set1_epi32(3);
   const __m256i own = _mm256_set1_epi32(kOwnRow);
   const __m256i rotate = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);  // each lane from the one below it
   std::uint32_t seed = pass.seed;
 
-  for (int y = 1; y < kHeight - 1; ++y) {
+  for (int y = 1; y < kPictureHeight - 1; ++y) {
     const RowSources sources = SourcesOf(pass, y);
     const __m256i rowOffsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(sources.offsets));
     const __m256i seeds = _mm256_set1_epi32(static_cast<int>(seed));
@@ -106,23 +105,8 @@ VESTREL_AVX2 std::uint32_t StepAvx2(const Pass& pass) {
     }
     StoreTail(out, screenRow);
 
-    if (pass.window) {
-      // Streamed past the caches where the row is aligned for it: nothing here reads the window again.
-      std::uint8_t* windowRow = pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y);
-      const bool aligned = reinterpret_cast<std::uintptr_t>(windowRow) % 32 == 0;
-      for (std::size_t x = 0; x < kWidth; x += kLanes) {
-        const __m256i pixels = _mm256_and_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(out + x)), rgb);
-        auto* to = reinterpret_cast<__m256i*>(windowRow + 4 * x);
-        if (aligned) {
-          _mm256_stream_si256(to, pixels);
-        } else {
-          _mm256_storeu_si256(to, pixels);
-        }
-      }
-    }
     seed = NextRowSeed(seed);
   }
-  if (pass.window) _mm_sfence();  // the streamed pixels reach memory before the window is shown
   return seed;
 }
 

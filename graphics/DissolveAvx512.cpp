@@ -42,27 +42,11 @@ VESTREL_AVX512 inline __m512i Third(__m512i seed) {
                                _mm512_maskz_mov_epi32(aboveThird, one), one);
 }
 
-// A finished row into the window as 0x00RRGGBB: streamed past the caches where the row is aligned
-// for it, since nothing here reads the window again.
-VESTREL_AVX512 inline void WriteWindowRow(const std::uint32_t* out, std::uint8_t* row) {
-  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
-  const bool aligned = reinterpret_cast<std::uintptr_t>(row) % 32 == 0;
-  for (std::size_t x = 0; x < kWidth; x += 8) {
-    const __m256i pixels = _mm256_and_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(out + x)), rgb);
-    auto* to = reinterpret_cast<__m256i*>(row + 4 * x);
-    if (aligned) {
-      _mm256_stream_si256(to, pixels);
-    } else {
-      _mm256_storeu_si256(to, pixels);
-    }
-  }
-}
-
 }  // namespace
 
 VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
   // out[0] and out[599] are the row's borders, out[k + 1] inner pixel k: 0x??RRGGBB.
-  alignas(64) std::uint32_t out[kWidth];
+  alignas(64) std::uint32_t out[kPictureWidth];
   // Bytes 0 to 2 of each pixel's four, sixteen pixels into 48 bytes.
   alignas(64) static constexpr std::uint8_t kPackBytes[64] = {
       0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28,
@@ -83,7 +67,7 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
   const __m512i own = _mm512_set1_epi32(kOwnRow);
   std::uint32_t seed = pass.seed;
 
-  for (int y = 1; y < kHeight - 1; ++y) {
+  for (int y = 1; y < kPictureHeight - 1; ++y) {
     const RowSources sources = SourcesOf(pass, y);
     const __m512i seeds = _mm512_set1_epi32(static_cast<int>(seed));
     StartRow(sources, out);
@@ -135,10 +119,8 @@ VESTREL_AVX512 std::uint32_t StepAvx512(const Pass& pass) {
     }
     StoreTail(out, screenRow);
 
-    if (pass.window) WriteWindowRow(out, pass.window.pixels + pass.window.pitch * static_cast<std::size_t>(y));
     seed = NextRowSeed(seed);
   }
-  if (pass.window) _mm_sfence();  // the streamed pixels reach memory before the window is shown
   return seed;
 }
 

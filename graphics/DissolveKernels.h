@@ -8,15 +8,14 @@
 #include <cstring>
 
 #include "host/Random.h"
-#include "runtime/Application.h"
 #include "runtime/FormLayout.h"
 
 namespace Dissolve {
 
 // The stage's surfaces are the picture area's size.
-constexpr int kWidth = Runtime::kPictureWidth;
-constexpr int kHeight = Runtime::kPictureHeight;
-constexpr int kInnerWidth = kWidth - 2;
+using Runtime::kPictureHeight;
+using Runtime::kPictureWidth;
+constexpr int kInnerWidth = kPictureWidth - 2;
 constexpr int kDrawsPerRow = 3 * kInnerWidth;
 // RandomBelow(3) of a seed s is floor(3 s / 2^32): 0 up to this bound, 1 up to the next, else 2.
 constexpr std::uint32_t kThirdBound = 0x55555555u;     // largest s with 3 s < 2^32
@@ -72,12 +71,10 @@ constexpr Draw DrawOf(std::uint32_t seed, std::size_t k) {
 }
 
 // One pass, as the wide kernels take it: the row addresses of both 600 x 400 surfaces, base is
-// screen[0] and every row of both lies within 2^30 bytes of it; window, when given, gets rows 1 to
-// 398 as 32-bit pixels. Returns the seed after the pass.
+// screen[0] and every row of both lies within 2^30 bytes of it. Returns the seed after the pass.
 struct Pass {
   std::uint8_t* const* screen;
   const std::uint8_t* const* page;
-  Runtime::DirectPixels window;
   std::uint32_t seed;
 };
 
@@ -95,8 +92,8 @@ inline RowSources SourcesOf(const Pass& pass, int y) {
   RowSources sources{{pass.screen[y - 1], pass.screen[y], pass.screen[y + 1], pass.page[y - 1], pass.page[y],
                       pass.page[y + 1]},
                      {},
-                     pass.screen[y + 2 < kHeight ? y + 2 : kHeight - 1],
-                     pass.page[y + 2 < kHeight ? y + 2 : kHeight - 1]};
+                     pass.screen[y + 2 < kPictureHeight ? y + 2 : kPictureHeight - 1],
+                     pass.page[y + 2 < kPictureHeight ? y + 2 : kPictureHeight - 1]};
   const auto base = reinterpret_cast<std::uintptr_t>(pass.screen[0]);
   for (int i = 0; i < 6; ++i) {
     sources.offsets[i] = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(sources.rows[i]) - base);
@@ -126,8 +123,8 @@ inline void FinishRow(const RowSources& sources, std::uint32_t seed, std::uint32
       out[k + 1] = pixel;
     }
   }
-  out[kWidth - 1] = 0;
-  std::memcpy(out + kWidth - 1, sources.rows[kOwnRow] + 3 * (kWidth - 1), 3);
+  out[kPictureWidth - 1] = 0;
+  std::memcpy(out + kPictureWidth - 1, sources.rows[kOwnRow] + 3 * (kPictureWidth - 1), 3);
 }
 
 // The last inner pixels of a finished row into the screen, after the kernel's vector stores.

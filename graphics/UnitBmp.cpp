@@ -53,8 +53,8 @@ const std::vector<Host::TTextLayout>& PageLayouts(const Image::TBitmap& surface)
 
 // True when a surface is 600 x 400 and its row table is its own, so the dissolve stays inside it.
 bool SurfaceReady(Image::TBitmap& bitmap, const MyCg::RowTable& rows) {
-  return bitmap.Width() == kStageWidth && bitmap.Height() == kStageHeight && rows.size() == kStageHeight &&
-         rows.front() == Image::RowAddress(bitmap, 0) && rows.back() == Image::RowAddress(bitmap, kStageHeight - 1);
+  return bitmap.Width() == Runtime::kPictureWidth && bitmap.Height() == Runtime::kPictureHeight && rows.size() == Runtime::kPictureHeight &&
+         rows.front() == Image::RowAddress(bitmap, 0) && rows.back() == Image::RowAddress(bitmap, Runtime::kPictureHeight - 1);
 }
 
 // The dissolve needs both surfaces: before CreateStageSurfaces and after FreeStageSurfaces a frame
@@ -67,9 +67,9 @@ void CreateStageSurfaces() {
   stage.screen = Image::TBitmap();
   stage.cg = Image::TBitmap();
   stage.page = Image::TBitmap();
-  MyCg::FillSurface(stage.screen, stage.screenRows, kStageWidth, Image::RGB(0, 0, 0), kStageHeight);
-  MyCg::ResizeSurface(stage.cg, stage.cgRows, kStageWidth, kStageHeight);
-  MyCg::ResizeSurface(stage.page, stage.pageRows, kStageWidth, kStageHeight);
+  MyCg::FillSurface(stage.screen, stage.screenRows, Runtime::kPictureWidth, Image::RGB(0, 0, 0), Runtime::kPictureHeight);
+  MyCg::ResizeSurface(stage.cg, stage.cgRows, Runtime::kPictureWidth, Runtime::kPictureHeight);
+  MyCg::ResizeSurface(stage.page, stage.pageRows, Runtime::kPictureWidth, Runtime::kPictureHeight);
   stage.composeCount = 0;
   stage.pictureName.clear();
 }
@@ -86,8 +86,8 @@ void FreeStageSurfaces() {
 
 void ShowCg(const std::string& name) {
   // Only the part the stage keeps is decoded; on error the picture is left as it was.
-  Host::LoadBitmapFile(stage.cg, "dat\\" + name, Image::KeptArea{kStageWidth, kStageHeight});
-  MyCg::ResizeSurface(stage.cg, stage.cgRows, kStageWidth, kStageHeight);
+  Host::LoadBitmapFile(stage.cg, "dat\\" + name, Image::KeptArea{Runtime::kPictureWidth, Runtime::kPictureHeight});
+  MyCg::ResizeSurface(stage.cg, stage.cgRows, Runtime::kPictureWidth, Runtime::kPictureHeight);
   stage.pictureName = name;
   ComposePage();
 }
@@ -119,25 +119,10 @@ Image::TFont TextFont() {
 
 void RenderFrame() {
   DrawTextLines(stage.screen, TextMode::boxed);
-  // Where the window offers its pixels, the dissolve writes rows 1 to 398 there as it goes; then
-  // only the border rows and the text cells, which the clear pass changes afterwards, are converted.
-  const bool written = StageReady() && Dissolve::Step(stage.screenRows, stage.pageRows, Runtime::DirectPaintBox());
+  DissolveStep();
   DrawTextLines(stage.screen, TextMode::clear);
-  if (!written) {
-    Runtime::BitBlt(Runtime::PaintBox(), 0, 0, kStageWidth, kStageHeight, stage.screen, 0, 0, Image::TRasterOp::SRCCOPY);
-    return;
-  }
-  Runtime::PresentPaintBox(stage.screen, AreasLeftToConvert().All());
-}
-
-FrameAreas AreasLeftToConvert() {
-  FrameAreas frame;
-  frame.areas[frame.count++] = {0, 0, 0, 0, kStageWidth, 1};
-  frame.areas[frame.count++] = {0, kStageHeight - 1, 0, kStageHeight - 1, kStageWidth, 1};
-  for (const Host::TTextLayout& line : PageLayouts(stage.screen)) {
-    if (line.Cell().width > 0) frame.areas[frame.count++] = line.Cell();
-  }
-  return frame;
+  Runtime::BitBlt(Runtime::PaintBox(), 0, 0, Runtime::kPictureWidth, Runtime::kPictureHeight, stage.screen, 0, 0,
+                  Image::TRasterOp::SRCCOPY);
 }
 
 void DissolveStep() {

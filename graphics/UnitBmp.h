@@ -1,9 +1,6 @@
 // graphics/UnitBmp.h -- the stage: screen, picture and page surfaces, page composition, the dissolve frame.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <span>
 #include <string>
 
 #include "graphics/MyCg.h"
@@ -17,8 +14,6 @@ enum class TextMode { boxed, clear };
 
 // The stage's layout: 600 x 400 surfaces; line i of the page text with the top-left corner of its
 // cell at (kTextLeft, kTextTop + kTextLineStep * i), in TextFont(), boxed in white on the page.
-constexpr int kStageWidth = Runtime::kPictureWidth;
-constexpr int kStageHeight = Runtime::kPictureHeight;
 constexpr int kTextLeft = 50;
 constexpr int kTextTop = 300;
 constexpr int kTextLineStep = 20;
@@ -39,17 +34,7 @@ void ComposePage();
 // Draws the page text buffer's lines at (50, 300 + 20 i), 14 points bold black, boxed in white or clear.
 void DrawTextLines(Image::TBitmap& surface, TextMode mode);
 // One frame: boxed text into the screen, dissolve, clear text, copy to the window's paint box.
-// Where the window offers its pixels and a wide dissolve kernel runs, the dissolve writes rows 1
-// to 398 there and only AreasLeftToConvert are converted.
 void RenderFrame();
-// What a frame whose dissolve wrote the window still converts: rows 0 and 399 and the text cells
-// (those the clear pass changes after the dissolve).
-struct FrameAreas {
-  std::array<Image::BlitArea, 2 + UnitCommon::kMaxTextLines> areas{};
-  std::size_t count = 0;
-  std::span<const Image::BlitArea> All() const { return {areas.data(), count}; }
-};
-FrameAreas AreasLeftToConvert();
 // One dissolve pass over the inner pixels of the screen towards the page, in place, rows 1 to 398
 // and columns 1 to 598 in order, each pixel drawing r, dy and dx from the one generator: byte for
 // byte what the plain pixel-by-pixel walk gives, leaving the generator where that walk leaves it.

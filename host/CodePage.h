@@ -17,9 +17,20 @@ std::string Utf8FromCp932(std::string_view cp932);
 // Converts code page 932 bytes to Unicode code points; invalid sequences become U+FFFD.
 std::u32string CodePointsFromCp932(std::string_view cp932);
 
+// Code page 932's lead bytes, the first bytes of its double-byte characters, lie in two ranges.
+constexpr unsigned char kFirstLeadBytes[2] = {0x81, 0xE0};
+constexpr unsigned char kLastLeadBytes[2] = {0x9F, 0xFC};
+constexpr int kLeadByteCount = (kLastLeadBytes[0] - kFirstLeadBytes[0] + 1) + (kLastLeadBytes[1] - kFirstLeadBytes[1] + 1);
+
 // True for a code page 932 lead byte (0x81-0x9F, 0xE0-0xFC).
 constexpr bool IsLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+  return (byte >= kFirstLeadBytes[0] && byte <= kLastLeadBytes[0]) ||
+         (byte >= kFirstLeadBytes[1] && byte <= kLastLeadBytes[1]);
+}
+// The place of a lead byte among all of them, 0 to kLeadByteCount - 1.
+constexpr int LeadByteIndex(unsigned char lead) {
+  return lead <= kLastLeadBytes[0] ? lead - kFirstLeadBytes[0]
+                                   : lead - kFirstLeadBytes[1] + (kLastLeadBytes[0] - kFirstLeadBytes[0] + 1);
 }
 
 // The character walk through code page 932 text: the length in bytes of the character that
@@ -47,6 +58,12 @@ void VisitCharacterChunks(std::string_view text, std::size_t chunkBytes, Visit v
 // byte announces when that many continuation bytes follow, else 1, so a stray byte never swallows
 // the characters after it.
 std::size_t Utf8CharacterLength(std::string_view text);
+
+// UTF-8 itself: a code point appended as its bytes (one to four), and the code point of the
+// `length` bytes at the start of text (as Utf8CharacterLength measures them), or -1 when they are no
+// valid encoding (overlong, a surrogate, past U+10FFFF), which conversions refuse as iconv does.
+void AppendUtf8(std::string& out, char32_t codePoint);
+long DecodeUtf8(std::string_view text, std::size_t length);
 
 // True when two code page 932 strings are equal ignoring the case of the letters A to Z. A
 // double-byte character must match exactly: its trail byte is never folded like a letter.

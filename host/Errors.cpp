@@ -11,13 +11,13 @@ namespace {
 
 std::string TextFileMessage(int code) {
   switch (code) {
-    case 2: return Cp932("ファイルが見つかりません");
-    case 3: return Cp932("不正なファイル名です");
-    case 4: return Cp932("オープンしたファイルが多すぎます");
-    case 5: return Cp932("ファイルへのアクセスが拒否されました");
-    case 100: return Cp932("ファイルの末尾以降を読み込みました");
-    case 101: return Cp932("ディスクがいっぱいです");
-    case 106: return Cp932("入力値が数値ではありません");
+    case TextFileError::kFileNotFound: return Cp932("ファイルが見つかりません");
+    case TextFileError::kBadFileName: return Cp932("不正なファイル名です");
+    case TextFileError::kTooManyOpenFiles: return Cp932("オープンしたファイルが多すぎます");
+    case TextFileError::kAccessDenied: return Cp932("ファイルへのアクセスが拒否されました");
+    case TextFileError::kReadPastEnd: return Cp932("ファイルの末尾以降を読み込みました");
+    case TextFileError::kDiskFull: return Cp932("ディスクがいっぱいです");
+    case TextFileError::kNotANumber: return Cp932("入力値が数値ではありません");
     default: return Cp932("I/O エラー (" + std::to_string(code) + ")");
   }
 }

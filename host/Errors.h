@@ -41,7 +41,9 @@ class TextFileError : public HostError {
   // A file larger than a reader takes is reported as the platform reports running out of memory.
   static constexpr int kFileTooLarge = kNotEnoughMemory;
   static constexpr int kReadFault = 30;
+  static constexpr int kReadPastEnd = 100;
   static constexpr int kDiskFull = 101;
+  static constexpr int kNotANumber = 106;
 
   explicit TextFileError(int code);
   int Code() const { return code_; }

@@ -31,6 +31,18 @@ InputFile::InputFile(const std::string& path) {
   Open(native);
 }
 
+long long InputFile::Read(std::span<std::uint8_t> buffer) {
+  if (error_ != 0) return -1;
+  std::size_t used = 0;
+  while (used < buffer.size()) {
+    const long long got = ReadSome(buffer.subspan(used));
+    if (got < 0) return -1;
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  return static_cast<long long>(used);
+}
+
 std::string ReadTextFile(const std::string& path) {
   InputFile file(path);
   if (!file.IsOpen()) throw TextFileError(file.Error());

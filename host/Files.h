@@ -35,6 +35,8 @@ class InputFile {
  private:
   // The platform's part of opening: the file at a file-system path, refused unless regular.
   void Open(const std::string& nativePath);
+  // The platform's one read: up to buffer.size() bytes, 0 at the end, -1 with error_ set on failure.
+  long long ReadSome(std::span<std::uint8_t> buffer);
 
   // The platform's handle: a file descriptor, or a Windows file handle; kNoHandle while none is open
   // (-1 is both an invalid descriptor and INVALID_HANDLE_VALUE).

@@ -3,33 +3,25 @@
 
 #include <cstdint>
 #include <string>
-
-// The platform's standard calling convention for the functions of a library the program binds:
-// __stdcall on 32-bit Windows, the C convention elsewhere.
-#if defined(_WIN32) && defined(__i386__)
-#define HOST_STDCALL __stdcall
-#else
-#define HOST_STDCALL
-#endif
+#include <string_view>
+#include <vector>
 
 namespace Host {
 
-// The ending of a library's file name on this platform.
-#ifdef _WIN32
-inline constexpr char kLibrarySuffix[] = ".dll";
-#else
-inline constexpr char kLibrarySuffix[] = ".so";
-#endif
+// A library's file name on this platform: name + ".so", or name + ".dll" on Windows.
+std::string LibraryFileName(std::string_view name);
 
-// True when a library can be looked for at a file-system path: a file is there, or (on the web,
-// which has no shared libraries) the path is kBuiltInLibrary.
+// The places the program looks for a library that goes with it, as absolute file-system paths,
+// first choice first. Linux: only the one installed with the player (the library folder of the
+// installation that holds the running program), never one from a story's folder or the current
+// folder, since opening a library runs its code. Windows: the story's own dat\ (stories bring
+// their library there). The web, which has no shared libraries: the place of the library linked
+// into the program.
+std::vector<std::string> LibraryPlaces(std::string_view name);
+
+// True when a library can be looked for at a file-system path: a file is there, or it is the
+// place of a library linked into the program.
 bool LibraryExists(const std::string& nativePath);
-
-#ifdef VESTREL_BUILT_IN_LIBRARY
-// Where a build without shared libraries (the web) links the stand-in MIDI library in:
-// DynamicLibrary opens it at this path only.
-inline constexpr char kBuiltInLibrary[] = VESTREL_BUILT_IN_LIBRARY;
-#endif
 
 // From here on the process loads system libraries from the system folder only, never from the
 // program's folder or the current one (where a story may bring a library of the same name). Call

@@ -374,6 +374,7 @@ void DecodeRow(std::span<const std::uint8_t> source, std::uint8_t* dest, std::si
                const Layout& layout, const Palette& palette, const BitFieldChannels* channels) {
   const std::size_t present = std::min(width, source.size() * 8 / static_cast<std::size_t>(layout.bitCount));
   const std::uint8_t* in = source.data();
+  if (destBytes == 0) return;  // an empty kept area: dest may be null
   std::memset(dest + present * 3, 0, destBytes - present * 3);
   if (present == 0) return;
   switch (layout.bitCount) {
@@ -471,6 +472,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
     x = std::min(x + count, width);
   };
 
+  if (out.rows.empty()) return;  // an empty kept area: nothing to write, and data() may be null
   std::memset(out.rows.data(), 0, out.rows.size());
   selectRow();
   std::size_t pos = 0;

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#ifdef GGS_BUILT_IN
+#include "midi/BuiltIn.h"
+#endif
+
 // The library's functions use the platform's standard calling convention: __stdcall on Windows,
 // where GuruGuruSMF.def exports them under their plain names. The player's tests also build it with
 // the C convention (GGS_CDECL), as some stories' libraries are built.
@@ -57,3 +61,16 @@ GGS_EXPORT std::int32_t GGS_CALL GGSFree() {
 // ("GGSSetDevice(-1, 0)", "GGSStop()", "GGSFree()"), and forgetting them.
 GGS_EXPORT const char* GGS_CALL GGSStandInCalls() { return player.calls.c_str(); }
 GGS_EXPORT void GGS_CALL GGSStandInClearCalls() { player.calls.clear(); }
+
+#ifdef GGS_BUILT_IN
+std::span<const GGSBuiltInFunction> GGSBuiltInFunctions() {
+  static const GGSBuiltInFunction functions[] = {
+      {"GGSSetDevice", reinterpret_cast<void*>(&GGSSetDevice)},
+      {"GGSStop", reinterpret_cast<void*>(&GGSStop)},
+      {"GGSFree", reinterpret_cast<void*>(&GGSFree)},
+      {"GGSStandInCalls", reinterpret_cast<void*>(&GGSStandInCalls)},
+      {"GGSStandInClearCalls", reinterpret_cast<void*>(&GGSStandInClearCalls)},
+  };
+  return functions;
+}
+#endif

@@ -92,6 +92,15 @@ void InitializeApplication(std::unique_ptr<Backend> backend) {
   app.panel = TPanel();
 }
 
+bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
+                      const std::function<bool()>& ready) {
+  InitializeApplication(std::move(backend));
+  SetTitle(title);
+  if (ready && !ready()) return false;
+  CreateForm(form);
+  return true;
+}
+
 void FinalizeApplication() {
   ApplicationState& app = State();
   app.form = nullptr;
@@ -167,7 +176,13 @@ void CallHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (...) {
-    ShowErrorBox(Host::ErrorMessage(std::current_exception()));
+    // Saying it may fail in turn (out of memory again, a box that cannot be shown): then one line
+    // on standard error is all there is, and dispatching still goes on.
+    try {
+      ShowErrorBox(Host::ErrorMessage(std::current_exception()));
+    } catch (...) {
+      std::fputs("vestrel: an error could not be shown in a box\n", stderr);
+    }
   }
 }
 
@@ -178,15 +193,9 @@ std::uint32_t timeGetTime() { return CurrentBackend().Milliseconds(); }
 TPaintBox& PaintBox() { return *State().paintBox; }
 
 void BitBlt(TPaintBox&, int x, int y, int width, int height, const Image::TBitmap& source, int sx, int sy, Image::TRasterOp) {
-  const Image::BlitArea area = Image::ClipBlit(TPaintBox::kWidth, TPaintBox::kHeight, x, y, width, height, source.Width(),
+  const Image::BlitArea area = Image::ClipBlit(kPictureWidth, kPictureHeight, x, y, width, height, source.Width(),
                                  source.Height(), sx, sy);
   if (area.width > 0 && area.height > 0) CurrentBackend().Present(source, area);
-}
-
-DirectPixels DirectPaintBox() { return CurrentBackend().DirectPaintBox(); }
-
-void PresentPaintBox(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
-  CurrentBackend().PresentDirect(source, areas);
 }
 
 void SetCaption(const std::string& caption) {

@@ -2,10 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "image/Bitmap.h"
@@ -25,21 +23,9 @@ struct Size {
 
 constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
-// The paint box's pixels inside the window, for a frame to write itself: 32 bits each, 0x00RRGGBB,
-// row y at pixels + y * pitch; pixels is null where the backend offers none.
-struct DirectPixels {
-  std::uint8_t* pixels = nullptr;
-  std::size_t pitch = 0;
-  explicit operator bool() const { return pixels != nullptr; }
-};
-
 // The picture area of the main window (kPictureWidth x kPictureHeight). It keeps no pixels of its
 // own: what is copied into it goes straight to the window backend, which shows it.
-class TPaintBox {
- public:
-  static constexpr int kWidth = kPictureWidth;
-  static constexpr int kHeight = kPictureHeight;
-};
+class TPaintBox {};
 
 // The panel of the main window that holds the paint box (a child of the client area).
 class TPanel {
@@ -78,6 +64,11 @@ class TForm {
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
 // posted messages, no form, the panel hidden). Tests call it again to start afresh.
 void InitializeApplication(std::unique_ptr<Backend> backend);
+// The program's start-up sequence: InitializeApplication with the backend, SetTitle; then, when
+// ready() agrees (the player binds its MIDI library there), CreateForm. False, with no window,
+// when ready() refused.
+bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
+                      const std::function<bool()>& ready = {});
 // The end: forgets the form and releases the backend (closing its window).
 void FinalizeApplication();
 // An exception no handler caught: a task-modal box captioned "アプリケーション エラー" with the
@@ -120,12 +111,6 @@ std::uint32_t timeGetTime();
 TPaintBox& PaintBox();
 void BitBlt(TPaintBox& destination, int x, int y, int width, int height, const Image::TBitmap& source, int sx,
             int sy, Image::TRasterOp op = Image::TRasterOp::SRCCOPY);
-
-// The paint box's 32-bit pixels in the window, where the backend offers them (see Backend), for a
-// frame to write directly; then PresentPaintBox converts only the given areas of the source and
-// shows the paint box.
-DirectPixels DirectPaintBox();
-void PresentPaintBox(const Image::TBitmap& source, std::span<const Image::BlitArea> areas);
 
 // Window properties used by the form.
 void SetCaption(const std::string& caption);  // cp932

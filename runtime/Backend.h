@@ -54,14 +54,6 @@ class Backend {
   // box) into the paint box at the area's corner and shows it: the one conversion of a frame into
   // what the window shows.
   virtual void Present(const Image::TBitmap& source, const Image::BlitArea& area) = 0;
-  // The paint box's 32-bit pixels, offered only while the window keeps its pixels in that format
-  // and the whole paint box is visible; none otherwise. Valid until the next call into the backend.
-  virtual DirectPixels DirectPaintBox() { return {}; }
-  // After a frame has written the direct pixels: converts only the given areas of the source into
-  // them (each clipped as for Present) and shows the whole paint box.
-  virtual void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
-    for (const Image::BlitArea& area : areas) Present(source, area);
-  }
   // Stops any waveform sound the program plays, at once.
   virtual void StopWaveSound() = 0;
 };

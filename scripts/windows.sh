@@ -78,6 +78,9 @@ if $run_tests; then
   wineserver -k 2>/dev/null || true
   wineserver -p60 </dev/null >/dev/null 2>&1
   "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1
-  ctest --test-dir "$build" -j"$jobs" --output-on-failure
+  # Wine itself now and then crashes while a finished test program exits (the test has printed
+  # PASSED, then the process ends with SIGSEGV): a failed test runs once more. A fault of ours
+  # fails again.
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure --repeat until-pass:2
 fi
 echo "$zip_file"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "host/Files.h"
 #include "host/Library.h"
+#include "host/Paths.h"
 
 namespace MyMidi {
 namespace {
@@ -29,23 +29,7 @@ MidiState& State() {
 
 }  // namespace
 
-std::vector<std::string> LibraryPlaces() {
-#if defined(VESTREL_BUILT_IN_LIBRARY)
-  // A build without shared libraries (the web) links the stand-in in.
-  return {Host::kBuiltInLibrary};
-#elif defined(VESTREL_MIDI_DIR_FROM_PLAYER)
-  // Only the library installed with the player. Opening a shared object runs its constructors, so
-  // one taken from the story's folder or the current one would run code that came with the story;
-  // and stories come from Windows with a DLL, so a .so there would gain nothing.
-  const std::string programFolder = Host::ProgramFolder();
-  if (programFolder.empty()) return {};
-  // The installation's LIBDIR/vestrel seen from its BINDIR; the build tree has the same layout.
-  return {Host::AbsolutePath(programFolder + "/" VESTREL_MIDI_DIR_FROM_PLAYER "/" + kLibraryName)};
-#else
-  // On Windows the story brings its library in dat\.
-  return {Host::AbsolutePath(Host::NativePath(std::string("dat\\") + kLibraryName))};
-#endif
-}
+std::vector<std::string> LibraryPlaces() { return Host::LibraryPlaces(kLibraryBaseName); }
 
 bool MidiLoadFirst(const std::vector<std::string>& places) {
   for (const std::string& place : places) {

@@ -8,15 +8,13 @@
 
 namespace MyMidi {
 
-// The library's file name: GuruGuruSMF.so beside the player, or on Windows GuruGuruSMF.dll in a
-// story's dat folder.
-inline const std::string kLibraryName = std::string("GuruGuruSMF") + Host::kLibrarySuffix;
+// The library's name, and its file name on this platform (GuruGuruSMF.so, GuruGuruSMF.dll).
+inline constexpr const char* kLibraryBaseName = "GuruGuruSMF";
+inline const std::string kLibraryName = Host::LibraryFileName(kLibraryBaseName);
 
-// The places the player looks for the library, as absolute file-system paths: the stand-in that
-// comes with the player, in LIBDIR/vestrel/ of the installation that holds the running program,
-// never a library from the story's folder or the current one. On Windows only the story's own
-// dat\GuruGuruSMF.dll: a story brings its library there. On the web only the stand-in linked into
-// the program, at Host::kBuiltInLibrary.
+// The places the player looks for the library, as absolute file-system paths: where the platform
+// keeps the library that goes with the player (Host::LibraryPlaces: on Linux the stand-in
+// installed with it, on Windows the story's own dat\GuruGuruSMF.dll, on the web the linked-in one).
 std::vector<std::string> LibraryPlaces();
 // Binds the library from the first of the places where one exists (Host::LibraryExists). When
 // none holds one, nothing is bound and LoadError says so, naming every place looked at.

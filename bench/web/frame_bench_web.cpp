@@ -55,7 +55,7 @@ int main() {
         UnitBmp::DrawTextLines(UnitBmp::ScreenSurface(), UnitBmp::TextMode::clear);
       }),
       Measure("present", [] {
-        Runtime::BitBlt(Runtime::PaintBox(), 0, 0, Runtime::TPaintBox::kWidth, Runtime::TPaintBox::kHeight, UnitBmp::ScreenSurface(), 0, 0);
+        Runtime::BitBlt(Runtime::PaintBox(), 0, 0, Runtime::kPictureWidth, Runtime::kPictureHeight, UnitBmp::ScreenSurface(), 0, 0);
       }),
       Measure("frame", [] { UnitBmp::RenderFrame(); }),
   };

@@ -53,20 +53,15 @@ InputFile::~InputFile() {
   if (handle_ != kNoHandle) close(Descriptor(handle_));
 }
 
-long long InputFile::Read(std::span<std::uint8_t> buffer) {
-  if (error_ != 0) return -1;
-  std::size_t used = 0;
-  while (used < buffer.size()) {
-    ssize_t got = read(Descriptor(handle_), buffer.data() + used, buffer.size() - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
+long long InputFile::ReadSome(std::span<std::uint8_t> buffer) {
+  for (;;) {
+    const ssize_t got = read(Descriptor(handle_), buffer.data(), buffer.size());
+    if (got >= 0) return got;
+    if (errno != EINTR) {
       error_ = TextFileCode(errno);
       return -1;
     }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
   }
-  return static_cast<long long>(used);
 }
 
 }  // namespace Host

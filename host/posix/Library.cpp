@@ -1,4 +1,4 @@
-// host/posix/Library.cpp -- dynamic libraries through the system loader.
+// host/posix/Library.cpp -- dynamic libraries through the system loader, and where the player's own lie.
 #include "host/Library.h"
 
 #include <dlfcn.h>
@@ -6,6 +6,15 @@
 #include "host/Paths.h"
 
 namespace Host {
+
+std::string LibraryFileName(std::string_view name) { return std::string(name) + ".so"; }
+
+std::vector<std::string> LibraryPlaces(std::string_view name) {
+  // The installation's library folder as seen from the program's; a build tree has the same layout.
+  const std::string programFolder = ProgramFolder();
+  if (programFolder.empty()) return {};
+  return {AbsolutePath(programFolder + "/" VESTREL_LIBRARY_DIR_FROM_PROGRAM "/" + LibraryFileName(name))};
+}
 
 bool LibraryExists(const std::string& nativePath) { return NativeFileExists(nativePath); }
 
@@ -40,14 +49,5 @@ void DynamicLibrary::Close() {
   if (handle_ != nullptr) dlclose(handle_);
   handle_ = nullptr;
 }
-
-// The loader searches no program or current folder for a library named without a path.
-void RestrictLibrarySearch() {}
-
-// One calling convention: plain calls.
-std::int32_t CallLibraryFunction(void* function, std::int32_t first, std::int32_t second) {
-  return reinterpret_cast<std::int32_t (*)(std::int32_t, std::int32_t)>(function)(first, second);
-}
-std::int32_t CallLibraryFunction(void* function) { return reinterpret_cast<std::int32_t (*)()>(function)(); }
 
 }  // namespace Host

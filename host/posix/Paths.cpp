@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -78,11 +79,12 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
   // Exact spellings first: UTF-8, then the raw bytes that archives from Windows leave behind.
   if (EntryExists(Join(folder, utf8))) return utf8;
   if (name != utf8 && EntryExists(Join(folder, name))) return name;
-  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return {};
+  // Closed however the look-up ends, a conversion that throws included.
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  if (!listing) return {};
   std::string found;
   int matches = 0;
-  while (const dirent* entry = readdir(listing)) {
+  while (const dirent* entry = readdir(listing.get())) {
     const std::string_view entryName = entry->d_name;
     // The entry's raw bytes, or its UTF-8 name converted, against the program's name.
     const std::optional<std::string> converted = Cp932Name(entryName);
@@ -91,7 +93,6 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
       found = entryName;
     }
   }
-  closedir(listing);
   return matches == 1 ? found : std::string();
 }
 

@@ -6,22 +6,6 @@
 #include "host/web/Cp932Table.h"
 
 namespace Host {
-namespace {
-
-// The code point of the UTF-8 sequence of `length` bytes at the start of text, or -1 when it is
-// no valid encoding (overlong, a surrogate, past U+10FFFF): iconv refuses those too.
-long DecodeUtf8(std::string_view text, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (length == 1) return byte(0) < 0x80 ? byte(0) : -1;
-  if (length == 4 && byte(0) >= 0xF8) return -1;
-  long codePoint = byte(0) & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (byte(i) & 0x3F);
-  constexpr long kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) return -1;
-  return codePoint;
-}
-
-}  // namespace
 
 std::string Cp932(std::string_view utf8) {
   std::string out;

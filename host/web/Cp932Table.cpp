@@ -16,15 +16,13 @@ struct Encoding {
 
 #include "host/web/Cp932Data.inc"
 
-int LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
-
 }  // namespace
 
 char16_t DecodeSingle(unsigned char byte) { return kSingleBytes[byte]; }
 
 char16_t DecodePair(unsigned char lead, unsigned char trail) {
   if (!Host::IsLeadByte(lead) || trail < kFirstTrail || trail > kLastTrail) return kNoCharacter;
-  return kDoubleBytes[LeadIndex(lead) * kTrailCount + (trail - kFirstTrail)];
+  return kDoubleBytes[Host::LeadByteIndex(lead) * kTrailCount + (trail - kFirstTrail)];
 }
 
 int Encode(char32_t codePoint) {

@@ -9,12 +9,11 @@ namespace Cp932Table {
 // basic plane, and U+FFFF is none.
 constexpr char16_t kNoCharacter = 0xFFFF;
 
-// The pairs the tables hold: the lead bytes (Host::IsLeadByte: 0x81-0x9F, 0xE0-0xFC) with the
-// trail bytes 0x40-0xFC.
+// The pairs the tables hold: the lead bytes (Host::IsLeadByte, in the order of
+// Host::LeadByteIndex) with the trail bytes 0x40-0xFC.
 constexpr int kFirstTrail = 0x40;
 constexpr int kLastTrail = 0xFC;
 constexpr int kTrailCount = kLastTrail - kFirstTrail + 1;
-constexpr int kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
 
 // The code point of a single byte, or kNoCharacter (lead bytes, 0x80, 0xA0, 0xFD-0xFF).
 char16_t DecodeSingle(unsigned char byte);

@@ -57,21 +57,15 @@ InputFile::~InputFile() {
   if (handle_ != kNoHandle) CloseHandle(FileHandle(handle_));
 }
 
-long long InputFile::Read(std::span<std::uint8_t> buffer) {
-  if (error_ != 0) return -1;
-  std::size_t used = 0;
-  while (used < buffer.size()) {
-    // ReadFile takes 32-bit counts: large buffers are filled in pieces.
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - used, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(FileHandle(handle_), buffer.data() + used, want, &got, nullptr)) {
-      error_ = TextFileCode(GetLastError());
-      return -1;
-    }
-    if (got == 0) break;
-    used += got;
+long long InputFile::ReadSome(std::span<std::uint8_t> buffer) {
+  // ReadFile takes 32-bit counts: large buffers are filled in pieces.
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+  DWORD got = 0;
+  if (!ReadFile(FileHandle(handle_), buffer.data(), want, &got, nullptr)) {
+    error_ = TextFileCode(GetLastError());
+    return -1;
   }
-  return static_cast<long long>(used);
+  return got;
 }
 
 }  // namespace Host

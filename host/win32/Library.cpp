@@ -28,6 +28,12 @@ std::string SystemMessage(DWORD code) {
 
 }  // namespace
 
+std::string LibraryFileName(std::string_view name) { return std::string(name) + ".dll"; }
+
+std::vector<std::string> LibraryPlaces(std::string_view name) {
+  return {AbsolutePath(NativePath("dat\\" + LibraryFileName(name)))};
+}
+
 bool LibraryExists(const std::string& nativePath) { return NativeFileExists(nativePath); }
 
 void RestrictLibrarySearch() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "image/Xrgb.h"
 #include "runtime/Application.h"
@@ -67,6 +68,10 @@ void OffscreenBackend::Record(std::string operation) {
 }
 
 void OffscreenBackend::ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) {
+  if (failingBoxes_ > 0) {
+    --failingBoxes_;
+    throw std::bad_alloc();
+  }
   boxes_.push_back({kind, text, caption});
   Record("MessageBox " + caption);
 }
@@ -109,53 +114,14 @@ void OffscreenBackend::SetPanel(int left, int top, int width, int height, bool v
 Image::TBitmap OffscreenBackend::GreyPaintBox() {
   Image::TBitmap paintBox;
   paintBox.SetPixelFormat(Image::TPixelFormat::pf24bit);
-  paintBox.SetSize(TPaintBox::kWidth, TPaintBox::kHeight);
+  paintBox.SetSize(kPictureWidth, kPictureHeight);
   std::memset(paintBox.Pixels(), kPanelGrey, paintBox.Stride() * static_cast<std::size_t>(paintBox.Height()));
   return paintBox;
-}
-
-void OffscreenBackend::OfferDirectPixels(bool offer) {
-  offerDirect_ = offer;
-  if (!offer || !direct_.empty()) return;
-  direct_.resize(kDirectPitch * TPaintBox::kHeight);
-  Image::ConvertToXrgb(paintBox_.Pixels(), paintBox_.Stride(), direct_.data(), kDirectPitch, TPaintBox::kWidth,
-                TPaintBox::kHeight);
 }
 
 void OffscreenBackend::Present(const Image::TBitmap& source, const Image::BlitArea& area) {
   ++presents_;
   BitBlt(paintBox_, area.x, area.y, area.width, area.height, source, area.sx, area.sy);
-  if (!direct_.empty()) {
-    Image::ConvertToXrgb(paintBox_.Pixels() + paintBox_.Stride() * static_cast<std::size_t>(area.y) + 3 * area.x,
-                  paintBox_.Stride(), direct_.data() + kDirectPitch * static_cast<std::size_t>(area.y) + 4 * area.x,
-                  kDirectPitch, area.width, area.height);
-  }
-}
-
-DirectPixels OffscreenBackend::DirectPaintBox() {
-  const bool whole = panelVisible_ && panel_.width >= TPaintBox::kWidth && panel_.height >= TPaintBox::kHeight;
-  if (!offerDirect_ || !whole) return {};
-  return {direct_.data(), kDirectPitch};
-}
-
-void OffscreenBackend::PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) {
-  if (direct_.empty()) {
-    Backend::PresentDirect(source, areas);
-    return;
-  }
-  ++presents_;
-  ++directPresents_;
-  for (const Image::BlitArea& area : areas) {
-    Image::ConvertToXrgb(source.Pixels() + source.Stride() * static_cast<std::size_t>(area.sy) + 3 * area.sx,
-                  source.Stride(), direct_.data() + kDirectPitch * static_cast<std::size_t>(area.y) + 4 * area.x,
-                  kDirectPitch, area.width, area.height);
-  }
-  // What the window shows is the direct pixels, whoever wrote them.
-  for (int y = 0; y < TPaintBox::kHeight; ++y) {
-    const std::uint8_t* from = direct_.data() + kDirectPitch * static_cast<std::size_t>(y);
-    std::uint8_t* to = paintBox_.Pixels() + paintBox_.Stride() * static_cast<std::size_t>(y);
-    for (int x = 0; x < TPaintBox::kWidth; ++x) std::memcpy(to + 3 * x, from + 4 * x, 3);
-  }
 }
 
 void OffscreenBackend::StopWaveSound() {

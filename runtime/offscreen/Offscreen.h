@@ -38,17 +38,11 @@ class OffscreenBackend : public Backend {
 
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   void ClearBoxes() { boxes_.clear(); }
+  // The next count boxes cannot be shown: each raises std::bad_alloc, as a box does when memory ran out.
+  void FailBoxes(int count) { failingBoxes_ = count; }
   int PresentCount() const { return presents_; }
-  // Of those, the presents after a frame wrote the direct pixels.
-  int DirectPresentCount() const { return directPresents_; }
   // What the 600 x 400 paint box shows: the panel's grey until something is presented into it.
   const Image::TBitmap& PaintBoxPixels() const { return paintBox_; }
-  // Offers the paint box's pixels directly, 32 bits each, as a window whose surface keeps that
-  // format does (while the panel shows the whole paint box); PaintBoxPixels then shows what they hold.
-  void OfferDirectPixels(bool offer);
-  // The direct pixels (600 x 400, kDirectPitch bytes a row), the panel's grey until written.
-  static constexpr std::size_t kDirectPitch = 4 * kPictureWidth;
-  const std::vector<std::uint8_t>& DirectPixelBytes() const { return direct_; }
   int WaveStopCount() const { return waveStops_; }
   bool WindowShown() const { return shown_; }
   const std::string& WindowCaption() const { return caption_; }
@@ -85,8 +79,6 @@ class OffscreenBackend : public Backend {
   void ShowMainWindow() override;
   void SetPanel(int left, int top, int width, int height, bool visible) override;
   void Present(const Image::TBitmap& source, const Image::BlitArea& area) override;
-  DirectPixels DirectPaintBox() override;
-  void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) override;
   void StopWaveSound() override;
 
  private:
@@ -103,13 +95,11 @@ class OffscreenBackend : public Backend {
   std::uint32_t now_ = 0;
   std::deque<Scheduled> fed_;
   std::vector<ShownBox> boxes_;
+  int failingBoxes_ = 0;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
   Image::TBitmap paintBox_ = GreyPaintBox();
-  bool offerDirect_ = false;
-  std::vector<std::uint8_t> direct_;
   int presents_ = 0;
-  int directPresents_ = 0;
   int waveStops_ = 0;
   bool shown_ = false;
   std::string caption_;

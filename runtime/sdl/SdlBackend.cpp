@@ -364,31 +364,6 @@ class SdlBackend : public Backend {
     if (ConvertArea(*surface, source, area, target) && shown_) SDL_UpdateWindowSurfaceRects(window_, &target, 1);
   }
 
-  DirectPixels DirectPaintBox() override {
-    SDL_Surface* surface = WindowSurface();
-    if (surface == nullptr || !PaintBoxDirect(*surface)) return {};
-    const auto pitch = static_cast<std::size_t>(surface->pitch);
-    return {static_cast<std::uint8_t*>(surface->pixels) + pitch * static_cast<std::size_t>(panel_.y) +
-                4 * static_cast<std::size_t>(panel_.x),
-            pitch};
-  }
-
-  void PresentDirect(const Image::TBitmap& source, std::span<const Image::BlitArea> areas) override {
-    SDL_Surface* surface = WindowSurface();
-    if (surface == nullptr) return;
-    if (!PaintBoxDirect(*surface)) {
-      // The direct pixels were not this surface's: the whole picture is converted instead.
-      const Image::BlitArea all = Image::ClipBlit(kPictureWidth, kPictureHeight, 0, 0, source.Width(), source.Height(),
-                                    source.Width(), source.Height(), 0, 0);
-      if (all.width > 0 && all.height > 0) Present(source, all);
-      return;
-    }
-    SDL_Rect target;
-    for (const Image::BlitArea& area : areas) ConvertArea(*surface, source, area, target);
-    SDL_Rect box{panel_.x, panel_.y, kPictureWidth, kPictureHeight};
-    if (shown_) SDL_UpdateWindowSurfaceRects(window_, &box, 1);
-  }
-
   // The program starts no waveform sound and opens no audio device, so nothing plays to stop.
   void StopWaveSound() override {}
 
@@ -449,13 +424,6 @@ class SdlBackend : public Backend {
                         surface.format->format, to, surface.pitch);
     }
     return true;
-  }
-
-  // The paint box may be written directly: 32-bit pixels in memory, the whole box visible.
-  bool PaintBoxDirect(const SDL_Surface& surface) const {
-    return panelVisible_ && surface.format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(&surface) &&
-           panel_.w >= kPictureWidth && panel_.h >= kPictureHeight && panel_.x >= 0 && panel_.y >= 0 &&
-           panel_.x + kPictureWidth <= surface.w && panel_.y + kPictureHeight <= surface.h;
   }
 
   // Shows the window surface again, after an expose or a change of the background.

@@ -207,6 +207,24 @@ TEST_F(ApplicationTest, EveryExceptionFromAHandlerReachesTheErrorBoxAndTheProgra
   }
 }
 
+// Out of memory, and the box that would say so cannot be shown either: the handler ends, nothing
+// escapes the dispatch, and the next click is handled as usual.
+TEST_F(ApplicationTest, AnErrorBoxThatCannotBeShownStopsNothing) {
+  int clicks = 0;
+  form_.onClick = [&] {
+    if (++clicks == 1) throw std::bad_alloc();
+  };
+  Runtime::CreateForm(form_);
+  backend_->FailBoxes(1);
+  backend_->FeedClick();
+  backend_->FeedClick();
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(Runtime::PumpMessages());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "vestrel: an error could not be shown in a box\n");
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(backend_->Boxes().empty());
+}
+
 TEST(RandomBelow, MatchesValuesWorkedOutByHand) {
   // seed := seed * 134775813 + 1 (mod 2^32); result := (seed * n) >> 32.
   struct Step {

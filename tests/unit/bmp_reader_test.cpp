@@ -617,6 +617,22 @@ TEST(DecodeBmp, RunLengthData) {
   }
 }
 
+// A kept area with nothing in it: no rows or empty rows to write, and the same checks as ever.
+TEST(DecodeBmp, EmptyKeptAreasDecodeToNothing) {
+  const BmpFields plain = Rgb24(3, 2);
+  const BmpFields runs = RunLength(8, 3, 2, {3, 1, 0, 0, 2, 2, 1, 3, 0, 1});
+  for (const BmpFields* bmp : {&plain, &runs}) {
+    for (const Image::KeptArea area : {Image::KeptArea{0, 2}, Image::KeptArea{3, 0}, Image::KeptArea{0, 0}}) {
+      SCOPED_TRACE(std::to_string(bmp->compression) + ": " + std::to_string(area.width) + " x " +
+                   std::to_string(area.height));
+      const Image::DecodedBitmap picture = Image::DecodeBmp(WriteBmp(*bmp), area);
+      EXPECT_EQ(picture.width, area.width);
+      EXPECT_EQ(picture.height, area.height);
+      EXPECT_TRUE(picture.rows.empty());
+    }
+  }
+}
+
 // ---- header variants ----
 
 TEST(DecodeBmp, ShortOs2HeaderReadsMissingFieldsAsZero) {

@@ -24,8 +24,8 @@ using Testing::At;
 using Testing::Bytes;
 using Testing::Pixel;
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 400;
+constexpr int kWidth = Runtime::kPictureWidth;
+constexpr int kHeight = Runtime::kPictureHeight;
 
 // Fills a surface with noise from a private generator, so the pixels are all different-ish.
 void FillNoise(Image::TBitmap& bitmap, std::uint32_t seed) {
@@ -95,24 +95,9 @@ TEST_F(Dissolve, StepEqualsThePlainWalkByteForByteForSeveralSeeds) {
   }
 }
 
-// What the window shows of a 24-bit row: 0x00RRGGBB per pixel.
-std::vector<std::uint32_t> XrgbRow(const std::uint8_t* row) {
-  std::vector<std::uint32_t> pixels(kWidth);
-  for (int x = 0; x < kWidth; ++x) {
-    pixels[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(row[3 * x]) |
-                                          static_cast<std::uint32_t>(row[3 * x + 1]) << 8 |
-                                          static_cast<std::uint32_t>(row[3 * x + 2]) << 16;
-  }
-  return pixels;
-}
-
-// Every kernel this machine runs, against the plain walk: the screen byte for byte, the
-// generator's end state, and for the wide kernels rows 1 to 398 of a window written on the way
-// (rows 0 and 399 and the padding past each row untouched).
-TEST_F(Dissolve, EveryKernelEqualsThePlainWalkAndWritesTheWindowRows) {
-  // Rows of every alignment: the window's rows are streamed where they are aligned for it.
-  constexpr std::size_t kPitch = 4 * kWidth + 36;
-  constexpr std::uint8_t kUntouched = 0xA5;
+// Every kernel this machine runs, against the plain walk: the screen byte for byte and the
+// generator's end state.
+TEST_F(Dissolve, EveryKernelEqualsThePlainWalk) {
   for (::Dissolve::Kernel kernel : ::Dissolve::AvailableKernels()) {
     for (std::uint32_t seed : {0u, 16u, 12345u, 0x80000000u, 0xFFFFFFFFu, 86399999u}) {
       SCOPED_TRACE(std::string(::Dissolve::KernelName(kernel)) + " seed " + std::to_string(seed));
@@ -125,25 +110,10 @@ TEST_F(Dissolve, EveryKernelEqualsThePlainWalkAndWritesTheWindowRows) {
       for (int step = 0; step < 2; ++step) Reference::DissolveStep(expectedRows, UnitBmp::PageRows());
       const std::uint32_t expectedSeed = Host::RandomSeed();
 
-      std::vector<std::uint8_t> window(kPitch * kHeight, kUntouched);
       Host::SetRandomSeed(seed);
-      ::Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows());
-      const bool wrote = ::Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows(), {window.data(), kPitch});
+      for (int step = 0; step < 2; ++step) ::Dissolve::StepWith(kernel, UnitBmp::ScreenRows(), UnitBmp::PageRows());
       EXPECT_EQ(Host::RandomSeed(), expectedSeed);
       ASSERT_TRUE(Bytes(UnitBmp::ScreenSurface()) == Bytes(expected));
-      ASSERT_EQ(wrote, kernel != ::Dissolve::Kernel::portable);
-      if (!wrote) continue;
-      for (int y = 0; y < kHeight; ++y) {
-        const std::uint8_t* row = window.data() + kPitch * static_cast<std::size_t>(y);
-        if (y == 0 || y == kHeight - 1) {
-          ASSERT_EQ(std::count(row, row + kPitch, kUntouched), static_cast<std::ptrdiff_t>(kPitch)) << "row " << y;
-          continue;
-        }
-        std::vector<std::uint32_t> shown(kWidth);
-        std::memcpy(shown.data(), row, 4 * kWidth);
-        ASSERT_TRUE(shown == XrgbRow(expectedRows[static_cast<std::size_t>(y)])) << "row " << y;
-        ASSERT_EQ(std::count(row + 4 * kWidth, row + kPitch, kUntouched), 36) << "row " << y;
-      }
     }
   }
 }
@@ -278,17 +248,6 @@ class FrameAgainstReference : public Testing::StageTest {
     }
   }
 
-  // The direct pixels against the screen: 0x00RRGGBB, row by row.
-  void ExpectDirectPixelsShowTheScreen() {
-    const std::vector<std::uint8_t>& direct = backend_->DirectPixelBytes();
-    for (int y = 0; y < kHeight; ++y) {
-      std::vector<std::uint32_t> shown(kWidth);
-      std::memcpy(shown.data(), direct.data() + Runtime::OffscreenBackend::kDirectPitch * static_cast<std::size_t>(y),
-                  4 * kWidth);
-      ASSERT_TRUE(shown == XrgbRow(Image::RowAddress(UnitBmp::ScreenSurface(), y))) << "row " << y;
-    }
-  }
-
   Image::TBitmap expected_;
   MyCg::RowTable expectedRows_;
 };
@@ -305,30 +264,6 @@ TEST_F(FrameAgainstReference, LinesChangedWithoutANewPictureAreDrawnAnew) {
   ASSERT_NO_FATAL_FAILURE(ExpectFrames(1));
   SetLines({"a", Host::Cp932("三行に"), "back to three lines"});
   ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
-}
-
-// Where the window offers its 32-bit pixels, the wide kernels write them during the dissolve and
-// the present converts only the border rows and the text cells: the window shows what the full
-// conversion shows, frame after frame, through page changes and a hidden panel in between.
-TEST_F(FrameAgainstReference, WindowWrittenByTheDissolveShowsWhatTheFullConversionShows) {
-  backend_->OfferDirectPixels(true);
-  Runtime::Panel().SetBounds(0, 0, kWidth, kHeight);
-  Runtime::Panel().SetVisible(true);
-  SetLines({Host::Cp932("窓へ直に書く"), "Direct pixels, second line", Host::Cp932("三行目だ")});
-  ASSERT_NO_FATAL_FAILURE(ExpectFrames(3));
-  ASSERT_NO_FATAL_FAILURE(ExpectDirectPixelsShowTheScreen());
-  const bool wide = ::Dissolve::KernelFor(UnitBmp::ScreenRows(), UnitBmp::PageRows()) != ::Dissolve::Kernel::portable;
-  EXPECT_EQ(backend_->DirectPresentCount(), wide ? 3 : 0);
-
-  SetLines({"Shorter"});
-  ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
-  Runtime::Panel().SetVisible(false);  // the window's pixels are not offered: the full conversion
-  ASSERT_NO_FATAL_FAILURE(ExpectFrames(1));
-  Runtime::Panel().SetVisible(true);
-  SetLines({Host::Cp932("また二行"), "and longer than the one before it"});
-  ASSERT_NO_FATAL_FAILURE(ExpectFrames(2));
-  ASSERT_NO_FATAL_FAILURE(ExpectDirectPixelsShowTheScreen());
-  EXPECT_EQ(backend_->DirectPresentCount(), wide ? 7 : 0);
 }
 
 TEST_F(Dissolve, FrameDrawsTheTextCrispOnTop) {

@@ -18,6 +18,7 @@
 #include "sound/MyMidi.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
+#include "tests/support/StandIn.h"
 
 namespace {
 
@@ -43,13 +44,8 @@ class FormTest : public Testing::OffscreenTest {
     // Outside what SeedRandom can give (milliseconds of a day), so seeding always shows.
     Host::SetRandomSeed(0xFFFFFFFFu);
     ASSERT_TRUE(MyMidi::MidiLoad(kStandInLibrary)) << MyMidi::LoadError();
+    // From no calls on, whatever an earlier test in this process made.
     ASSERT_TRUE(standIn_.Open(kStandInLibrary)) << standIn_.Error();
-    callsOfStandIn_ = reinterpret_cast<const char*(HOST_STDCALL*)()>(standIn_.Symbol("GGSStandInCalls"));
-    ASSERT_NE(callsOfStandIn_, nullptr);
-    // Start from no calls, whatever an earlier test in this process made.
-    auto clearCalls = reinterpret_cast<void(HOST_STDCALL*)()>(standIn_.Symbol("GGSStandInClearCalls"));
-    ASSERT_NE(clearCalls, nullptr);
-    clearCalls();
   }
 
   void TearDown() override {
@@ -63,10 +59,9 @@ class FormTest : public Testing::OffscreenTest {
   }
 
   // The calls the stand-in MIDI library received, one line each.
-  std::string StandInCalls() const { return callsOfStandIn_(); }
+  std::string StandInCalls() const { return standIn_.Calls(); }
 
-  Host::DynamicLibrary standIn_;
-  const char*(HOST_STDCALL* callsOfStandIn_)() = nullptr;
+  Testing::StandInCalls standIn_;
 };
 
 TEST_F(FormTest, FormCreateRunsItsStepsInOrder) {

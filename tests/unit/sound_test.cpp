@@ -12,6 +12,7 @@
 #include "sound/MyMidi.h"
 #include "sound/MyWave.h"
 #include "tests/support/OffscreenTest.h"
+#include "tests/support/StandIn.h"
 
 namespace {
 
@@ -57,20 +58,15 @@ TEST_F(SoundTest, MidiLoadFailuresNameTheFile) {
 
 TEST_F(SoundTest, MidiHooksReachTheLibraryWithTheirArguments) {
   ASSERT_TRUE(MyMidi::MidiLoad(kStandInLibrary)) << MyMidi::LoadError();
-  Host::DynamicLibrary library;
-  ASSERT_TRUE(library.Open(kStandInLibrary));
-  auto calls = reinterpret_cast<const char*(HOST_STDCALL*)()>(library.Symbol("GGSStandInCalls"));
-  auto clearCalls = reinterpret_cast<void(HOST_STDCALL*)()>(library.Symbol("GGSStandInClearCalls"));
-  ASSERT_NE(calls, nullptr);
-  ASSERT_NE(clearCalls, nullptr);
-  clearCalls();
+  Testing::StandInCalls standIn;
+  ASSERT_TRUE(standIn.Open(kStandInLibrary)) << standIn.Error();
   MyMidi::MidiInit();
-  EXPECT_STREQ(calls(), "GGSSetDevice(-1, 0)\n");
+  EXPECT_EQ(standIn.Calls(), "GGSSetDevice(-1, 0)\n");
   MyMidi::MidiStop();
-  EXPECT_STREQ(calls(), "GGSSetDevice(-1, 0)\nGGSStop()\n");
+  EXPECT_EQ(standIn.Calls(), "GGSSetDevice(-1, 0)\nGGSStop()\n");
   MyMidi::MidiFree();
   // GGSFree is the last call into the library.
-  EXPECT_STREQ(calls(), "GGSSetDevice(-1, 0)\nGGSStop()\nGGSStop()\nGGSFree()\n");
+  EXPECT_EQ(standIn.Calls(), "GGSSetDevice(-1, 0)\nGGSStop()\nGGSStop()\nGGSFree()\n");
   MyMidi::MidiUnload();
   EXPECT_FALSE(MyMidi::MidiLoaded());
 }

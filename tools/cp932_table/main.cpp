@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\n// The code point of each lead and trail byte pair, lead by lead (0x81-0x9F, 0xE0-0xFC), trail\n"
               "// by trail (0x40-0xFC); kNoCharacter where the pair is no character.\n");
-  std::printf("constexpr char16_t kDoubleBytes[kLeadCount * kTrailCount] = {");
+  std::printf("constexpr char16_t kDoubleBytes[Host::kLeadByteCount * kTrailCount] = {");
   PrintRow(pairs, " 0x%04X,");
   std::printf("\n};\n");
 

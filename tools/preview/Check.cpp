@@ -46,7 +46,7 @@ class PictureChecker {
     try {
       // The part of it the stage keeps, as the player loads it.
       Image::TBitmap bitmap;
-      Host::LoadBitmapFile(bitmap, path, Image::KeptArea{UnitBmp::kStageWidth, UnitBmp::kStageHeight});
+      Host::LoadBitmapFile(bitmap, path, Image::KeptArea{Runtime::kPictureWidth, Runtime::kPictureHeight});
       return std::nullopt;
     } catch (const Host::HostError& error) {
       const std::string verdict = Host::FileExists(path) ? " is rejected by the picture reader: " : " is missing: ";
@@ -143,10 +143,10 @@ std::vector<std::string> CheckStoryFile() {
       }
     } else if (kind == UnitStory::LineKind::text) {
       const int width = Host::TextWidth(font, line);
-      if (UnitBmp::kTextLeft + width > UnitBmp::kStageWidth) {
+      if (UnitBmp::kTextLeft + width > Runtime::kPictureWidth) {
         report.Add(LineJustRead(), "text line is " + std::to_string(width) +
                                        " pixels wide and runs off the right edge (" +
-                                       std::to_string(UnitBmp::kStageWidth - UnitBmp::kTextLeft) + " pixels fit)");
+                                       std::to_string(Runtime::kPictureWidth - UnitBmp::kTextLeft) + " pixels fit)");
       }
     }
   };

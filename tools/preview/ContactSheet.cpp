@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "runtime/FormLayout.h"
 #include "tools/preview/Output.h"
 
 namespace Preview {
@@ -36,7 +37,8 @@ void WriteStep(std::ostringstream& out, const StepRecord& record) {
   out << "<figure class=\"step\" id=\"step-" << record.step << "\">\n";
   if (record.image) {
     const std::string image = HtmlEscape(*record.image);
-    out << "<a href=\"" << image << "\"><img src=\"" << image << "\" width=\"600\" height=\"400\" alt=\""
+    out << "<a href=\"" << image << "\"><img src=\"" << image << "\" width=\"" << Runtime::kPictureWidth
+        << "\" height=\"" << Runtime::kPictureHeight << "\" alt=\""
         << HtmlEscape(label) << "\"></a>\n";
   } else {
     out << "<div class=\"none\">no page composed in this step</div>\n";

@@ -31,11 +31,9 @@ Session StartSession() {
   Session session;
   auto backend = std::make_unique<Runtime::OffscreenBackend>();
   session.backend = backend.get();
-  Runtime::InitializeApplication(std::move(backend));
-  Runtime::SetTitle(UnitForm::kApplicationTitle);
   UnitStory::ResetStory();
   session.form = std::make_unique<UnitForm::TFormMain>();
-  Runtime::CreateForm(*session.form);
+  Runtime::StartApplication(std::move(backend), UnitForm::kApplicationTitle, *session.form);
   return session;
 }
 

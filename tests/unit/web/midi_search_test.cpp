@@ -11,14 +11,16 @@
 
 namespace {
 
+const std::string kStandInLibrary = VESTREL_STAND_IN_LIBRARY;
+
 class MidiSearchTest : public Testing::OffscreenTest {};
 
 TEST_F(MidiSearchTest, OnlyTheBuiltInStandInIsBound) {
-  EXPECT_EQ(MyMidi::LibraryPlaces(), std::vector<std::string>{Host::kBuiltInLibrary});
+  EXPECT_EQ(MyMidi::LibraryPlaces(), std::vector<std::string>{kStandInLibrary});
   // A story bringing its own library changes nothing.
   WriteDat(MyMidi::kLibraryName, "not a library\n");
   ASSERT_TRUE(MyMidi::MidiLoad()) << MyMidi::LoadError();
-  EXPECT_EQ(MyMidi::LibraryFile(), Host::kBuiltInLibrary);
+  EXPECT_EQ(MyMidi::LibraryFile(), kStandInLibrary);
   MyMidi::MidiUnload();
 
   const std::string storyLibrary = (StoryFolder() / "dat" / MyMidi::kLibraryName).string();
@@ -30,7 +32,7 @@ TEST_F(MidiSearchTest, OnlyTheBuiltInStandInIsBound) {
 
 TEST_F(MidiSearchTest, TheBuiltInLibraryHasTheStandInsFunctionsOnly) {
   Host::DynamicLibrary library;
-  ASSERT_TRUE(library.Open(Host::kBuiltInLibrary)) << library.Error();
+  ASSERT_TRUE(library.Open(kStandInLibrary)) << library.Error();
   for (const char* name : {"GGSSetDevice", "GGSStop", "GGSFree", "GGSStandInCalls", "GGSStandInClearCalls"}) {
     EXPECT_NE(library.Symbol(name), nullptr) << name;
   }
