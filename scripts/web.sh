@@ -57,6 +57,9 @@ if [ ! -f "$freetype/src/base/ftbase.c" ]; then
   dpkg-source --no-check -x "$apt_dir"/source/freetype_*.dsc "$freetype" >/dev/null
 fi
 
+# The page's zip reader (zip.js), locked in web/package-lock.json.
+(cd "$root/web" && npm ci --no-audit --no-fund --silent)
+
 echo "== Web build (warnings are errors)"
 build="$root/build/web"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/wasm32-emscripten.cmake" \

@@ -40,6 +40,8 @@ Module.webWindow = (() => {
   const queue = [];
   let wake = null;       // resolves the wait in progress, if any
   let boxOpen = false;
+  let openBox = null;    // the box's dialog while one is up
+  let closed = false;    // the program has ended, or the page has left it: nothing more is drawn
   let frames = 0;
   const listeners = [];
 
@@ -88,13 +90,15 @@ Module.webWindow = (() => {
       ok.textContent = kText.ok;
       dialog.append(title, message, ok);
       document.body.append(dialog);
+      openBox = dialog;
       boxOpen = true;
       queue.length = 0;
-      let closed = false;
+      let dismissed = false;
       const close = () => {
-        if (closed) return;
-        closed = true;
+        if (dismissed) return;
+        dismissed = true;
         dialog.remove();
+        openBox = null;
         boxOpen = false;
         queue.length = 0;
         resolve();
@@ -140,8 +144,10 @@ Module.webWindow = (() => {
       HEAP32.set(event, pointer >> 2);
       return 1;
     },
-    // Resolves when input arrives or after timeoutMs (never, for a negative timeout).
+    // Resolves when input arrives or after timeoutMs (never, for a negative timeout, or once the
+    // window is closed: a program the page has left stays suspended until it is dropped).
     wait(timeoutMs) {
+      if (closed) return new Promise(() => {});
       if (queue.length > 0) return Promise.resolve();
       return new Promise((resolve) => {
         let timer = null;
@@ -155,22 +161,24 @@ Module.webWindow = (() => {
     },
     box,
     fill(grey) {
-      if (!context) return;
+      if (!context || closed) return;
       context.fillStyle = `rgb(${grey}, ${grey}, ${grey})`;
       context.fillRect(0, 0, canvas.width, canvas.height);
     },
     present(pointer, x, y, width, height) {
-      if (!context) return;
+      if (!context || closed) return;
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
       context.putImageData(new ImageData(pixels, width, height), x, y);
       frames += 1;
       canvas.dispatchEvent(new CustomEvent('vestrelframe', { detail: { frame: frames } }));
     },
-    // Detaches from the page once the program has ended.
+    // Detaches from the page for good, once the program has ended or the page leaves it.
     close() {
+      closed = true;
+      if (openBox) openBox.remove();
       for (const remove of listeners.splice(0)) remove();
       queue.length = 0;
-      if (wake) wake();
+      wake = null;
     },
   };
 })();

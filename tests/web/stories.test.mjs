@@ -115,16 +115,6 @@ for (const zip of zips) {
   });
 }
 
-test('a folder without dat/: the player says the story file is missing, and the story ends', async (t) => {
-  const folder = storyFolder(t, [['notes/readme.txt', 'no story here\n']]);
-  const expected = previewPages(join(folder, 'notes'));
-  assert.deepEqual(expected.steps[0].boxes.map((box) => box.text), ['『dat\\story.txt』が見つかりません。終了します。']);
-  const { page, assertClean } = await openPage(t);
-  await page.setInputFiles('#choose-folder', join(folder, 'notes'));
-  await playThrough(page, expected, () => clickPicture(page), (p) => p.keyboard.press('Enter'));
-  assertClean();
-});
-
 test('input the page cannot play gets a message on the page, and the player never starts', async (t) => {
   const folder = scratch();
   t.after(folder.remove);

@@ -1,5 +1,8 @@
-// web/page/screens.js -- the page's screens: the start screen with its message line, the stage with
-// the picture, and the screen that says how the story ended.
+// web/page/screens.js -- the page's screens: the start screen with its message line, the loading
+// screen with the progress of each part, the stage with the picture, the screen that says how the
+// story ended, and the notice of a new version.
+import { megabytes } from './stories.js';
+
 const $ = (id) => document.getElementById(id);
 
 // Every sentence this module says to the reader.
@@ -8,11 +11,23 @@ export const kText = {
   exitCode: (code) => `The player stopped with exit code ${code}.`,
   stopped: () => 'The player stopped.',
   wentWrong: (detail) => `Something went wrong: ${detail}`,
+  program: () => 'The player',
+  face: () => 'The font',
+  story: () => 'The story',
+  waiting: () => 'Waiting',
+  received: (received) => `${megabytes(received)} received`,
+  receivedOf: (received, total) => `${megabytes(received)} of ${megabytes(total)}`,
+  unpacking: (received, total) => `Unpacking: ${megabytes(received)} of ${megabytes(total)}`,
+  ready: () => 'Ready',
+  failed: () => 'Failed',
 };
 
-const kScreens = ['start', 'stage', 'ended'];
+const kScreens = ['start', 'loading', 'stage', 'ended'];
+// What stops the loading screen's rows from following their progress.
+const unwatch = [];
 
 export function showScreen(name) {
+  if (name !== 'loading') for (const stop of unwatch.splice(0)) stop();
   for (const screen of kScreens) $(screen).hidden = screen !== name;
 }
 
@@ -27,6 +42,58 @@ export function say(text) {
 // The size of the largest story, in the start screen's note.
 export function showLimit(size) {
   $('limit').textContent = size;
+}
+
+// The start and end screens' choices: taken away while a story loads or plays.
+export function enableChoices(enabled) {
+  for (const control of document.querySelectorAll('.choices button, .choices input')) control.disabled = !enabled;
+}
+
+// What a part's progress (download.js) says in words, and how full its bar is (null: not known).
+function describe(progress) {
+  const { phase, received, total } = progress;
+  switch (phase) {
+    case 'downloading':
+      return total > 0 ? [kText.receivedOf(received, total), received / total] : [kText.received(received), null];
+    case 'unpacking':
+      return [kText.unpacking(received, total), total > 0 ? received / total : null];
+    case 'done':
+      return [kText.ready(), 1];
+    case 'failed':
+      return [kText.failed(), 0];
+    default:
+      return [kText.waiting(), null];
+  }
+}
+
+// The loading screen, at once, for the parts { program, face, story } (each a Progress), kept up to
+// date as they change until the next screen is shown.
+export function showLoading(parts) {
+  for (const stop of unwatch.splice(0)) stop();
+  const rows = $('loading-rows');
+  rows.replaceChildren();
+  for (const [name, progress] of Object.entries(parts)) {
+    const label = document.createElement('span');
+    label.className = 'label';
+    label.textContent = kText[name]();
+    const bar = document.createElement('progress');
+    bar.max = 1;
+    bar.setAttribute('aria-label', kText[name]());
+    const detail = document.createElement('span');
+    detail.className = 'detail';
+    const update = () => {
+      const [words, share] = describe(progress);
+      detail.textContent = words;
+      if (share === null) bar.removeAttribute('value');
+      else bar.value = share;
+    };
+    update();
+    progress.addEventListener('change', update);
+    unwatch.push(() => progress.removeEventListener('change', update));
+    rows.append(label, bar, detail);
+  }
+  showScreen('loading');
+  $('loading-title').focus();
 }
 
 // The end screen: the story ended with `code`, or the player stopped with `error`.
@@ -44,8 +111,13 @@ export function showEnded({ code = 0, error = null }) {
   $('play-again').focus();
 }
 
-export function disableChoices() {
-  for (const control of document.querySelectorAll('.choices button, .choices input')) control.disabled = true;
+// The notice that a new version is ready; `reload` is called when the reader asks for it.
+export function showUpdate(reload) {
+  $('update').hidden = false;
+  $('update-reload').onclick = () => {
+    $('update-reload').disabled = true;
+    reload();
+  };
 }
 
 // The canvas is scaled by CSS to fit; at a whole number of device pixels per picture pixel it is

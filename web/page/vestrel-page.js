@@ -1,11 +1,19 @@
 // web/page/vestrel-page.js -- the page's entry: the reader's choices (folder, files, zip, a drop, the
 // sample or ?story=NAME.zip) wired to the story sources (stories.js), the player (player.js) and the
-// screens (screens.js); the service worker registered for offline use.
-import { createPlayer, loadFace, loadProgram, nameDecoder, runPlayer } from './player.js';
-import { canvas, disableChoices, fitPicture, say, showEnded, showLimit, showScreen } from './screens.js';
+// screens (screens.js), one story at a time; the offline copy (offline.js).
+import { Progress } from './download.js';
+import { keepOffline } from './offline.js';
 import {
-  StoryError, fromAddress, fromDatFiles, fromDrop, fromFolderPicker, fromZipFile, kStoryLimit, megabytes,
+  LoadError, createPlayer, faceProgress, loadFace, loadProgram, nameDecoder, programProgress, runPlayer,
+} from './player.js';
+import {
+  canvas, enableChoices, fitPicture, say, showEnded, showLimit, showLoading, showScreen, showUpdate,
+} from './screens.js';
+import {
+  StoryError, fromAddress, fromDatFiles, fromDrop, fromFolderPicker, fromZipFile, kStoryCache, kStoryLimit, megabytes,
+  takeDrop,
 } from './stories.js';
+import { unzipInWorker } from './unzip.js';
 
 // Every sentence this module says to the reader.
 const kText = {
@@ -15,64 +23,68 @@ const kText = {
 
 const $ = (id) => document.getElementById(id);
 
-let lastStory = null;
+// One story at a time: while one loads or plays, another start is ignored.
+let busy = false;
+let lastFiles = null;
 
-// Gets the story (getStory resolves with a story of stories.js), then plays it in a fresh player
-// and shows how it ended. A story the page cannot use is said on the start screen.
-async function playAndReport(getStory) {
-  let story;
-  try {
-    story = await getStory();
-  } catch (error) {
-    say(error instanceof StoryError ? error.message : kText.unreadable(error.message));
-    return;
-  }
-  lastStory = story;
+// What the story sources need of the page: the worker that unpacks zips, and the stories kept for
+// offline reading (where the browser has a cache for the page).
+async function sourceOptions(progress) {
+  const stories = typeof caches === 'object' ? await caches.open(kStoryCache).catch(() => null) : null;
+  return { unzip: unzipInWorker, stories, online: () => navigator.onLine, progress };
+}
+
+// Plays a story: getStory(options) resolves with a story of stories.js. The loading screen shows
+// at once with the progress of the player, the font and the story; a story the page cannot use,
+// or a player that cannot load, is said on the start screen; the end screen says how it ended.
+async function play(getStory) {
+  if (busy) return;
+  busy = true;
+  enableChoices(false);
   $('message').hidden = true;
-  let player;
-  let files;
+  const storyProgress = new Progress();
+  showLoading({ program: programProgress, face: faceProgress, story: storyProgress });
   try {
-    [player] = await Promise.all([createPlayer(canvas()), loadFace()]);
-    files = await story.files(nameDecoder(player));
-  } catch (error) {
-    if (error instanceof StoryError) {
-      say(error.message);
-      return;
-    }
-    showEnded({ error });
-    return;
-  }
-  showScreen('stage');
-  try {
+    const story = await getStory(await sourceOptions(storyProgress));
+    const [player] = await Promise.all([createPlayer(canvas()), loadFace()]);
+    const files = await story.files(nameDecoder(player));
+    storyProgress.set({ phase: 'done' });
+    // A story is kept for offline reading only once it has been read whole.
+    await story.keep().catch((error) => console.warn('The story was not kept for offline reading:', error.message));
+    lastFiles = files;
+    showScreen('stage');
     showEnded({ code: await runPlayer(player, files) });
   } catch (error) {
-    showEnded({ error });
+    if (error instanceof StoryError || error instanceof LoadError) say(error.message);
+    else if ($('stage').hidden) say(kText.unreadable(error.message));
+    else showEnded({ error });
+  } finally {
+    document.title = 'Vestrel';
+    busy = false;
+    enableChoices(true);
   }
-  document.title = 'Vestrel';
 }
 
 function start() {
   showLimit(megabytes(kStoryLimit));
   fitPicture();
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('No offline copy:', error.message));
-  }
 
   const picked = (input, read) => input.addEventListener('change', () => {
-    const chosen = input.files;
-    if (chosen && chosen.length > 0) playAndReport(() => read(chosen));
+    // The chosen files, taken before the input is emptied for the next choice.
+    const chosen = [...(input.files || [])];
+    if (chosen.length > 0) play((options) => read(chosen, options));
     input.value = '';
   });
   picked($('choose-folder'), fromFolderPicker);
   picked($('choose-files'), fromDatFiles);
-  picked($('choose-zip'), (chosen) => fromZipFile(chosen[0]));
-  $('play-sample').addEventListener('click', () => playAndReport(() => fromAddress('sample.zip', document.baseURI)));
-  $('play-again').addEventListener('click', () => playAndReport(async () => lastStory));
+  picked($('choose-zip'), (chosen, options) => fromZipFile(chosen[0], options));
+  $('play-sample').addEventListener('click', () => play((options) => fromAddress('sample.zip', document.baseURI, options)));
+  $('play-again').addEventListener('click', () => play(async () => ({ files: async () => lastFiles, keep: async () => {} })));
   $('choose-another').addEventListener('click', () => say(''));
 
   // A drop anywhere on the start or end screen plays what was dropped.
   let dragDepth = 0;
-  const accepting = () => $('stage').hidden;
+  const accepting = () => !busy;
   document.addEventListener('dragenter', (event) => {
     if (!accepting()) return;
     event.preventDefault();
@@ -88,20 +100,24 @@ function start() {
     event.preventDefault();
     dragDepth = 0;
     $('drop-hint').hidden = true;
-    if (accepting()) playAndReport(() => fromDrop(event.dataTransfer));
+    // What was dropped can be read only while the drop is handled: it is taken now.
+    if (accepting()) {
+      const dropped = takeDrop(event.dataTransfer);
+      play((options) => fromDrop(dropped, options));
+    }
   });
 
-  // Fetch the player and the face while the reader chooses.
-  loadProgram().catch(() => {});
-  loadFace().catch(() => {});
+  // The player and the face come at once, while the reader chooses; the offline copy is made
+  // once they are here, so that its downloads do not compete with them.
+  Promise.allSettled([loadProgram(), loadFace()]).then(() => keepOffline(showUpdate));
 
   const story = new URLSearchParams(location.search).get('story');
-  if (story) playAndReport(() => fromAddress(story, document.baseURI));
+  if (story) play((options) => fromAddress(story, document.baseURI, options));
 }
 
 if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
   say(kText.noWebAssembly());
-  disableChoices();
+  enableChoices(false);
 } else {
   start();
 }

@@ -1,12 +1,13 @@
 // tests/web/unit/zip-writer.mjs -- writes small zip archives for the page's tests, each field open to
 // a change, so a case can break exactly one thing.
-import { deflateRawSync } from 'node:zlib';
+import { crc32, deflateRawSync } from 'node:zlib';
 
 // entries: { name (string or Buffer), data (Buffer), method (8 deflate, default; 0 stored),
-// utf8 (flag the name as UTF-8), flags (added), size / compressedSize (what the directory says,
-// default the truth), compressed (the bytes stored as its data, instead of data deflated), sameDataAs (index of an earlier entry whose header and data this one shares),
-// zip64 (sizes and offset in a zip64 extra field) }. Options: { comment, zip64End (the end
-// records in zip64 form), endChange(buffer, endOffset) to alter the end record }.
+// utf8 (flag the name as UTF-8), flags (added), size / compressedSize (what the directory and the
+// local header say, default the truth), crc (default the data's CRC-32), compressed (the bytes
+// stored as its data, instead of data deflated), sameDataAs (index of an earlier entry whose header
+// and data this one shares), zip64 (sizes and offset in a zip64 extra field) }. Options: { comment, zip64End (the end
+// records in zip64 form) }.
 export function makeZip(entries, options = {}) {
   const parts = [];
   let offset = 0;
@@ -27,16 +28,17 @@ export function makeZip(entries, options = {}) {
       local.writeUInt16LE(20, 4);
       local.writeUInt16LE(flags, 6);
       local.writeUInt16LE(method, 8);
-      local.writeUInt32LE(compressed.length, 18);
-      local.writeUInt32LE(data.length, 22);
+      local.writeUInt32LE(entry.crc ?? crc32(data), 14);
+      local.writeUInt32LE(entry.compressedSize ?? compressed.length, 18);
+      local.writeUInt32LE(entry.size ?? data.length, 22);
       local.writeUInt16LE(name.length, 26);
-      record = { localOffset: offset, compressedSize: compressed.length, size: data.length };
+      record = { localOffset: offset, compressedSize: compressed.length, size: data.length, crc: entry.crc ?? crc32(data) };
       parts.push(local, name, compressed);
       offset += local.length + name.length + compressed.length;
     }
     written[index] = record;
     directory.push({
-      name, method, flags,
+      name, method, flags, crc: record.crc,
       size: entry.size ?? record.size,
       compressedSize: entry.compressedSize ?? record.compressedSize,
       localOffset: record.localOffset,
@@ -51,6 +53,7 @@ export function makeZip(entries, options = {}) {
     header.writeUInt16LE(20, 6);
     header.writeUInt16LE(entry.flags, 8);
     header.writeUInt16LE(entry.method, 10);
+    header.writeUInt32LE(entry.crc, 16);
     let extra = Buffer.alloc(0);
     if (entry.zip64) {
       extra = Buffer.alloc(28);
@@ -92,7 +95,6 @@ export function makeZip(entries, options = {}) {
   end.writeUInt32LE(options.zip64End ? 0xffffffff : directorySize, 12);
   end.writeUInt32LE(options.zip64End ? 0xffffffff : directoryStart, 16);
   end.writeUInt16LE(comment.length, 20);
-  if (options.endChange) options.endChange(end);
   parts.push(end, comment);
   return new Uint8Array(Buffer.concat(parts));
 }
