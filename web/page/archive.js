@@ -8,6 +8,7 @@
 export const kText = {
   larger: 'an entry is larger than its directory says',
   smaller: 'an entry is smaller than its directory says',
+  wrongSize: 'an entry is not the size its directory says',
   overlapping: 'its entries overlap or disagree with their headers',
   checksum: 'an entry\'s checksum is wrong',
   noDirectory: 'the end of its directory is missing',
@@ -34,6 +35,8 @@ function archiveError(zip, error, bytes) {
     case zip.ERR_AMBIGUOUS_ARCHIVE:
     case zip.ERR_OVERLAPPING_ENTRY:
       return new ArchiveError('damaged', kText.overlapping);
+    case zip.ERR_INVALID_UNCOMPRESSED_SIZE:
+      return new ArchiveError('damaged', kText.wrongSize);
     case zip.ERR_INVALID_CRC32:
       return new ArchiveError('damaged', kText.checksum);
     case zip.ERR_ENCRYPTED:

@@ -3,6 +3,9 @@
 // story ended, and the notice of a new version.
 import { megabytes } from './stories.js';
 
+// A size as the loading screen shows it: KiB below a MiB, then MiB.
+const amount = (bytes) => (bytes < 1024 * 1024 ? `${Math.ceil(bytes / 1024)} KiB` : megabytes(bytes));
+
 const $ = (id) => document.getElementById(id);
 
 // Every sentence this module says to the reader.
@@ -15,9 +18,9 @@ export const kText = {
   face: () => 'The font',
   story: () => 'The story',
   waiting: () => 'Waiting',
-  received: (received) => `${megabytes(received)} received`,
-  receivedOf: (received, total) => `${megabytes(received)} of ${megabytes(total)}`,
-  unpacking: (received, total) => `Unpacking: ${megabytes(received)} of ${megabytes(total)}`,
+  received: (received) => `${amount(received)} received`,
+  receivedOf: (received, total) => `${amount(received)} of ${amount(total)}`,
+  unpacking: (received, total) => `Unpacking: ${amount(received)} of ${amount(total)}`,
   ready: () => 'Ready',
   failed: () => 'Failed',
 };
