@@ -16,8 +16,8 @@ export function keepOffline(showUpdate) {
     if (worker.state === 'installed' && navigator.serviceWorker.controller) offer(worker);
   });
   navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then((registration) => {
-    // Asks the site for a newer version on every visit, past any cache.
-    registration.update().catch(() => {});
+    // Asks the site for a newer version on every visit online, past any cache.
+    if (navigator.onLine) registration.update().catch(() => {});
     if (registration.waiting && navigator.serviceWorker.controller) offer(registration.waiting);
     if (registration.installing) watch(registration.installing);
     registration.addEventListener('updatefound', () => watch(registration.installing));

@@ -170,10 +170,11 @@ export async function fromZipFile(file, options = {}) {
 }
 
 // A zip of this site, by its address relative to `base` (the page's address): fresh from the
-// network (revalidated, so a replaced zip plays at the next visit) and from `stories` (a Cache)
-// when the network cannot be reached. Only a story that was read is stored, by its keep(); a
+// network (revalidated, so a replaced zip plays at the next visit) and from `stories` (match and
+// put, as a Cache has them) when the network cannot be reached. Only a story that was read is stored, by its keep(); a
 // response that is refused (an error status, over the limit, not a zip) never is, and a download
-// stops as soon as it passes the limit. `online()` tells whether the browser thinks it is online.
+// stops as soon as it passes the limit. `online()` tells whether the browser thinks it is online:
+// when it does not, the store is all there is.
 export async function fromAddress(address, base, {
   fetch = globalThis.fetch, stories = null, online = () => true, progress = new Progress(), ...options
 } = {}) {
@@ -181,12 +182,19 @@ export async function fromAddress(address, base, {
   if (url.origin !== new URL(base).origin) throw fail('otherSite');
   let response;
   let stored = false;
-  try {
-    response = await fetch(url, { cache: 'no-cache' });
-  } catch (error) {
+  const fromStore = async (failure) => {
     response = stories ? await stories.match(url) : undefined;
-    if (!response) throw online() ? fail('fetchFailed', address, error.message) : fail('offlineNotSaved', address);
+    if (!response) throw failure;
     stored = true;
+  };
+  if (!online()) {
+    await fromStore(fail('offlineNotSaved', address));
+  } else {
+    try {
+      response = await fetch(url, { cache: 'no-cache' });
+    } catch (error) {
+      await fromStore(fail('fetchFailed', address, error.message));
+    }
   }
   if (!response.ok) throw fail('fetchFailed', address, `${response.status} ${response.statusText}`.trim());
   let bytes;

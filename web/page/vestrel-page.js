@@ -28,9 +28,11 @@ let busy = false;
 let lastFiles = null;
 
 // What the story sources need of the page: the worker that unpacks zips, and the stories kept for
-// offline reading (where the browser has a cache for the page).
+// offline reading (where the browser has caches for the page): kept in a cache of their own, found
+// in any of the site's caches (the sample is among the page's own files).
 async function sourceOptions(progress) {
-  const stories = typeof caches === 'object' ? await caches.open(kStoryCache).catch(() => null) : null;
+  const kept = typeof caches === 'object' ? await caches.open(kStoryCache).catch(() => null) : null;
+  const stories = kept && { match: (url) => caches.match(url), put: (url, response) => kept.put(url, response) };
   return { unzip: unzipInWorker, stories, online: () => navigator.onLine, progress };
 }
 
