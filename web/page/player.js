@@ -124,10 +124,17 @@ function parentOf(path) {
   return path.slice(0, path.lastIndexOf('/')) || '/';
 }
 
+// Leaves the story `player` is playing (for the reader's way back to the start): its window closes
+// for good, the program stays suspended until it is dropped, and runPlayer resolves with null.
+export function leavePlayer(player) {
+  if (player.leave) player.leave();
+}
+
 // Copies the face and the story's files (each with `names` and `read`) into the player's file
-// system and runs its main in the story folder. Resolves with the exit code. However the program
-// ends, its window is closed for good: no frame is drawn after.
+// system and runs its main in the story folder. Resolves with the exit code (null when the page
+// left the story). However the program ends, its window is closed for good: no frame is drawn after.
 export async function runPlayer(player, files) {
+  const left = new Promise((resolve) => { player.leave = () => resolve(null); });
   try {
     const fs = player.FS;
     fs.mkdirTree(parentOf(kFace.file));
@@ -139,7 +146,7 @@ export async function runPlayer(player, files) {
       fs.writeFile(path, new Uint8Array(await file.read()));
     }
     fs.chdir(kStoryFolder);
-    return await player.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
+    return await Promise.race([player.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true }), left]);
   } catch (error) {
     // The program leaves through exit(), which arrives here as its exit status.
     if (error && error.name === 'ExitStatus') return error.status;

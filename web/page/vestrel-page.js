@@ -55,7 +55,9 @@ async function play(getStory) {
     await story.keep().catch((error) => console.warn('The story was not kept for offline reading:', error.message));
     lastFiles = files;
     showScreen('stage');
-    showEnded({ code: await runPlayer(player, files) });
+    const code = await runPlayer(player, files);
+    if (code === null) say('');
+    else showEnded({ code });
   } catch (error) {
     if (error instanceof StoryError || error instanceof LoadError) say(error.message);
     else if ($('stage').hidden) say(kText.unreadable(error.message));
