@@ -30,7 +30,7 @@ if [ ! -f "$freetype/src/base/ftbase.c" ]; then
   bash "$root/scripts/debian-source.sh" freetype libfreetype6 "$freetype"
 fi
 
-# The page's zip reader (fflate), locked in web/package-lock.json.
+# The page's zip reader (zip.js), locked in web/package-lock.json.
 (cd "$root/web" && npm ci --no-audit --no-fund --silent)
 
 echo "== Web build (warnings are errors)"
@@ -41,7 +41,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/wasm32-emscript
 cmake --build "$build" -j"$jobs"
 
 echo "== Zip"
-version=$(sed -n 's/^project(Vestrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(bash "$root/scripts/version.sh")
 name="vestrel-$version-web"
 site="$build/web/site"
 mkdir -p "$root/dist"
@@ -71,7 +71,7 @@ case "$mode" in
     cmake --build "$root/build/ci" --target vestrel-preview -j"$jobs"
     (cd "$root/tests/web" &&
        VESTREL_SITE="$site" VESTREL_PREVIEW="$root/build/ci/tools/vestrel-preview" VESTREL_SOURCE_DIR="$root" \
-       node --test --test-concurrency=1)
+       node --test --test-concurrency=1 ./*.test.mjs)
     ;;
 esac
 echo "$zip_file"

@@ -63,7 +63,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw3
 cmake --build "$build" -j"$jobs"
 
 echo "== Zip"
-version=$(sed -n 's/^project(Vestrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(bash "$root/scripts/version.sh")
 name="vestrel-$version-windows-x86"
 stage="$build/zip/$name"
 rm -rf "$build/zip"

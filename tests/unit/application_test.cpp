@@ -229,7 +229,11 @@ TEST_F(ApplicationTest, AnErrorBoxThatCannotBeShownStopsNothing) {
   backend_->FeedClick();
   testing::internal::CaptureStderr();
   EXPECT_NO_THROW(Runtime::PumpMessages());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "vestrel: an error could not be shown in a box\n");
+  const std::string said = testing::internal::GetCapturedStderr();
+#ifndef __EMSCRIPTEN__
+  // Under Node the program's standard error is the console, which GoogleTest cannot capture.
+  EXPECT_EQ(said, "vestrel: an error could not be shown in a box\n");
+#endif
   EXPECT_EQ(clicks, 2);
   EXPECT_TRUE(backend_->Boxes().empty());
 }
