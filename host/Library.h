@@ -16,8 +16,9 @@ std::string LibraryFileName(std::string_view name);
 // installation that holds the running program; for a packaged player, built with
 // VESTREL_INSTALLED_LIBRARY_ONLY, the absolute one of the installation it was built for, wherever
 // the program has been copied), never one from a story's folder or the current folder, since
-// opening a library runs its code. Windows: the story's own dat\ (stories bring
-// their library there). The web, which has no shared libraries: the place of the library linked
+// opening a library runs its code. Windows: the story's own dat\ (stories bring their library
+// there), or for a story in an archive (never unpacked, so nothing in it can load) the program's
+// own folder. The web, which has no shared libraries: the place of the library linked
 // into the program.
 std::vector<std::string> LibraryPlaces(std::string_view name);
 

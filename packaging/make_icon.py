@@ -7,10 +7,16 @@ dusk sky dissolves into scattered light towards the bottom, with a white text bo
 holding two lines of dark glyphs. The drawing is deterministic, so the committed PNG can be made
 again byte for byte. Only the Python standard library is used.
 
+The web page's icons are the same drawing at 192 and 512 pixels, and a maskable one: the picture
+smaller, on the frame's colour to every edge, inside the circle a platform may cut it to.
+
 Usage: python3 packaging/make_icon.py [output file]   (default: packaging/vestrel.png next to this file)
        python3 packaging/make_icon.py --ico [output file]   (default: packaging/vestrel.ico)
+       python3 packaging/make_icon.py --web [folder]   (default: web/page; icon-192.png, icon-512.png,
+                                                        icon-maskable-512.png)
 """
 
+import math
 import os
 import random
 import struct
@@ -41,18 +47,28 @@ def inside_rounded(x, y, x0, y0, x1, y1, radius):
     return (px - cx) ** 2 + (py - cy) ** 2 <= radius ** 2
 
 
-def draw():
-    """Returns the icon as rows of (r, g, b, a) pixels, row 0 at the top."""
+# The maskable icon: the drawing at this share of the icon's size, centred on the frame's colour,
+# so that the picture lies inside the central circle of 80 % that platforms keep.
+MASKABLE_SCALE = 0.62
+
+
+def draw(size=SIZE, scale=1.0, background=None):
+    """Returns the icon as rows of (r, g, b, a) pixels, row 0 at the top: the drawing of SIZE pixels
+    at size x size, shrunk by scale around the centre, on background (transparent when None)."""
     sparks = random.Random(7)
     # The scattered light of the dissolve, in 4 x 4 cells, thicker towards the bottom.
     lit = {(cx, cy) for cy in range(SIZE // 4) for cx in range(SIZE // 4)
            if cy * 4 > 100 and sparks.random() < (cy * 4 - 100) / 400}
+    # Each pixel takes the drawing's pixel under its centre (at size SIZE and scale 1, the same pixel).
+    step = SIZE / (size * scale)
     rows = []
-    for y in range(SIZE):
+    for py in range(size):
         row = []
-        for x in range(SIZE):
+        for px in range(size):
+            x = math.floor((px + 0.5 - size / 2) * step + SIZE / 2)
+            y = math.floor((py + 0.5 - size / 2) * step + SIZE / 2)
             if not inside_rounded(x, y, 8, 8, 248, 248, 24):
-                row.append((0, 0, 0, 0))
+                row.append(background + (255,) if background else (0, 0, 0, 0))
                 continue
             if not inside_rounded(x, y, 22, 22, 234, 234, 10):
                 row.append(FRAME + (255,))
@@ -126,12 +142,27 @@ def ico(rows):
     return header + entries + b"".join(images)
 
 
+WEB_ICONS = (
+    ("icon-192.png", lambda: shrink(draw(384), 192)),
+    ("icon-512.png", lambda: draw(512)),
+    ("icon-maskable-512.png", lambda: draw(512, MASKABLE_SCALE, FRAME)),
+)
+
+
 def main():
     arguments = sys.argv[1:]
+    here = os.path.dirname(os.path.abspath(__file__))
+    if arguments[:1] == ["--web"]:
+        folder = arguments[1] if len(arguments) > 1 else os.path.join(here, "..", "web", "page")
+        for name, rows in WEB_ICONS:
+            target = os.path.join(folder, name)
+            with open(target, "wb") as handle:
+                handle.write(png(rows()))
+            print("wrote %s" % target)
+        return
     windows = arguments[:1] == ["--ico"]
     if windows:
         arguments = arguments[1:]
-    here = os.path.dirname(os.path.abspath(__file__))
     target = arguments[0] if arguments else os.path.join(here, "vestrel.ico" if windows else "vestrel.png")
     with open(target, "wb") as handle:
         handle.write(ico(draw()) if windows else png(draw()))

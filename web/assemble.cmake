@@ -1,6 +1,6 @@
-# Copies the web page's files into SITE and writes its service worker, which names them all and
-# carries a version made from their contents (a changed file makes browsers fetch the page anew).
-# Run by web/CMakeLists.txt.
+# Copies the web page's files into SITE and writes its service worker, which names them all with
+# their SHA-256 and carries a version made from their contents (a changed file makes browsers fetch
+# the page anew). Run by web/CMakeLists.txt.
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE}/fonts)
 file(GLOB page_files ${PAGE_DIR}/*)
@@ -8,9 +8,14 @@ file(COPY ${page_files} DESTINATION ${SITE})
 get_filename_component(player_dir ${PLAYER} DIRECTORY)
 get_filename_component(player_name ${PLAYER} NAME_WE)
 file(COPY ${player_dir}/${player_name}.js ${player_dir}/${player_name}.wasm DESTINATION ${SITE})
-file(COPY_FILE ${FFLATE}/esm/browser.js ${SITE}/fflate.js)
-file(COPY_FILE ${FFLATE}/LICENSE ${SITE}/fflate-LICENSE.txt)
-file(COPY_FILE ${FACE} ${SITE}/fonts/ipagp.ttf)
+file(COPY_FILE ${ZIPJS}/index-native.min.js ${SITE}/zipjs.js)
+file(COPY_FILE ${ZIPJS}/LICENSE ${SITE}/zipjs-LICENSE.txt)
+# The face unmodified, gzip-compressed for the way (the page unpacks it); page-facts.js tells the
+# page where it is and where the player wants it.
+get_filename_component(face_name ${VESTREL_WEB_FACE} NAME)
+set(FACE_URL fonts/${face_name}.gz)
+execute_process(COMMAND gzip -9 -n -c ${VESTREL_WEB_FACE} OUTPUT_FILE ${SITE}/${FACE_URL} COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${PAGE_DIR}/../page-facts.js.in ${SITE}/page-facts.js @ONLY)
 file(COPY_FILE ${FACE_LICENCE} ${SITE}/fonts/IPA_Font_License.txt)
 file(COPY_FILE ${SOURCE_DIR}/packaging/vestrel.png ${SITE}/vestrel.png)
 file(COPY_FILE ${SOURCE_DIR}/LICENSE ${SITE}/LICENSE.txt)
@@ -20,15 +25,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${SITE}/sample.zip --format=z
 
 file(GLOB_RECURSE site_files RELATIVE ${SITE} ${SITE}/*)
 list(SORT site_files)
-set(file_list "")
+set(VESTREL_SITE_FILES "")
 set(contents "")
 foreach(name ${site_files})
   file(SHA256 ${SITE}/${name} hash)
   string(APPEND contents "${name} ${hash}\n")
-  string(APPEND file_list "  './${name}',\n")
+  string(APPEND VESTREL_SITE_FILES "  './${name}': '${hash}',\n")
 endforeach()
 string(SHA256 contents_hash "${contents}")
 string(SUBSTRING ${contents_hash} 0 16 VESTREL_SITE_VERSION)
 set(VESTREL_SITE_VERSION "${VERSION}-${VESTREL_SITE_VERSION}")
-set(VESTREL_SITE_FILES "  './',\n${file_list}")
 configure_file(${PAGE_DIR}/../sw.js.in ${SITE}/sw.js @ONLY)

@@ -1,5 +1,5 @@
-// host/web/Font.cpp -- the face text is drawn in, on the web: IPAPGothic at the place Debian's
-// fonts-ipafont-gothic gives it, where the page puts the copy it ships (there is no fontconfig).
+// host/web/Font.cpp -- the face text is drawn in, on the web: IPAPGothic at VESTREL_WEB_FACE (the
+// build's one statement of it), where the page puts the copy it ships (there is no fontconfig).
 #include "host/posix/Font.h"
 
 #include "host/Paths.h"
@@ -7,7 +7,7 @@
 namespace Host {
 namespace {
 
-constexpr const char* kFaceFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+constexpr const char* kFaceFile = VESTREL_WEB_FACE;
 
 }  // namespace
 

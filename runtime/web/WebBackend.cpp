@@ -1,7 +1,8 @@
-// host/web/WebBackend.cpp -- the browser window backend: the paint box is a 600 x 400 canvas, input
-// comes from pointer and key events, boxes are in-page modal dialogs. The frame loop and the boxes
-// block as on the desktop: a wait suspends the program (ASYNCIFY) until input arrives or time is up.
-// The page side of each call is in WebWindow.js.
+// runtime/web/WebBackend.cpp -- the browser window backend: the paint box is a canvas of the picture's
+// size, input comes from pointer and key events, boxes are in-page modal dialogs. The frame loop and
+// the boxes block as on the desktop: a wait suspends the program (ASYNCIFY) until input arrives or
+// time is up. The page side of each call is in WebWindow.js, which learns what it must know of the
+// program (sizes, the event record, key codes) from PageFacts at create.
 #include "runtime/WindowBackend.h"
 
 #include <emscripten.h>
@@ -9,13 +10,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/CodePage.h"
 #include "runtime/FormLayout.h"
 
 // clang-format off
-EM_JS(void, WebWindowCreate, (const char* caption), { Module.webWindow.create(UTF8ToString(caption)); });
+EM_JS(void, WebWindowCreate, (const char* caption, const char* facts), {
+  Module.webWindow.create(UTF8ToString(caption), JSON.parse(UTF8ToString(facts)));
+});
 EM_JS(void, WebWindowSetTitle, (const char* caption), { Module.webWindow.setTitle(UTF8ToString(caption)); });
 EM_JS(int, WebWindowPoll, (int* event), { return Module.webWindow.poll(event); });
 EM_ASYNC_JS(void, WebWindowWait, (double timeoutMs), { await Module.webWindow.wait(timeoutMs); });
@@ -31,9 +36,74 @@ EM_JS(void, WebWindowPresent, (const std::uint8_t* rgba, int x, int y, int width
 namespace Runtime {
 namespace {
 
-// The fields of an input event as WebWindow.js writes them.
+// The fields of an input event as WebWindow.js writes them, in this order (PageFacts names them).
 enum EventField { kType, kButton, kShift, kX, kY, kKey, kFieldCount };
+constexpr const char* kFieldNames[kFieldCount] = {"type", "button", "shift", "x", "y", "key"};
 enum EventType { kMouseDown = 1, kKeyDown = 2 };
+
+// The virtual-key codes of the keys the page reports, by KeyboardEvent.code; letters, digits and
+// function keys follow the rules in PageFacts.
+struct NamedKey {
+  const char* code;
+  int key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"AltLeft", VK_MENU},      {"AltRight", VK_MENU},       {"ShiftLeft", VK_SHIFT}, {"ShiftRight", VK_SHIFT},
+    {"ControlLeft", VK_CONTROL}, {"ControlRight", VK_CONTROL}, {"Enter", VK_RETURN},  {"NumpadEnter", VK_RETURN},
+    {"Escape", VK_ESCAPE},     {"Space", VK_SPACE},         {"Tab", VK_TAB},         {"Backspace", VK_BACK},
+    {"ArrowLeft", VK_LEFT},    {"ArrowUp", VK_UP},          {"ArrowRight", VK_RIGHT}, {"ArrowDown", VK_DOWN},
+    {"PageUp", VK_PRIOR},      {"PageDown", VK_NEXT},       {"End", VK_END},         {"Home", VK_HOME},
+    {"Insert", VK_INSERT},     {"Delete", VK_DELETE},
+};
+// Windows gives the letter and digit keys their capital ASCII codes, and F1 to F24 consecutive codes.
+constexpr int kFunctionKeys = 24;
+
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+// {"name":value,...} of members whose values are JSON already; names need no escaping.
+std::string JsonObject(const Members& members) {
+  std::string json;
+  for (const auto& [name, value] : members) json += (json.empty() ? "{\"" : ",\"") + name + "\":" + value;
+  return json.empty() ? "{}" : json + "}";
+}
+
+std::string JsonArray(const std::vector<std::string>& values) {
+  std::string json;
+  for (const std::string& value : values) json += (json.empty() ? "[" : ",") + value;
+  return json.empty() ? "[]" : json + "]";
+}
+
+std::string Number(int value) { return std::to_string(value); }
+std::string Number(MouseButton button) { return std::to_string(static_cast<int>(button)); }
+
+// What WebWindow.js needs of the program, as a JSON object: the picture's size, the event record
+// (field order, types, shift bits, button numbers), the key codes, and the keys that enter menu
+// mode, which the browser must not act on either since the program drops them.
+std::string PageFacts() {
+  std::vector<std::string> fields;
+  for (const char* name : kFieldNames) fields.push_back('"' + std::string(name) + '"');
+  Members keys;
+  for (const NamedKey& key : kNamedKeys) keys.emplace_back(key.code, Number(key.key));
+  std::vector<std::string> menuModeKeys;
+  for (int key = 0; key < 256; ++key) {
+    if (EntersMenuMode(key)) menuModeKeys.push_back(Number(key));
+  }
+  return JsonObject({
+      {"width", Number(kPictureWidth)},
+      {"height", Number(kPictureHeight)},
+      {"fields", JsonArray(fields)},
+      {"types", JsonObject({{"mouseDown", Number(kMouseDown)}, {"keyDown", Number(kKeyDown)}})},
+      {"shift", JsonObject({{"shift", Number(ssShift)}, {"alt", Number(ssAlt)}, {"ctrl", Number(ssCtrl)}})},
+      {"buttons", JsonObject({{"left", Number(MouseButton::mbLeft)}, {"right", Number(MouseButton::mbRight)},
+                              {"middle", Number(MouseButton::mbMiddle)}, {"other", Number(MouseButton::mbOther)}})},
+      {"keys", JsonObject(keys)},
+      {"letterA", Number('A')},
+      {"digit0", Number('0')},
+      {"f1", Number(VK_F1)},
+      {"functionKeys", Number(kFunctionKeys)},
+      {"menuModeKeys", JsonArray(menuModeKeys)},
+  });
+}
 
 class WebBackend : public Backend {
  public:
@@ -64,7 +134,9 @@ class WebBackend : public Backend {
     WebWindowBox(Host::Utf8FromCp932(text).c_str(), Host::Utf8FromCp932(caption).c_str(), kind == BoxKind::Error ? 1 : 0);
   }
 
-  void CreateMainWindow(const std::string& caption) override { WebWindowCreate(Host::Utf8FromCp932(caption).c_str()); }
+  void CreateMainWindow(const std::string& caption) override {
+    WebWindowCreate(Host::Utf8FromCp932(caption).c_str(), PageFacts().c_str());
+  }
   void SetCaption(const std::string& caption) override { WebWindowSetTitle(Host::Utf8FromCp932(caption).c_str()); }
   // The canvas is the picture area: the client area, the window and the screen it is centred on.
   void SetClientSize(int, int) override {}

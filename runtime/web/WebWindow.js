@@ -1,36 +1,38 @@
-// host/web/WebWindow.js -- the page side of the browser window backend (WebBackend.cpp): the canvas,
+// runtime/web/WebWindow.js -- the page side of the browser window backend (WebBackend.cpp): the canvas,
 // the input queue, the in-page boxes and the waits that suspend the program. Runs inside the
-// module (--pre-js); the page passes the canvas as Module.canvas.
+// module (--pre-js); the page passes the canvas as Module.canvas. The canvas gets the picture's size
+// at create and announces it with a vestrelcreate event; each frame shown is a vestrelframe event.
 'use strict';
 
 Module.webWindow = (() => {
-  const kWidth = 600;
-  const kHeight = 400;
-  const kMouseDown = 1;
-  const kKeyDown = 2;
-  const kShift = 1, kAlt = 2, kCtrl = 4;
-  const kVkAlt = 18, kVkF10 = 121;
+  // Every word the window says to the reader.
+  const kText = { ok: 'OK' };
 
-  // Windows virtual-key codes of the keys the program knows, by KeyboardEvent.code.
-  const kNamedKeys = {
-    AltLeft: 18, AltRight: 18, ShiftLeft: 16, ShiftRight: 16, ControlLeft: 17, ControlRight: 17,
-    Enter: 13, NumpadEnter: 13, Escape: 27, Space: 32, Tab: 9, Backspace: 8,
-    ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40,
-    PageUp: 33, PageDown: 34, End: 35, Home: 36, Insert: 45, Delete: 46,
-  };
+  // What the program says of itself at create (WebBackend.cpp's PageFacts): the picture's size, the
+  // event record, shift bits, buttons and key codes.
+  let facts = null;
+
+  // The virtual-key code of a KeyboardEvent.code, or 0 for keys the program has no code for.
   function virtualKey(code) {
     let match;
-    if ((match = /^Key([A-Z])$/.exec(code))) return match[1].charCodeAt(0);
-    if ((match = /^Digit([0-9])$/.exec(code))) return match[1].charCodeAt(0);
-    if ((match = /^F([0-9]+)$/.exec(code)) && +match[1] >= 1 && +match[1] <= 24) return 111 + +match[1];
-    return kNamedKeys[code] || 0;
+    if ((match = /^Key([A-Z])$/.exec(code))) return facts.letterA + match[1].charCodeAt(0) - 'A'.charCodeAt(0);
+    if ((match = /^Digit([0-9])$/.exec(code))) return facts.digit0 + Number(match[1]);
+    if ((match = /^F([0-9]+)$/.exec(code)) && +match[1] >= 1 && +match[1] <= facts.functionKeys) return facts.f1 + +match[1] - 1;
+    return facts.keys[code] || 0;
   }
   function shiftState(event) {
-    return (event.shiftKey ? kShift : 0) | (event.altKey ? kAlt : 0) | (event.ctrlKey ? kCtrl : 0);
+    const { shift, alt, ctrl } = facts.shift;
+    return (event.shiftKey ? shift : 0) | (event.altKey ? alt : 0) | (event.ctrlKey ? ctrl : 0);
   }
-  // MouseButton: left, right, middle, other. Touch and pen contacts are the left button.
+  // The browser's button numbers (0 main, 1 middle, 2 secondary) as the program's. Touch and pen
+  // contacts are the main button.
   function mouseButton(button) {
-    return button === 0 ? 0 : button === 2 ? 1 : button === 1 ? 2 : 3;
+    const { left, right, middle, other } = facts.buttons;
+    return button === 0 ? left : button === 2 ? right : button === 1 ? middle : other;
+  }
+  // An input event as the record the program reads (fields in its order).
+  function record(values) {
+    return facts.fields.map((field) => values[field] || 0);
   }
 
   let canvas = null;
@@ -38,6 +40,8 @@ Module.webWindow = (() => {
   const queue = [];
   let wake = null;       // resolves the wait in progress, if any
   let boxOpen = false;
+  let openBox = null;    // the box's dialog while one is up
+  let closed = false;    // the program has ended, or the page has left it: nothing more is drawn
   let frames = 0;
   const listeners = [];
 
@@ -56,18 +60,18 @@ Module.webWindow = (() => {
     event.preventDefault();
     const rect = canvas.getBoundingClientRect();
     if (rect.width <= 0 || rect.height <= 0) return;
-    const x = Math.floor((event.clientX - rect.left) * kWidth / rect.width);
-    const y = Math.floor((event.clientY - rect.top) * kHeight / rect.height);
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    push([kMouseDown, mouseButton(event.button), shiftState(event), x, y, 0]);
+    const x = Math.floor((event.clientX - rect.left) * canvas.width / rect.width);
+    const y = Math.floor((event.clientY - rect.top) * canvas.height / rect.height);
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+    push(record({ type: facts.types.mouseDown, button: mouseButton(event.button), shift: shiftState(event), x, y }));
   }
 
   function onKeyDown(event) {
     const key = virtualKey(event.code);
     if (key === 0 || boxOpen) return;
-    // The program drops Alt and F10; the browser must not act on them either.
-    if (key === kVkAlt || key === kVkF10) event.preventDefault();
-    push([kKeyDown, 0, shiftState(event), 0, 0, key]);
+    // The program drops the keys that would enter menu mode; the browser must not act on them either.
+    if (facts.menuModeKeys.includes(key)) event.preventDefault();
+    push(record({ type: facts.types.keyDown, shift: shiftState(event), key }));
   }
 
   // The box: a modal dialog with the caption, the text and OK, which Return and Escape also press.
@@ -83,16 +87,18 @@ Module.webWindow = (() => {
       message.textContent = text;
       const ok = document.createElement('button');
       ok.type = 'button';
-      ok.textContent = 'OK';
+      ok.textContent = kText.ok;
       dialog.append(title, message, ok);
       document.body.append(dialog);
+      openBox = dialog;
       boxOpen = true;
       queue.length = 0;
-      let closed = false;
+      let dismissed = false;
       const close = () => {
-        if (closed) return;
-        closed = true;
+        if (dismissed) return;
+        dismissed = true;
         dialog.remove();
+        openBox = null;
         boxOpen = false;
         queue.length = 0;
         resolve();
@@ -115,16 +121,18 @@ Module.webWindow = (() => {
   }
 
   return {
-    create(caption) {
+    create(caption, programFacts) {
+      facts = programFacts;
       canvas = Module.canvas;
-      canvas.width = kWidth;
-      canvas.height = kHeight;
+      canvas.width = facts.width;
+      canvas.height = facts.height;
       context = canvas.getContext('2d', { alpha: false });
       canvas.style.touchAction = 'none';
       listen(canvas, 'pointerdown', onPointerDown);
       listen(canvas, 'contextmenu', (event) => event.preventDefault());
       listen(window, 'keydown', onKeyDown);
       document.title = caption;
+      canvas.dispatchEvent(new CustomEvent('vestrelcreate'));
     },
     setTitle(caption) {
       document.title = caption;
@@ -136,8 +144,10 @@ Module.webWindow = (() => {
       HEAP32.set(event, pointer >> 2);
       return 1;
     },
-    // Resolves when input arrives or after timeoutMs (never, for a negative timeout).
+    // Resolves when input arrives or after timeoutMs (never, for a negative timeout, or once the
+    // window is closed: a program the page has left stays suspended until it is dropped).
     wait(timeoutMs) {
+      if (closed) return new Promise(() => {});
       if (queue.length > 0) return Promise.resolve();
       return new Promise((resolve) => {
         let timer = null;
@@ -151,22 +161,24 @@ Module.webWindow = (() => {
     },
     box,
     fill(grey) {
-      if (!context) return;
+      if (!context || closed) return;
       context.fillStyle = `rgb(${grey}, ${grey}, ${grey})`;
-      context.fillRect(0, 0, kWidth, kHeight);
+      context.fillRect(0, 0, canvas.width, canvas.height);
     },
     present(pointer, x, y, width, height) {
-      if (!context) return;
+      if (!context || closed) return;
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
       context.putImageData(new ImageData(pixels, width, height), x, y);
       frames += 1;
       canvas.dispatchEvent(new CustomEvent('vestrelframe', { detail: { frame: frames } }));
     },
-    // Detaches from the page once the program has ended.
+    // Detaches from the page for good, once the program has ended or the page leaves it.
     close() {
+      closed = true;
+      if (openBox) openBox.remove();
       for (const remove of listeners.splice(0)) remove();
       queue.length = 0;
-      if (wake) wake();
+      wake = null;
     },
   };
 })();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The Debian package: its fields and files, lintian's verdict, its hardening, the desktop files and
 manual pages it carries, and the unpacked tree at work: the unpacked player plays the unpacked sample
-under Xvfb from its first page to the click that ends it with code 0, and plays a story folder taken
-from Windows; a copy of it elsewhere, beside a library of a download's own, takes only the installed one.
+under Xvfb from its first page to the click that ends it with code 0, continues it where it was left
+(--continue, as the desktop entry's action runs it), and plays a story folder taken from Windows; a
+copy of it elsewhere, beside a library of a download's own, takes only the installed one.
 
 The packaged player takes its MIDI library from /usr/lib/<multiarch>/vestrel alone, so the unpacked
 player runs where that folder holds the unpacked one: in a mount namespace of its own, over which the
@@ -168,7 +169,9 @@ def test_unpacked_tree():
     run("desktop-file-validate", os.path.join(share, "applications", APP_ID + ".desktop"))
     with open(os.path.join(share, "applications", APP_ID + ".desktop")) as handle:
         entry = handle.read()
-    for line in ("Exec=/usr/games/vestrel", "Path=/usr/share/vestrel/sample", "Icon=" + APP_ID):
+    for line in ("Exec=/usr/games/vestrel %f", "Path=/usr/share/vestrel/sample", "Icon=" + APP_ID,
+                 "MimeType=inode/directory;application/zip;application/x-lha;application/x-lzh-compressed;",
+                 "Actions=Continue;", "Exec=/usr/games/vestrel --continue %f"):
         xvfb.check(line in entry.splitlines(), "the desktop entry lacks %s:\n%s" % (line, entry))
     run("appstreamcli", "validate", "--no-net", os.path.join(share, "metainfo", APP_ID + ".metainfo.xml"))
     icon = os.path.join(share, "icons", "hicolor", "256x256", "apps", APP_ID + ".png")
@@ -209,6 +212,40 @@ def test_unpacked_player_plays_the_unpacked_sample():
             player.click(window, 300, 150)
         code = player.wait(10)
         xvfb.check(code == 0, "the last click ended the player with code %s; stderr: %s" % (code, player.stderr()))
+
+
+def test_unpacked_player_continues_the_sample():
+    """The desktop entry's action: the sample given as STORY from elsewhere, two pages turned and the
+    window closed; --continue then opens at the third page."""
+    root = UNPACKED
+    player_path = os.path.join(root, "usr", "games", "vestrel")
+    sample = os.path.join(root, "usr", "share", "vestrel", "sample")
+    with tempfile.TemporaryDirectory(prefix="vestrel-pages-") as pages, \
+            tempfile.TemporaryDirectory(prefix="vestrel-state-") as state:
+        run(os.path.join(root, "usr", "bin", "vestrel-preview"), "pages", "--out", pages, sample)
+        with open(os.path.join(pages, "pages.jsonl"), encoding="utf-8") as handle:
+            images = [json.loads(line)["image"] for line in handle]
+        page = [xvfb.read_picture(os.path.join(pages, images[n])) for n in range(3)]
+        env = {"XDG_STATE_HOME": state}
+        command = installed([player_path])
+        with xvfb.Xvfb() as server:
+            with xvfb.Player(ARGS.build_dir, state, server, binary=shutil.which(command[0]), env=env,
+                             arguments=command[1:] + [sample]) as player:
+                window = player.find_window()
+                for number in (1, 2, 3):
+                    if number > 1:
+                        player.click(window, 300, 150)
+                    xvfb.wait_until(lambda: xvfb.shows_picture(player.screenshot(window), page[number - 1], bottom=400),
+                                    15, interval=0.3, what="page %d of the sample" % number)
+                player.close_window(window)
+                xvfb.check(player.wait(10) == 0, "exit code %s" % player.process.returncode)
+            with xvfb.Player(ARGS.build_dir, state, server, binary=shutil.which(command[0]), env=env,
+                             arguments=command[1:] + ["--continue", sample]) as player:
+                window = player.find_window()
+                xvfb.wait_until(lambda: xvfb.shows_picture(player.screenshot(window), page[2], bottom=400), 15,
+                                interval=0.3, what="the third page after --continue")
+                player.close_window(window)
+                xvfb.check(player.wait(10) == 0, "exit code %s" % player.process.returncode)
 
 
 def test_unpacked_player_plays_a_story_from_windows():
@@ -263,6 +300,7 @@ def main():
             test_hardening,
             test_unpacked_tree,
             test_unpacked_player_plays_the_unpacked_sample,
+            test_unpacked_player_continues_the_sample,
             test_unpacked_player_plays_a_story_from_windows,
             test_a_copy_of_the_packaged_player_takes_only_the_installed_library,
         ])

@@ -33,9 +33,10 @@ export function scratch() {
   return { folder, remove: () => rmSync(folder, { recursive: true, force: true }) };
 }
 
-// A fresh browser profile with the page served, closed when the test ends; `session.page` is its page.
-export async function openSession(t, options = kDesktop) {
-  const server = await serve(kSite);
+// A fresh browser profile with the page served (by `server`, an address and a close(): by default
+// the built page on the tests' own server), closed when the test ends; `session.page` is its page.
+export async function openSession(t, options = kDesktop, { server = null } = {}) {
+  server = server || (await serve(kSite));
   const profile = scratch();
   const context = await chromium.launchPersistentContext(profile.folder, {
     executablePath: '/usr/bin/chromium',
@@ -57,11 +58,14 @@ export async function openSession(t, options = kDesktop) {
   });
   // Whatever the page asked of another site would be recorded above, and goes nowhere.
   await context.route((url) => !url.href.startsWith(server.url), (route) => route.abort());
-  // Frames, counted over every run of the player in this page.
+  // Frames and players' windows, counted over every run of the player in this page.
   await context.addInitScript(() => {
     window.vestrelFrames = 0;
+    window.vestrelWindows = 0;
     document.addEventListener('DOMContentLoaded', () => {
-      document.getElementById('screen').addEventListener('vestrelframe', () => { window.vestrelFrames += 1; });
+      const screen = document.getElementById('screen');
+      screen.addEventListener('vestrelframe', () => { window.vestrelFrames += 1; });
+      screen.addEventListener('vestrelcreate', () => { window.vestrelWindows += 1; });
     });
   });
   t.after(async () => {

@@ -15,14 +15,15 @@ const kTypes = {
   '.webmanifest': 'application/manifest+json',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
-  '.ttf': 'font/ttf',
+  '.gz': 'application/gzip',
   '.zip': 'application/zip',
   '.txt': 'text/plain; charset=utf-8',
 };
 
 // Serves `folder` on 127.0.0.1 (port 0: any free one). Resolves with the address and a close().
-// Every request is passed to onRequest(path) first, so a test can see what the page asked for.
-export function serve(folder, { port = 0, onRequest = () => {} } = {}) {
+// Every request is passed to onRequest(path) first, so a test can see what the page asked for;
+// `types` replaces content types by extension (a server set up wrongly).
+export function serve(folder, { port = 0, onRequest = () => {}, types = {} } = {}) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -36,7 +37,7 @@ export function serve(folder, { port = 0, onRequest = () => {} } = {}) {
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
       const body = await readFile(file);
       response.writeHead(200, {
-        'Content-Type': kTypes[extname(file).toLowerCase()] || 'application/octet-stream',
+        'Content-Type': { ...kTypes, ...types }[extname(file).toLowerCase()] || 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
       });

@@ -115,16 +115,6 @@ for (const zip of zips) {
   });
 }
 
-test('a folder without dat/: the player says the story file is missing, and the story ends', async (t) => {
-  const folder = storyFolder(t, [['notes/readme.txt', 'no story here\n']]);
-  const expected = previewPages(join(folder, 'notes'));
-  assert.deepEqual(expected.steps[0].boxes.map((box) => box.text), ['『dat\\story.txt』が見つかりません。終了します。']);
-  const { page, assertClean } = await openPage(t);
-  await page.setInputFiles('#choose-folder', join(folder, 'notes'));
-  await playThrough(page, expected, () => clickPicture(page), (p) => p.keyboard.press('Enter'));
-  assertClean();
-});
-
 test('input the page cannot play gets a message on the page, and the player never starts', async (t) => {
   const folder = scratch();
   t.after(folder.remove);
@@ -141,7 +131,14 @@ test('input the page cannot play gets a message on the page, and the player neve
   ftruncateSync(huge, 129 * 1024 * 1024);
   closeSync(huge);
 
+  // Folders and zips with no dat/story.txt, or with it too deep.
+  const notes = storyFolder(t, [['notes/readme.txt', 'no story here\n'], ['notes/a/b/dat/story.txt', 'too deep\n']]);
+  const notesZip = join(folder.folder, 'notes.zip');
+  execFileSync('zip', ['-q', '-r', notesZip, 'notes'], { cwd: notes });
+
   const cases = [
+    ['a folder without dat/story.txt', '#choose-folder', join(notes, 'notes'), /^There is no story here: a story folder holds dat\/story\.txt/],
+    ['a zip without dat/story.txt', '#choose-zip', notesZip, /^There is no story here: a story folder holds dat\/story\.txt/],
     ['a file that is not a zip', '#choose-zip', notAZip, /^This file is not a zip archive\./],
     ['a damaged zip', '#choose-zip', damaged, /^This zip archive is damaged and cannot be read \(.+\)\.$/],
     ['a story over the limit', '#choose-folder', big, /^This story is 129\.0 MiB, larger than the 128 MiB this page plays\.$/],
@@ -153,6 +150,8 @@ test('input the page cannot play gets a message on the page, and the player neve
     assert.match(await message(page), expected, name);
     assert.equal(await page.locator('#stage').isHidden(), true, `${name}: the player does not start`);
     assert.equal(await frameCount(page), 0, name);
+    assert.equal(await page.evaluate(() => window.vestrelWindows), 0, `${name}: no player has a window`);
+    if (name.startsWith('a folder without')) await page.screenshot({ path: join(kScreenshotDir, 'desktop-no-story.png') });
   }
   // A story of another site is refused before anything is asked of that site.
   await page.goto(`${server.url}index.html?story=${encodeURIComponent('http://other.invalid/story.zip')}`);

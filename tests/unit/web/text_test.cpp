@@ -1,5 +1,5 @@
-// The face text is drawn in on the web: IPAPGothic at the place Debian gives it, where the page puts
-// the copy it ships; bold is that face emboldened, as on Linux.
+// The face text is drawn in on the web: IPAPGothic at the build's place for it (VESTREL_WEB_FACE),
+// where the page puts the copy it ships; bold is that face emboldened, as on Linux.
 #include <gtest/gtest.h>
 
 #include "host/Text.h"
@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kFaceFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+constexpr const char* kFaceFile = VESTREL_WEB_FACE;
 
 TEST(TextFace, IsIPAPGothicAtItsPlace) {
   const Host::TextFaceInfo& face = Host::TextFace();

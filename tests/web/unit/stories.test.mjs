@@ -1,0 +1,218 @@
+// The page's story sources (web/page/stories.js) under Node: names, the story folder, sizes, zips
+// read into the files the player gets, and ?story= against a server on 127.0.0.1.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { createServer } from 'node:http';
+import { Progress } from '../../../web/page/download.js';
+import {
+  StoryError, cleanPath, fromAddress, fromDatFiles, fromFolderPicker, fromZip, kStoryLimit, kText, sameIgnoringCase,
+  storyFiles,
+} from '../../../web/page/stories.js';
+import { unzip } from './zip-library.mjs';
+import { makeZip } from './zip-writer.mjs';
+
+// A picked file as the folder picker gives it.
+function picked(path, content = 'x') {
+  const file = new File([content], path.split('/').pop());
+  Object.defineProperty(file, 'webkitRelativePath', { value: path });
+  return file;
+}
+
+const paths = (files) => files.map((file) => file.names.join('/'));
+// Code page 932 names as the tests' stand-in for the player's conversion: 海 and 丘, the rest ASCII.
+const kCp932 = new Map([['8a43', '海'], ['8b75', '丘']]);
+function decodeCp932(bytes) {
+  let name = '';
+  for (let i = 0; i < bytes.length; i += 1) {
+    const pair = kCp932.get(Buffer.from(bytes.subarray(i, i + 2)).toString('hex'));
+    if (pair) {
+      name += pair;
+      i += 1;
+    } else {
+      name += String.fromCharCode(bytes[i]);
+    }
+  }
+  return name;
+}
+
+test('letter case is ignored for A to Z only, as the player ignores it', () => {
+  const cases = [
+    ['DAT', 'dat', true], ['Story.TXT', 'story.txt', true], ['dat', 'data', false],
+    ['\u00c9', '\u00e9', false], ['\uff21', '\uff41', false], ['\u0130', 'i', false], ['\u212a', 'k', false],
+    ['K', 'k', true],
+  ];
+  for (const [a, b, same] of cases) assert.equal(sameIgnoringCase(a, b), same, `${a} and ${b}`);
+});
+
+test('paths become names; a path that climbs out or holds NUL is dropped', () => {
+  const cases = [
+    ['dat/story.txt', ['dat', 'story.txt']], ['dat\\sea.bmp', ['dat', 'sea.bmp']], ['./dat//a.bmp', ['dat', 'a.bmp']],
+    ['../dat/a.bmp', null], ['dat/../../a', null], ['dat/a\0.bmp', null], ['', null],
+  ];
+  for (const [path, names] of cases) assert.deepEqual(cleanPath(path), names, path);
+});
+
+// Each case: the paths given, and the story folder's files as the player gets them (or the message).
+test('the story folder holds dat/story.txt at the top or one folder down; what other systems leave is dropped', () => {
+  const cases = [
+    ['dat at the top', ['dat/story.txt', 'dat/a.bmp', 'readme.txt'], ['dat/story.txt', 'dat/a.bmp', 'readme.txt']],
+    ['one folder around it', ['lantern/dat/story.txt', 'lantern/dat/a.bmp'], ['dat/story.txt', 'dat/a.bmp']],
+    ['DAT/Story.TXT from Windows', ['Lantern/DAT/Story.TXT', 'Lantern/DAT/A.BMP'], ['DAT/Story.TXT', 'DAT/A.BMP']],
+    ['a zip made by macOS Finder', ['lantern/dat/story.txt', '__MACOSX/lantern/dat/._story.txt', 'lantern/.DS_Store'],
+      ['dat/story.txt']],
+    ['dot-files beside the story', ['dat/story.txt', 'dat/._a.bmp', '.git/config', 'dat/.hidden/b.bmp'], ['dat/story.txt']],
+    ['other folders beside the story folder', ['lantern/dat/story.txt', 'notes/todo.txt'], ['dat/story.txt']],
+    ['no dat/story.txt', ['dat/a.bmp', 'lantern/dat/a.bmp'], kText.noStory()],
+    ['story.txt two folders down', ['a/b/dat/story.txt'], kText.noStory()],
+    ['story.txt outside dat', ['story.txt', 'data/story.txt'], kText.noStory()],
+    ['only what macOS leaves', ['__MACOSX/dat/story.txt', '.dat/story.txt'], kText.noFiles()],
+    ['two stories', ['lantern/dat/story.txt', 'harbour/dat/story.txt'], kText.severalStories('harbour, lantern')],
+  ];
+  for (const [name, given, expected] of cases) {
+    const files = () => storyFiles(given.map((path) => ({ path, size: 1 })));
+    if (typeof expected === 'string') assert.throws(files, new StoryError(expected), name);
+    else assert.deepEqual(paths(files()), expected, name);
+  }
+});
+
+test('the folder picker, the files of dat/, and the limit on a story\'s size', async () => {
+  const folder = await fromFolderPicker([picked('lantern/dat/story.txt'), picked('lantern/dat/a.bmp')]).files();
+  assert.deepEqual(paths(folder), ['dat/story.txt', 'dat/a.bmp']);
+  const dat = await fromDatFiles([new File(['x'], 'story.txt')]).files();
+  assert.deepEqual(paths(dat), ['dat/story.txt']);
+  assert.throws(() => fromDatFiles([new File(['x'], 'a.bmp')]), new StoryError(kText.noStory()));
+  assert.throws(() => storyFiles([{ path: 'dat/story.txt', size: 1 }, { path: 'dat/a.bmp', size: kStoryLimit }]),
+    new StoryError(kText.storyTooLarge('128.0 MiB', '128 MiB')));
+  assert.throws(() => storyFiles([]), new StoryError(kText.noFiles()));
+});
+
+test('a zip: names marked as UTF-8 taken as they are, others converted as the player converts them', async () => {
+  const zipped = makeZip([
+    { name: 'dat/', data: Buffer.alloc(0) },
+    { name: 'dat/story.txt', data: Buffer.from('#cg sea.bmp\n') },
+    { name: 'dat/海.bmp', data: Buffer.alloc(10, 1), utf8: true },
+    { name: Buffer.from('dat/\x8b\x75.bmp', 'latin1'), data: Buffer.alloc(20, 2) },
+    { name: '__MACOSX/dat/._story.txt', data: Buffer.alloc(5000) },
+  ]);
+  const progress = new Progress();
+  const files = await fromZip(zipped, { unzip, progress }).files(decodeCp932);
+  assert.deepEqual(paths(files), ['dat/story.txt', 'dat/海.bmp', 'dat/丘.bmp']);
+  assert.deepEqual([...new Uint8Array(await files[2].read())], Array(20).fill(2));
+  assert.deepEqual({ phase: progress.phase, received: progress.received, total: progress.total },
+    { phase: 'done', received: 42, total: 42 }, 'the unpacking\'s progress counts the story\'s bytes only');
+});
+
+test('zips the page cannot play: the reader is told why', async () => {
+  const cases = [
+    ['not a zip', () => fromZip(Buffer.from('#cg sea.bmp\n'), { unzip }), kText.notZip()],
+    ['damaged', () => fromZip(makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(100) }]).subarray(0, 60), { unzip }),
+      /^This zip archive is damaged and cannot be read \(.+\)\.$/],
+    ['declaring more than the limit', () => fromZip(makeZip([
+      { name: 'dat/story.txt', data: Buffer.alloc(10), size: kStoryLimit },
+      { name: 'dat/b.bmp', data: Buffer.alloc(10), size: 10 },
+    ]), { unzip }), kText.storyTooLarge('128.0 MiB', '128 MiB')],
+    ['without dat/story.txt', () => fromZip(makeZip([{ name: 'lantern/dat/a.bmp', data: Buffer.alloc(10) }]), { unzip }),
+      kText.noStory()],
+  ];
+  for (const [name, open, message] of cases) {
+    await assert.rejects(async () => (await open()).files(decodeCp932), (error) => {
+      assert.ok(error instanceof StoryError, `${name}: ${error.stack}`);
+      if (message instanceof RegExp) assert.match(error.message, message, name);
+      else assert.equal(error.message, message, name);
+      return true;
+    });
+  }
+});
+
+// A site on 127.0.0.1 whose answers a case sets, and what the page keeps (a Cache's match and put).
+async function site(t) {
+  const answers = new Map();
+  const sent = [];
+  const server = createServer((request, response) => {
+    const answer = answers.get(request.url);
+    if (!answer) {
+      response.writeHead(404, 'Not Found').end();
+      return;
+    }
+    answer(request, response, sent);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}/index.html`;
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  t.after(close);
+  const kept = new Map();
+  const stories = {
+    match: async (url) => kept.get(String(url))?.clone(),
+    put: async (url, response) => { kept.set(String(url), response); },
+  };
+  return { answers, sent, base, stories, kept, close };
+}
+
+const zipOfStory = makeZip([{ name: 'dat/story.txt', data: Buffer.from('one\n') }]);
+const serveBytes = (bytes) => (request, response) => {
+  response.writeHead(200, { 'Content-Type': 'application/zip', 'Content-Length': bytes.length }).end(bytes);
+};
+
+test('?story=: fresh from the network, stored once read, from the store when the network is gone', async (t) => {
+  const { answers, base, stories, kept, close } = await site(t);
+  answers.set('/story.zip', serveBytes(zipOfStory));
+  const first = await fromAddress('story.zip', base, { stories, unzip });
+  assert.deepEqual(paths(await first.files(decodeCp932)), ['dat/story.txt']);
+  assert.equal(kept.size, 0, 'nothing is stored before the story was read');
+  await first.keep();
+  assert.deepEqual([...kept.keys()], [new URL('story.zip', base).href]);
+
+  // A new story.zip on the site plays at the next visit.
+  const second = makeZip([{ name: 'dat/story.txt', data: Buffer.from('two\n') }]);
+  answers.set('/story.zip', serveBytes(second));
+  const fresh = await (await fromAddress('story.zip', base, { stories, unzip })).files(decodeCp932);
+  assert.equal(Buffer.from(await fresh[0].read()).toString(), 'two\n');
+
+  await close();
+  const offline = await (await fromAddress('story.zip', base, { stories, unzip, online: () => false })).files(decodeCp932);
+  assert.equal(Buffer.from(await offline[0].read()).toString(), 'one\n', 'the stored copy is the one that was kept');
+  await assert.rejects(fromAddress('other.zip', base, { stories, unzip, online: () => false }),
+    new StoryError(kText.offlineNotSaved('other.zip')));
+  await assert.rejects(fromAddress('other.zip', base, { stories, unzip, online: () => true }),
+    (error) => error instanceof StoryError && error.message.startsWith('The story other.zip could not be fetched ('));
+});
+
+// Responses the page refuses: never stored, and a download past the limit stops there.
+test('?story=: refused responses are never stored, and a download stops past the limit', async (t) => {
+  const { answers, sent, base, stories, kept } = await site(t);
+  const endless = (request, response) => {
+    response.writeHead(200, { 'Content-Type': 'application/zip' });
+    const chunk = Buffer.alloc(1024 * 1024);
+    let written = 0;
+    const more = () => {
+      while (written < 512 && response.write(chunk)) written += 1;
+      sent.push(written);
+      if (written < 512) response.once('drain', more);
+      else response.end();
+    };
+    response.on('close', () => sent.push(`closed after ${written} MiB`));
+    more();
+  };
+  answers.set('/huge.zip', (request, response) => {
+    response.writeHead(200, { 'Content-Type': 'application/zip', 'Content-Length': 200 * 1024 * 1024 }).end();
+  });
+  answers.set('/endless.zip', endless);
+  answers.set('/page.zip', (request, response) => response.writeHead(200, { 'Content-Type': 'text/html' }).end('<p>hello</p>'));
+  const cases = [
+    ['missing.zip', kText.fetchFailed('missing.zip', '404 Not Found')],
+    ['huge.zip', kText.zipTooLarge('200 MiB', '128 MiB')],
+    ['endless.zip', kText.zipOverLimit('128 MiB')],
+    ['page.zip', kText.notZip()],
+    ['https://other.invalid/story.zip', kText.otherSite()],
+  ];
+  for (const [address, message] of cases) {
+    await assert.rejects(async () => (await fromAddress(address, base, { stories, unzip })).files(decodeCp932),
+      new StoryError(message), address);
+  }
+  assert.equal(kept.size, 0, 'nothing was stored');
+  const closed = sent.find((line) => typeof line === 'string');
+  assert.ok(closed && Number(closed.match(/\d+/)[0]) < 512, `the endless download stopped early (${closed})`);
+});

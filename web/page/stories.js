@@ -1,0 +1,248 @@
+// web/page/stories.js -- where a story comes from: a picked folder, the files of its dat folder, a zip
+// (picked, dropped or fetched from this site with ?story=), each turned into the list of files the
+// player gets, by their path relative to the story folder. No DOM here: Node tests it as it is.
+import { Progress, TooLarge, readBody } from './download.js';
+import { ArchiveError } from './archive.js';
+
+// The largest story the page copies in: the player keeps it all in memory.
+export const kStoryLimit = 128 * 1024 * 1024;
+// The longest a zip may take to unpack before the page gives up on it.
+export const kZipTimeLimit = 20 * 1000;
+// Where the page keeps the stories it fetched with ?story=, for reading them offline.
+export const kStoryCache = 'vestrel-stories';
+
+// Every sentence this module says to the reader.
+export const kText = {
+  noFiles: () => 'There are no files in what you chose.',
+  noStory: () => 'There is no story here: a story folder holds dat/story.txt, and what you chose has none, ' +
+    'at its top or one folder down.',
+  severalStories: (names) => `What you chose holds several stories (${names}): choose one of them.`,
+  storyTooLarge: (size, limit) => `This story is ${size}, larger than the ${limit} this page plays.`,
+  zipTooLarge: (size, limit) => `This zip is ${size}, larger than the ${limit} this page plays.`,
+  zipOverLimit: (limit) => `This zip is larger than the ${limit} this page plays.`,
+  unpacksTooLarge: (limit) => `This story unpacks to more than the ${limit} this page plays.`,
+  notZip: () => 'This file is not a zip archive. Choose a .zip file, or the story folder itself.',
+  damagedZip: (detail) => `This zip archive is damaged and cannot be read (${detail}).`,
+  unsupportedZip: (detail) => `This zip archive uses something the page cannot read (${detail}). ` +
+    'Zip the story folder again without a password.',
+  zipTooSlow: (seconds) => `This zip took longer than ${seconds} seconds to unpack, so the page stopped. ` +
+    'It may be damaged; zip the story folder again.',
+  otherSite: () => 'The page plays stories from its own site only.',
+  fetchFailed: (address, detail) => `The story ${address} could not be fetched (${detail}).`,
+  offlineNotSaved: (address) => `You are offline, and the story ${address} was not saved for offline reading ` +
+    '(a story is saved once it has been played online). Connect to the internet and try again.',
+};
+
+// A problem with the story that the reader can do something about, said on the page.
+export class StoryError extends Error {}
+
+const fail = (key, ...values) => new StoryError(kText[key](...values));
+
+export function megabytes(bytes) {
+  const mebibytes = bytes / (1024 * 1024);
+  return `${Number.isInteger(mebibytes) ? mebibytes : mebibytes.toFixed(1)} MiB`;
+}
+
+// Letter case ignored as the player ignores it in names: A to Z only, every other character as it is.
+export function sameIgnoringCase(a, b) {
+  const fold = (text) => text.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
+  return a.length === b.length && fold(a) === fold(b);
+}
+
+// A path as a list of names: "/" or "\" between names, no empty or "." names; null for a path
+// with a ".." name (an archive cannot reach outside the story folder) or a NUL.
+export function cleanPath(path) {
+  const names = path.split(/[\\/]/).filter((name) => name !== '' && name !== '.');
+  if (names.length === 0 || names.some((name) => name === '..' || name.includes('\0'))) return null;
+  return names;
+}
+
+// What other systems leave beside a story: macOS's __MACOSX/ folder in its zips, and dot-files
+// (.DS_Store, ._name, .git/).
+function isLeftBeside(names) {
+  return names.some((name) => name === '__MACOSX' || name.startsWith('.'));
+}
+
+const isStoryScript = (names, at) =>
+  names.length === at + 2 && sameIgnoringCase(names[at], 'dat') && sameIgnoringCase(names[at + 1], 'story.txt');
+
+// The story folder: the one that holds dat/story.txt (letter case ignored), at the top or one folder
+// down. Returns its path as a list of names.
+function storyRoot(files) {
+  if (files.some((file) => isStoryScript(file.names, 0))) return [];
+  const folders = [...new Set(files.filter((file) => isStoryScript(file.names, 1)).map((file) => file.names[0]))];
+  if (folders.length === 1) return folders;
+  if (folders.length > 1) throw fail('severalStories', folders.sort().join(', '));
+  throw fail('noStory');
+}
+
+// The story's files as the player gets them, from files with a `path` and a `size`: each gets
+// `names`, its path below the story folder; files outside the story folder and what other systems
+// leave beside a story are dropped. Throws a StoryError when there is no story or it is too large.
+export function storyFiles(files) {
+  const named = [];
+  for (const file of files) {
+    const names = cleanPath(file.path);
+    if (names && !isLeftBeside(names)) named.push({ ...file, names });
+  }
+  if (named.length === 0) throw fail('noFiles');
+  const root = storyRoot(named);
+  const inside = named.filter((file) => root.every((name, i) => file.names[i] === name) && file.names.length > root.length)
+    .map((file) => ({ ...file, names: file.names.slice(root.length) }));
+  const total = inside.reduce((sum, file) => sum + file.size, 0);
+  if (total > kStoryLimit) throw fail('storyTooLarge', megabytes(total), megabytes(kStoryLimit));
+  return inside;
+}
+
+// A story as the page has it before its files are read: files(decodeName, progress) resolves with
+// them; keep() stores it for offline reading where that applies. decodeName turns the bytes of a
+// zip entry's name that the zip does not mark as UTF-8 into a name, as the player converts code
+// page 932 names.
+function story(files) {
+  return { files: async () => files, keep: async () => {} };
+}
+
+// A picked file as a file of the story.
+const pickedFile = (path, file) => ({ path, size: file.size, read: () => file.arrayBuffer() });
+
+// A folder chosen with the folder picker: paths start with the chosen folder's name.
+export function fromFolderPicker(fileList) {
+  return story(storyFiles([...fileList].map((file) => pickedFile(file.webkitRelativePath || file.name, file))));
+}
+
+// Files chosen one by one are the files of dat/.
+export function fromDatFiles(fileList) {
+  return story(storyFiles([...fileList].map((file) => pickedFile(`dat/${file.name}`, file))));
+}
+
+const utf8 = new TextDecoder();
+
+function zipFailure(error) {
+  if (!(error instanceof ArchiveError)) return error;
+  switch (error.reason) {
+    case 'notZip': return fail('notZip');
+    case 'unsupported': return fail('unsupportedZip', error.detail);
+    case 'tooSlow': return fail('zipTooSlow', kZipTimeLimit / 1000);
+    default: return fail('damagedZip', error.detail || error.reason);
+  }
+}
+
+// A zip's bytes: checked at once to be a zip within the limit; unpacked, by `unzip` (the page's
+// worker, unzip.js, or archive.js's unzipArchive with its library bound), once the player can
+// decode its names.
+export function fromZip(bytes, { unzip, progress = new Progress() } = {}) {
+  const data = new Uint8Array(bytes);
+  if (data.length < 4 || data[0] !== 0x50 || data[1] !== 0x4b) throw fail('notZip');
+  if (data.length > kStoryLimit) throw fail('zipTooLarge', megabytes(data.length), megabytes(kStoryLimit));
+  return {
+    keep: async () => {},
+    async files(decodeName) {
+      let chosen = [];
+      // The story's entries, picked by their names and sizes from the archive's directory before
+      // anything is unpacked.
+      const choose = (entries) => {
+        const named = entries.map((entry, index) => ({
+          index, size: entry.size, path: entry.utf8 ? utf8.decode(entry.name) : decodeName(entry.name),
+        }));
+        chosen = storyFiles(named.filter((entry) => !entry.path.endsWith('/')));
+        progress.set({ phase: 'unpacking', received: 0, total: chosen.reduce((sum, file) => sum + file.size, 0) });
+        return chosen.map((file) => file.index);
+      };
+      let unpacked = 0;
+      let contents;
+      try {
+        contents = await unzip(data, choose, {
+          deadline: Date.now() + kZipTimeLimit,
+          onInflated: (size) => progress.set({ received: (unpacked += size) }),
+        });
+      } catch (error) {
+        throw zipFailure(error);
+      }
+      progress.set({ phase: 'done' });
+      return chosen.map((file, i) => ({ names: file.names, size: file.size, read: async () => contents[i] }));
+    },
+  };
+}
+
+export async function fromZipFile(file, options = {}) {
+  if (file.size > kStoryLimit) throw fail('zipTooLarge', megabytes(file.size), megabytes(kStoryLimit));
+  return fromZip(await file.arrayBuffer(), options);
+}
+
+// A zip of this site, by its address relative to `base` (the page's address): fresh from the
+// network (revalidated, so a replaced zip plays at the next visit) and from `stories` (match and
+// put, as a Cache has them) when the network cannot be reached. Only a story that was read is stored, by its keep(); a
+// response that is refused (an error status, over the limit, not a zip) never is, and a download
+// stops as soon as it passes the limit. `online()` tells whether the browser thinks it is online:
+// when it does not, the store is all there is.
+export async function fromAddress(address, base, {
+  fetch = globalThis.fetch, stories = null, online = () => true, progress = new Progress(), ...options
+} = {}) {
+  const url = new URL(address, base);
+  if (url.origin !== new URL(base).origin) throw fail('otherSite');
+  let response;
+  let stored = false;
+  const fromStore = async (failure) => {
+    response = stories ? await stories.match(url) : undefined;
+    if (!response) throw failure;
+    stored = true;
+  };
+  if (!online()) {
+    await fromStore(fail('offlineNotSaved', address));
+  } else {
+    try {
+      response = await fetch(url, { cache: 'no-cache' });
+    } catch (error) {
+      await fromStore(fail('fetchFailed', address, error.message));
+    }
+  }
+  if (!response.ok) throw fail('fetchFailed', address, `${response.status} ${response.statusText}`.trim());
+  let bytes;
+  try {
+    bytes = await readBody(response, { limit: kStoryLimit, progress });
+  } catch (error) {
+    if (!(error instanceof TooLarge)) throw fail('fetchFailed', address, error.message);
+    throw error.size ? fail('zipTooLarge', megabytes(error.size), megabytes(kStoryLimit)) : fail('zipOverLimit', megabytes(kStoryLimit));
+  }
+  const zip = fromZip(bytes, { ...options, progress });
+  return {
+    files: zip.files,
+    async keep() {
+      if (!stories || stored) return;
+      await stories.put(url, new Response(bytes, { headers: { 'Content-Type': 'application/zip' } }));
+    },
+  };
+}
+
+// What a drop holds (a DataTransfer), taken while the drop is handled: its entries and its files.
+export function takeDrop(dataTransfer) {
+  return {
+    entries: [...dataTransfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean),
+    files: [...dataTransfer.files],
+  };
+}
+
+// What was dropped (takeDrop's): a folder (read through its entries), a zip, or the files of dat/.
+export async function fromDrop({ entries, files }, options = {}) {
+  if (entries.some((entry) => entry.isDirectory)) {
+    const found = [];
+    for (const entry of entries) await collectEntry(entry, '', found);
+    return story(storyFiles(found));
+  }
+  if (files.length === 1 && /\.zip$/i.test(files[0].name)) return fromZipFile(files[0], options);
+  return fromDatFiles(files);
+}
+
+async function collectEntry(entry, prefix, files) {
+  const path = prefix + entry.name;
+  if (entry.isFile) {
+    files.push(pickedFile(path, await new Promise((resolve, reject) => entry.file(resolve, reject))));
+    return;
+  }
+  const reader = entry.createReader();
+  for (;;) {
+    const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+    if (batch.length === 0) break;
+    for (const child of batch) await collectEntry(child, `${path}/`, files);
+  }
+}
