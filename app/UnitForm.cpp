@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include "app/UnitBookmark.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
+#include "host/CodePage.h"
+#include "host/Process.h"
 #include "host/Random.h"
 #include "runtime/FormLayout.h"
 #include "sound/MyMidi.h"
@@ -32,7 +35,8 @@ void TFormMain::FormCreate() {
   ShowPage(Runtime::Panel(), true);
   UnitBmp::CreateStageSurfaces();
   UnitStory::LoadStory();
-  UnitStory::AdvanceStory();
+  UnitBookmark::OpenPlace();
+  UnitStory::ShowStartPage();
 }
 
 void TFormMain::FormDestroy() {
@@ -57,7 +61,23 @@ void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, 
   (void)y;
   // A new page: a frame that fails on it shows its box again.
   MyTime::ForgetFailure();
-  UnitStory::AdvanceStory();
+  // The page is turned even when its step fails: the place is kept either way.
+  try {
+    UnitStory::AdvanceStory();
+  } catch (...) {
+    UnitBookmark::RecordPlace();
+    throw;
+  }
+  UnitBookmark::RecordPlace();
+}
+
+void TFormMain::FormDropFile(const std::string& nativePath) {
+  std::string error;
+  if (Host::StartProgramAgain({nativePath}, error)) {
+    Runtime::RequestQuit();
+  } else {
+    Runtime::ShowMessageBox(Host::Cp932(error), Runtime::Title());
+  }
 }
 
 void TFormMain::showFPS() {

@@ -1,45 +1,118 @@
 // app/main.cpp -- the player's entry: binds the MIDI library, opens the main window, runs the loop.
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/UnitBookmark.h"
 #include "app/UnitForm.h"
+#include "app/UnitOpen.h"
 #include "clock/MyTime.h"
 #include "host/CodePage.h"
 #include "host/Library.h"
+#include "host/Paths.h"
+#include "host/State.h"
 #include "runtime/Application.h"
 #include "runtime/WindowBackend.h"
 #include "sound/MyMidi.h"
+#include "story/UnitStory.h"
 
 namespace {
 
 constexpr int kExitCannotStart = 2;
 constexpr int kExitApplicationError = 1;
+// The largest --scale: more than any screen holds.
+constexpr int kMaxScale = 16;
 
 constexpr const char* kUsage =
-    "Usage: vestrel [--help | --version]\n"
+    "Usage: vestrel [--scale N] [--fullscreen] [--continue | --page N] [STORY]\n"
+    "       vestrel --help | --version\n"
     "\n"
-    "Plays the story in dat/ of the current folder: dat/story.txt and the pictures it names.\n"
+    "Plays a story: dat/story.txt and the pictures it names. STORY is the story's folder (the one\n"
+    "that holds dat/, or dat/ itself) or a .zip or .lzh archive of one (dat/ at its top or in one\n"
+    "folder); without it, the story in dat/ of the current folder.\n"
     "A click shows the next page; the click after the last page ends the program.\n"
+    "\n"
+    "  --continue    start where you stopped: the page after the last one you turned in this story\n"
+    "  --page N      start at page N\n"
+    "  --scale N     show each pixel of the picture as N x N pixels of the screen (default: the\n"
+    "                desktop's scale, from GDK_SCALE or Xft.dpi / 96, as far as the screen holds it)\n"
+    "  --fullscreen  start fullscreen: the picture as large as the screen holds it, on black\n"
+    "\n"
+    "Keys: F11 or Alt+Enter switch between fullscreen and the window; in fullscreen a click\n"
+    "anywhere shows the next page.\n"
+    "Your place in each story is kept in $XDG_STATE_HOME/vestrel (~/.local/state/vestrel).\n"
     "Exit status: 0 when the story ends or the window is closed, 1 for an error no handler\n"
-    "caught, 2 when the player cannot start (no MIDI library, an unknown argument).\n";
+    "caught, 2 when the player cannot start (no MIDI library, a story that cannot be opened, an\n"
+    "unknown argument).\n";
 
-// The player reads no command line; it answers only --help and --version. Returns the exit
-// code when the program should end at once, -1 to play.
-int AnswerArguments(int argc, char** argv) {
-  if (argc < 2) return -1;
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
+// What the command line asks for.
+struct Options {
+  std::optional<std::string> story;  // a file-system path
+  bool continueReading = false;
+  int startPage = 1;
+  Runtime::Presentation presentation;
+};
+
+// A whole number from 1 to most, the value of an option, read into value; false when it is none.
+bool ReadCount(const std::string& text, int most, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= most;
+}
+
+// Reads the command line into options. Returns the exit code when the program should end at once
+// (--help, --version, a wrong argument), -1 to play.
+int ReadArguments(const std::vector<std::string>& arguments, Options& options) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      if (options.story) {
+        std::fprintf(stderr, "vestrel: one story at a time: '%s' and '%s' (see vestrel --help)\n",
+                     options.story->c_str(), argument.c_str());
+        return kExitCannotStart;
+      }
+      options.story = argument;
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (argument == "--version") {
+      std::puts("vestrel " VESTREL_VERSION);
+      return 0;
+    } else if (argument == "--continue") {
+      options.continueReading = true;
+    } else if (argument == "--page") {
+      const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+      if (!ReadCount(value, INT_MAX, options.startPage)) {
+        std::fprintf(stderr, "vestrel: --page needs a page number from 1, not '%s'\n", value.c_str());
+        return kExitCannotStart;
+      }
+    } else if (argument == "--scale") {
+      const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+      if (!ReadCount(value, kMaxScale, options.presentation.scale)) {
+        std::fprintf(stderr, "vestrel: --scale needs a whole number from 1 to %d, not '%s'\n", kMaxScale, value.c_str());
+        return kExitCannotStart;
+      }
+    } else if (argument == "--fullscreen") {
+      options.presentation.fullscreen = true;
+    } else {
+      std::fprintf(stderr, "vestrel: unknown argument '%s' (see vestrel --help)\n", argument.c_str());
+      return kExitCannotStart;
+    }
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::puts("vestrel " VESTREL_VERSION);
-    return 0;
+  if (options.continueReading && options.startPage != 1) {
+    std::fputs("vestrel: --continue and --page exclude each other\n", stderr);
+    return kExitCannotStart;
   }
-  std::fprintf(stderr, "vestrel: unknown argument '%s': the player takes none (see vestrel --help)\n", argv[1]);
-  return kExitCannotStart;
+  return -1;
 }
 
 // An exception no handler caught: the runtime's application error box, then the program ends
@@ -52,18 +125,33 @@ int ReportApplicationError(const char* message) {
 // Plays the story; returns the exit code.
 int Play(int argc, char** argv) {
   Host::RestrictLibrarySearch();
-  if (int answered = AnswerArguments(argc, argv); answered >= 0) return answered;
+  Options options;
+  if (int answered = ReadArguments(Host::ProgramArguments(argc, argv), options); answered >= 0) return answered;
   int code = 0;
   try {
     {
       UnitForm::TFormMain form;
-      // The player cannot start without its MIDI library; say so before any window opens.
-      const auto midiLoaded = [] {
-        if (MyMidi::MidiLoad()) return true;
-        Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
-        return false;
+      // Before any window opens: the story (first, since on Windows the MIDI library is the one in
+      // its dat folder), then the MIDI library, without which the player cannot start either.
+      const auto ready = [&options] {
+        if (options.story) {
+          try {
+            UnitOpen::OpenStory(*options.story);
+          } catch (const UnitOpen::StoryOpenError& error) {
+            Runtime::ShowMessageBox(Host::Cp932(error.what()), Runtime::Title());
+            return false;
+          }
+        }
+        if (!MyMidi::MidiLoad()) {
+          Runtime::ShowMessageBox(Host::Cp932(MyMidi::LoadError()), Runtime::Title());
+          return false;
+        }
+        Runtime::SetPresentation(options.presentation);
+        UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading);
+        UnitStory::SetStartPage(options.startPage);
+        return true;
       };
-      if (!Runtime::StartApplication(Runtime::CreateWindowBackend(), UnitForm::kApplicationTitle, form, midiLoaded)) {
+      if (!Runtime::StartApplication(Runtime::CreateWindowBackend(), UnitForm::kApplicationTitle, form, ready)) {
         Runtime::FinalizeApplication();
         return kExitCannotStart;
       }

@@ -2,7 +2,10 @@
 #include "host/Files.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 
+#include "host/CodePage.h"
 #include "host/Errors.h"
 
 namespace Host {
@@ -15,38 +18,21 @@ constexpr std::size_t kMaxTextFileBytes = 256u << 20;
 // A name with a NUL byte would name the file of its first part.
 bool HasNulByte(const std::string& native) { return native.find('\0') != std::string::npos; }
 
-}  // namespace
-
-bool FileExists(const std::string& path) {
-  const std::string native = NativePath(path);
-  return !HasNulByte(native) && NativeFileExists(native);
+std::shared_ptr<const PackedFolder>& Mounted() {
+  static std::shared_ptr<const PackedFolder> folder;
+  return folder;
 }
 
-InputFile::InputFile(const std::string& path) {
-  const std::string native = NativePath(path);
-  if (HasNulByte(native)) {
-    error_ = TextFileError::kBadFileName;
-    return;
-  }
-  Open(native);
+// The mounted folder when it holds what the program path names: a relative path while one is mounted.
+const PackedFolder* MountedFor(const std::string& path) {
+  const PackedFolder* folder = Mounted().get();
+  return folder != nullptr && !IsAbsoluteProgramPath(path) ? folder : nullptr;
 }
 
-long long InputFile::Read(std::span<std::uint8_t> buffer) {
-  if (error_ != 0) return -1;
-  std::size_t used = 0;
-  while (used < buffer.size()) {
-    const long long got = ReadSome(buffer.subspan(used));
-    if (got < 0) return -1;
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  return static_cast<long long>(used);
-}
-
-std::string ReadTextFile(const std::string& path) {
-  InputFile file(path);
+// Reads an opened file whole, at most limit bytes; name is what the too-large error names.
+std::string ReadWhole(InputFile& file, const std::string& name, std::size_t limit) {
   if (!file.IsOpen()) throw TextFileError(file.Error());
-  if (file.Size() > kMaxTextFileBytes) throw FileTooLargeError(path, kMaxTextFileBytes);
+  if (file.Size() > limit) throw FileTooLargeError(name, limit);
   // One byte more than the size, so a file that grew since it was opened is still read whole
   // up to the limit.
   std::string text;
@@ -59,10 +45,77 @@ std::string ReadTextFile(const std::string& path) {
     if (got < 0) throw TextFileError(file.Error());
     text.resize(used + static_cast<std::size_t>(got));
     if (static_cast<std::size_t>(got) < room.size()) break;
-    if (capacity > kMaxTextFileBytes) throw FileTooLargeError(path, kMaxTextFileBytes);
-    capacity = std::min(capacity * 2, kMaxTextFileBytes + 1);
+    if (capacity > limit) throw FileTooLargeError(name, limit);
+    capacity = std::min(capacity * 2, limit + 1);
   }
   return text;
+}
+
+}  // namespace
+
+void MountFolder(std::shared_ptr<const PackedFolder> folder) { Mounted() = std::move(folder); }
+
+bool FolderMounted() { return Mounted() != nullptr; }
+
+bool FileExists(const std::string& path) {
+  if (const PackedFolder* folder = MountedFor(path)) return folder->HasFile(path);
+  const std::string native = NativePath(path);
+  return !HasNulByte(native) && NativeFileExists(native);
+}
+
+InputFile::InputFile(const std::string& path, PathKind kind) {
+  if (kind == PathKind::program) {
+    if (const PackedFolder* folder = MountedFor(path)) {
+      try {
+        packed_ = folder->OpenFile(path);
+      } catch (const std::runtime_error&) {
+        // The archive listed the file but cannot reach it now.
+        error_ = TextFileError::kReadFault;
+        return;
+      }
+      if (packed_ == nullptr) {
+        error_ = TextFileError::kFileNotFound;
+      } else {
+        size_ = packed_->Size();
+      }
+      return;
+    }
+  }
+  const std::string native = kind == PathKind::program ? NativePath(path) : path;
+  if (HasNulByte(native)) {
+    error_ = TextFileError::kBadFileName;
+    return;
+  }
+  Open(native);
+}
+
+InputFile::~InputFile() { Close(); }
+
+long long InputFile::Read(std::span<std::uint8_t> buffer) {
+  if (error_ != 0) return -1;
+  if (packed_ != nullptr) {
+    const long long got = packed_->Read(buffer);
+    if (got < 0) error_ = TextFileError::kReadFault;
+    return got;
+  }
+  std::size_t used = 0;
+  while (used < buffer.size()) {
+    const long long got = ReadSome(buffer.subspan(used));
+    if (got < 0) return -1;
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  return static_cast<long long>(used);
+}
+
+std::string ReadTextFile(const std::string& path) {
+  InputFile file(path);
+  return ReadWhole(file, path, kMaxTextFileBytes);
+}
+
+std::string ReadNativeFile(const std::string& nativePath, std::uint64_t limit) {
+  InputFile file(nativePath, InputFile::PathKind::native);
+  return ReadWhole(file, Cp932(nativePath), static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)));
 }
 
 }  // namespace Host

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -9,22 +10,60 @@
 
 namespace Host {
 
-// True when something that is not a folder exists at what the program path names (NativePath).
+// The data of a file kept in memory rather than on the file system (an archive's entry, unpacked
+// as it is read).
+class PackedFile {
+ public:
+  virtual ~PackedFile() = default;
+  // The size the file declares; its data may end sooner or run on (the readers bound what they read).
+  virtual std::uint64_t Size() const = 0;
+  // Fills the buffer, stopping early only at the file's end; returns the bytes read, or -1 when
+  // the data is damaged.
+  virtual long long Read(std::span<std::uint8_t> buffer) = 0;
+};
+
+// A folder of packed files (a story in an archive) that relative program paths can name in place
+// of the current folder.
+class PackedFolder {
+ public:
+  virtual ~PackedFolder() = default;
+  // True when a file (not a folder) lies at the relative program path, each name found as on the
+  // file system: exactly, else as the one entry that matches it ignoring the case of A to Z.
+  virtual bool HasFile(const std::string& path) const = 0;
+  // The file at the relative program path, found as HasFile finds it, or nullptr.
+  virtual std::unique_ptr<PackedFile> OpenFile(const std::string& path) const = 0;
+};
+
+// From now on relative program paths ("dat\story.txt") name the files of the packed folder, as if
+// it were the current folder; absolute paths still name the file system. nullptr: the current
+// folder again.
+void MountFolder(std::shared_ptr<const PackedFolder> folder);
+// True while a packed folder is mounted.
+bool FolderMounted();
+
+// True when something that is not a folder exists at what the program path names (NativePath,
+// or the mounted folder's file).
 bool FileExists(const std::string& path);
 
-// A regular file opened for reading, found by its program path. Opening and reading never wait
-// for a writer or a device: anything that is not a regular file (a folder, a FIFO, a device, a
-// socket) is refused as a file that cannot be opened; a symbolic link to a regular file is fine.
+// A regular file opened for reading, found by its program path (or a file of the mounted folder).
+// Opening and reading never wait for a writer or a device: anything that is not a regular file (a
+// folder, a FIFO, a device, a socket) is refused as a file that cannot be opened; a symbolic link
+// to a regular file is fine.
 class InputFile {
  public:
-  explicit InputFile(const std::string& path);
+  // How the path given is written: a program path (cp932, found through NativePath and the
+  // mounted folder) or a file-system path (UTF-8, taken as it is).
+  enum class PathKind { program, native };
+
+  explicit InputFile(const std::string& path, PathKind kind = PathKind::program);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsOpen() const { return error_ == 0; }
   // 0 while all is well; else the text-file error code of the failure (2 not found, 3 bad name,
-  // 4 too many files, 5 access denied or not a regular file, 30 any other fault).
+  // 4 too many files, 5 access denied or not a regular file, 30 any other fault, damaged data of
+  // a packed file included).
   int Error() const { return error_; }
   // The file's size when it was opened.
   std::uint64_t Size() const { return size_; }
@@ -33,15 +72,18 @@ class InputFile {
   long long Read(std::span<std::uint8_t> buffer);
 
  private:
-  // The platform's part of opening: the file at a file-system path, refused unless regular.
+  // The platform's part: opening the file at a file-system path, refused unless regular; reading
+  // it; closing it.
   void Open(const std::string& nativePath);
   // The platform's one read: up to buffer.size() bytes, 0 at the end, -1 with error_ set on failure.
   long long ReadSome(std::span<std::uint8_t> buffer);
+  void Close();
 
   // The platform's handle: a file descriptor, or a Windows file handle; kNoHandle while none is open
   // (-1 is both an invalid descriptor and INVALID_HANDLE_VALUE).
   static constexpr std::intptr_t kNoHandle = -1;
   std::intptr_t handle_ = kNoHandle;
+  std::unique_ptr<PackedFile> packed_;  // a file of the mounted folder, in place of a handle
   int error_ = 0;
   std::uint64_t size_ = 0;
 };
@@ -51,5 +93,9 @@ class InputFile {
 // files, 5 access denied or not a regular file, 8 too large (FileTooLargeError, which names the
 // file and the limit), 101 disk full, 30 any other fault).
 std::string ReadTextFile(const std::string& path);
+
+// Reads a whole file at a file-system path as bytes, at most limit of them; the same errors as
+// ReadTextFile, the too-large one naming the path.
+std::string ReadNativeFile(const std::string& nativePath, std::uint64_t limit);
 
 }  // namespace Host

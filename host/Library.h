@@ -15,7 +15,8 @@ std::string LibraryFileName(std::string_view name);
 // first choice first. Linux: only the one installed with the player (the library folder of the
 // installation that holds the running program), never one from a story's folder or the current
 // folder, since opening a library runs its code. Windows: the story's own dat\ (stories bring
-// their library there). The web, which has no shared libraries: the place of the library linked
+// their library there), or for a story in an archive (never unpacked, so nothing in it can load)
+// the program's own folder. The web, which has no shared libraries: the place of the library linked
 // into the program.
 std::vector<std::string> LibraryPlaces(std::string_view name);
 

@@ -26,6 +26,7 @@ struct ApplicationState {
   bool quitPosted = false;
   bool quitRequested = false;
   bool running = false;  // the host loop runs: posted messages may be dispatched
+  int unseen = 0;        // Unseen objects alive: nothing reaches the reader
   TPaintBox* paintBox = nullptr;
   TPanel panel;
 };
@@ -45,6 +46,9 @@ void DispatchInput(const InputEvent& event) {
       if (app.form != nullptr) {
         CallHandler([&] { app.form->PntMainMouseDown(event.button, event.shift, event.x, event.y); });
       }
+      break;
+    case InputEvent::Type::Drop:
+      if (app.form != nullptr) CallHandler([&] { app.form->FormDropFile(event.path); });
       break;
     case InputEvent::Type::KeyDown: {
       bool handled = false;
@@ -87,6 +91,7 @@ void InitializeApplication(std::unique_ptr<Backend> backend) {
   app.quitPosted = false;
   app.quitRequested = false;
   app.running = false;
+  app.unseen = 0;
   static TPaintBox paintBox;
   app.paintBox = &paintBox;
   app.panel = TPanel();
@@ -100,6 +105,8 @@ bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title
   CreateForm(form);
   return true;
 }
+
+void SetPresentation(const Presentation& presentation) { CurrentBackend().SetPresentation(presentation); }
 
 void FinalizeApplication() {
   ApplicationState& app = State();
@@ -163,12 +170,23 @@ void WaitForMessage(std::uint32_t timeoutMs) {
 }
 
 void ShowMessageBox(const std::string& text, const std::string& caption) {
+  if (State().unseen > 0) return;
   CurrentBackend().ShowMessageBox(text, caption, BoxKind::Message);
 }
 
 void ShowErrorBox(const std::string& message) {
+  if (State().unseen > 0) return;
   CurrentBackend().ShowMessageBox(Host::ErrorBoxText(message), State().title, BoxKind::Error);
 }
+
+void PageShown(int page, std::span<const std::string> lines) {
+  if (State().unseen > 0) return;
+  CurrentBackend().PageShown(page, lines);
+}
+
+Unseen::Unseen() { ++State().unseen; }
+
+Unseen::~Unseen() { --State().unseen; }
 
 void CallHandler(const std::function<void()>& handler) {
   // Whatever escapes a handler ends only that handler: the box says what went wrong, and the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "image/Bitmap.h"
@@ -59,6 +60,19 @@ class TForm {
   virtual void PntMainMouseDown(MouseButton button, int shift, int x, int y) {
     (void)button; (void)shift; (void)x; (void)y;
   }
+  // A file or folder dropped on the window (a file-system path).
+  virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
+};
+
+// How the main window shows the picture area. Only the presentation changes: the picture, the text
+// and the dissolve stay 600 x 400 pixels.
+struct Presentation {
+  // Each picture pixel as scale x scale screen pixels, nearest neighbour; 0: the desktop's own scale
+  // (what fits the screen of it).
+  int scale = 0;
+  // The picture at the largest whole scale that fits the screen, centred on black; clicks anywhere
+  // turn the page. F11 and Alt+Enter switch between the two (TogglesFullscreen).
+  bool fullscreen = false;
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
@@ -69,6 +83,9 @@ void InitializeApplication(std::unique_ptr<Backend> backend);
 // when ready() refused.
 bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
                       const std::function<bool()>& ready = {});
+// Sets how the main window will show the picture area; before the form is created (StartApplication's
+// ready() is the place).
+void SetPresentation(const Presentation& presentation);
 // The end: forgets the form and releases the backend (closing its window).
 void FinalizeApplication();
 // An exception no handler caught: a task-modal box captioned "アプリケーション エラー" with the
@@ -99,6 +116,21 @@ void ShowMessageBox(const std::string& text, const std::string& caption);
 // (caption: the title) with the message Host::ErrorMessage gives it.
 void CallHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
+
+// A page has been shown: its number (1 for the first) and its text lines (cp932), for a host that
+// gives them to the reader another way too (the web page's live region and history). The desktop
+// backends take no notice.
+void PageShown(int page, std::span<const std::string> lines);
+
+// While an object of this class lives, nothing reaches the reader: message boxes, the error box and
+// PageShown do nothing. Start-up holds them back while it brings a story to its start page.
+class Unseen {
+ public:
+  Unseen();
+  ~Unseen();
+  Unseen(const Unseen&) = delete;
+  Unseen& operator=(const Unseen&) = delete;
+};
 
 // Queues a message for the form's WndProc.
 void PostMessageA(TForm& form, unsigned message, int wParam, int lParam);

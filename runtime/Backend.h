@@ -15,11 +15,12 @@ namespace Runtime {
 
 // An input event from the window system.
 struct InputEvent {
-  enum class Type { MouseDown, KeyDown, Close } type = Type::Close;
+  enum class Type { MouseDown, KeyDown, Close, Drop } type = Type::Close;
   MouseButton button = MouseButton::mbLeft;
   int shift = 0;      // ShiftFlags
   int x = 0, y = 0;   // picture-area coordinates of a mouse event
   int key = 0;        // virtual-key code of a key event
+  std::string path;   // what was dropped on the window (the first item), a file-system path
 };
 
 class Backend {
@@ -39,6 +40,10 @@ class Backend {
   // A modal box with one OK button; text and caption are code page 932.
   virtual void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) = 0;
 
+  // How the main window shows the picture area, set before it is created. A window that scales keeps
+  // its geometry in screen pixels but for the client area and the panel, which are in picture
+  // pixels (each scale x scale screen pixels); mouse positions come back in picture pixels.
+  virtual void SetPresentation(const Presentation& presentation) { (void)presentation; }
   // The main window: created hidden, shown when the host loop starts.
   virtual void CreateMainWindow(const std::string& caption) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
@@ -54,6 +59,12 @@ class Backend {
   // box) into the paint box at the area's corner and shows it: the one conversion of a frame into
   // what the window shows.
   virtual void Present(const Image::TBitmap& source, const Image::BlitArea& area) = 0;
+  // A page has been shown, with its number and text lines (cp932): a host that gives them to the
+  // reader another way too takes them here; a window that shows only the picture does nothing.
+  virtual void PageShown(int page, std::span<const std::string> lines) {
+    (void)page;
+    (void)lines;
+  }
   // Stops any waveform sound the program plays, at once.
   virtual void StopWaveSound() = 0;
 };

@@ -173,6 +173,13 @@ std::vector<std::string> StoredLines() {
   return lines;
 }
 
+ScriptPosition CurrentScriptPosition() { return {store.cursor, cursorOffset}; }
+
+void RestoreScriptPosition(const ScriptPosition& position) {
+  store.cursor = position.cursor;
+  cursorOffset = position.offset;
+}
+
 void ResetScript() {
   std::string().swap(store.text);  // gives the block back, which assigning an empty string would keep
   store.count = 0;

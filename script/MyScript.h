@@ -67,6 +67,15 @@ const TScriptLines& ScriptLines();
 // The store's lines, one string each.
 std::vector<std::string> StoredLines();
 
+// Where the cursor stands, to go back to after reading ahead.
+struct ScriptPosition {
+  std::size_t cursor = 0;
+  std::size_t offset = 0;  // where the line at the cursor starts in the store's text
+};
+ScriptPosition CurrentScriptPosition();
+// Puts the cursor back where CurrentScriptPosition found it (in the same store).
+void RestoreScriptPosition(const ScriptPosition& position);
+
 // Empties the store (no lines, cursor 0).
 void ResetScript();
 

@@ -7,19 +7,21 @@
 #   bash scripts/deps.sh web         emscripten, Chromium and Node of the web build
 set -euo pipefail
 
-# Building the player and vestrel-preview, and what the player needs at run time: the Japanese
-# gothic face of the page text and the X core fonts that message boxes draw with.
+# Building the player and vestrel-preview (libarchive reads stories in archives, Xlib the desktop's
+# scale), and what the player needs at run time: the Japanese gothic face of the page text and the
+# X core fonts that message boxes draw with.
 play=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libfreetype-dev libfontconfig-dev libarchive-dev libx11-dev
   fonts-ipafont-gothic xfonts-base
 )
 # Unit tests, benchmarks (with Xlib and MIT-SHM for the standing-page floor) and fuzzing; the
-# end-to-end tests' X server and tools; the checks of the package (devscripts: hardening-check).
+# end-to-end tests' X server and tools (xrdb loads a desktop's scale, openbox is the window manager
+# that fullscreen needs); the checks of the package (devscripts: hardening-check).
 test=(
   googletest libgtest-dev libbenchmark-dev libx11-dev libxext-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick python3
+  xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick python3
   lintian desktop-file-utils appstream man-db devscripts
 )
 # The Debian package: dpkg-shlibdeps and dpkg-buildflags, and the file type test CPack runs.
@@ -28,7 +30,7 @@ package=(dpkg-dev file)
 # the 32-bit mingw-w64 compilers, GoogleTest's sources, the zip tool, and Wine running 32-bit
 # programs with its fonts, the X libraries it draws with, and the Japanese locale it runs in.
 windows=(
-  g++-mingw-w64-i686-posix googletest zip
+  g++-mingw-w64-i686-posix libz-mingw-w64-dev dpkg-dev googletest zip
   wine wine32:i386 fonts-wine locales
   libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386
   libxfixes3:i386

@@ -21,40 +21,13 @@ if [ "$mode" = test ]; then bash "$root/scripts/deps.sh" play test; fi
 # The compiler's JavaScript tools need Debian's Node modules when the node on PATH is not Debian's.
 export NODE_PATH=/usr/share/nodejs
 
-# FreeType's sources: Debian's source package of the FreeType this machine has, fetched once into
-# build/web-deps/ with a source list of our own (the machine's Debian mirrors, as deb-src), so the
-# machine's apt configuration stays as it is.
-deps="$root/build/web-deps"
-freetype="$deps/freetype"
+# FreeType's sources: Debian's source package of the FreeType this machine has (so text draws as in
+# the desktop build), fetched once into build/web-deps/.
+freetype="$root/build/web-deps/freetype"
 if [ ! -f "$freetype/src/base/ftbase.c" ]; then
   echo "== FreeType sources (Debian's source package)"
-  apt_dir="$deps/apt"
-  rm -rf "$apt_dir" "$freetype"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
-  mirrors() {
-    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(ORIGIN)' 'Created-By: Packages' |
-      awk '$4 == "Debian" { print $1, $2, $3 }' | sort -u
-  }
-  if [ -z "$(mirrors)" ]; then
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    "${sudo_cmd[@]}" apt-get update -qq
-  fi
-  mirrors | while read -r uri release component; do
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $release $component"
-  done > "$apt_dir/sources.list"
-  apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=-"
-               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Debug::NoLocking=1"
-               -o "APT::Sandbox::User=root")
-  apt-get "${apt_options[@]}" update -qq
-  # The version of this machine's libfreetype6, so text draws as in the desktop build; else the newest.
-  version=$(dpkg-query -W -f='${Version}' libfreetype6 2>/dev/null || true)
-  (cd "$apt_dir/source" &&
-     { apt-get "${apt_options[@]}" source -qq --download-only "freetype=$version" 2>/dev/null ||
-       apt-get "${apt_options[@]}" source -qq --download-only freetype; })
-  # apt has checked every file against Debian's signed index; dpkg-source would want the
-  # maintainers' keyring for the .dsc's own signature.
-  dpkg-source --no-check -x "$apt_dir"/source/freetype_*.dsc "$freetype" >/dev/null
+  rm -rf "$freetype"
+  bash "$root/scripts/debian-source.sh" freetype libfreetype6 "$freetype"
 fi
 
 # The page's zip reader (zip.js), locked in web/package-lock.json.

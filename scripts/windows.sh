@@ -30,11 +30,36 @@ else
   bash "$root/scripts/deps.sh" play windows
 fi
 
+# libarchive, which reads the stories packed in zip and LHA archives, built for Windows once into
+# build/windows-deps/ from Debian's source package of the libarchive this machine has (Debian's
+# patches applied), as a static library with zlib from libz-mingw-w64-dev and nothing else: the
+# player reads archives only, in memory.
+deps="$root/build/windows-deps"
+libarchive="$deps/libarchive"
+if [ ! -f "$libarchive/lib/libarchive_static.a" ]; then
+  echo "== libarchive for Windows (Debian's source package)"
+  bash "$root/scripts/debian-source.sh" libarchive libarchive13 "$deps/libarchive-source"
+  rm -rf "$deps/libarchive-build" "$libarchive"
+  off=()
+  for feature in MBEDTLS NETTLE OPENSSL LIBB2 LZ4 LZO LZMA ZSTD BZip2 LIBXML2 EXPAT PCREPOSIX LIBGCC CNG \
+                 TAR CPIO CAT XATTR ACL ICONV TEST INSTALL; do
+    off+=("-DENABLE_$feature=OFF")
+  done
+  cmake -S "$deps/libarchive-source" -B "$deps/libarchive-build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "${off[@]}" -DPOSIX_REGEX_LIB=NONE \
+    -DZLIB_LIBRARY=/usr/i686-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/i686-w64-mingw32/include >/dev/null
+  cmake --build "$deps/libarchive-build" --target archive_static -j"$jobs" >/dev/null
+  mkdir -p "$libarchive/lib" "$libarchive/include"
+  cp "$deps/libarchive-build/libarchive/libarchive_static.a" "$libarchive/lib/"
+  cp "$deps/libarchive-source/libarchive/archive.h" "$deps/libarchive-source/libarchive/archive_entry.h" \
+     "$libarchive/include/"
+fi
+
 echo "== Windows build (warnings are errors)"
 build="$root/build/windows"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVESTREL_WERROR=ON -DVESTREL_TESTS="$($run_tests && echo ON || echo OFF)" \
-  -DVESTREL_LINUX_PREVIEW="$root/build/ci/tools/vestrel-preview" >/dev/null
+  -DVESTREL_LIBARCHIVE_PREFIX="$libarchive" -DVESTREL_LINUX_PREVIEW="$root/build/ci/tools/vestrel-preview" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 echo "== Zip"
@@ -70,7 +95,8 @@ if $run_tests; then
   # (VESTREL_WINE_DISPLAY). Wine's services start first, with standard handles that lead nowhere:
   # they would keep a test's output pipes open.
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  # Room for the window at scale 2 (1200 x 800 and Wine's frame).
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
   for _ in $(seq 200); do [ -s "$display_file" ] && break; sleep 0.1; done

@@ -2,6 +2,7 @@
 #include "story/UnitStory.h"
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "graphics/UnitBmp.h"
@@ -13,6 +14,9 @@ namespace UnitStory {
 namespace {
 
 bool storyEnded = false;
+bool storyOver = false;
+int pageNumber = 0;
+int startPage = 1;
 // The words of the line being tested; words[1] is the picture name of "#cg".
 std::array<std::string, 11> words;
 
@@ -65,11 +69,42 @@ PageEnd ReadPage(const std::function<void(LineKind kind, const std::string& line
   }
 }
 
+namespace {
+
+// The steps, of at most wanted, that the story has before it ends, read ahead from the cursor (which
+// goes back where it was). A step whose reading would raise counts as one, as a click's does.
+int StepsAhead(int wanted) {
+  const MyScript::ScriptPosition position = MyScript::CurrentScriptPosition();
+  bool ended = storyEnded;
+  int steps = 0;
+  while (steps < wanted && !ended) {
+    PageEnd end = PageEnd::page;
+    try {
+      end = ReadPage([](LineKind, const std::string&, const std::string&) {});
+    } catch (...) {
+      end = PageEnd::page;
+    }
+    if (end == PageEnd::quit) break;
+    ++steps;
+    ended = end == PageEnd::lastPage;
+  }
+  MyScript::RestoreScriptPosition(position);
+  return steps;
+}
+
+void RequestStoryQuit() {
+  storyOver = true;
+  Runtime::RequestQuit();
+}
+
+}  // namespace
+
 void AdvanceStory() {
   if (storyEnded) {
-    Runtime::RequestQuit();
+    RequestStoryQuit();
     return;
   }
+  ++pageNumber;
   UnitCommon::ClearTextLines();
   const PageEnd end = ReadPage([](LineKind kind, const std::string& line, const std::string& name) {
     // A picture that cannot be loaded raises here; the lines read so far stay consumed.
@@ -77,15 +112,44 @@ void AdvanceStory() {
     if (kind == LineKind::text) UnitCommon::AddTextLine(line);
   });
   if (end == PageEnd::quit) {
-    Runtime::RequestQuit();
+    RequestStoryQuit();
     return;
   }
   if (end == PageEnd::lastPage) storyEnded = true;
   UnitBmp::ComposePage();
+  const UnitCommon::TTextLines& lines = UnitCommon::TextLines();
+  Runtime::PageShown(pageNumber, std::span(lines.lines.data(), static_cast<std::size_t>(lines.count)));
 }
 
 bool StoryEnded() { return storyEnded; }
 
-void ResetStory() { storyEnded = false; }
+bool StoryOver() { return storyOver; }
+
+int PageNumber() { return pageNumber; }
+
+void ResetStory() {
+  storyEnded = false;
+  storyOver = false;
+  pageNumber = 0;
+  startPage = 1;
+}
+
+void SetStartPage(int page) { startPage = page < 1 ? 1 : page; }
+
+int StartPage() { return startPage; }
+
+void ShowStartPage() {
+  // Each skipped step is one that has a step after it; the last step the story has before page N
+  // is shown as page N would be.
+  for (int page = 1; page < startPage && StepsAhead(2) == 2; ++page) {
+    Runtime::Unseen unseen;
+    try {
+      AdvanceStory();
+    } catch (...) {
+      // A click's step that fails shows its box and goes no further; a skipped one only stops.
+    }
+  }
+  AdvanceStory();
+}
 
 }  // namespace UnitStory

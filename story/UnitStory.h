@@ -9,12 +9,30 @@ namespace UnitStory {
 // Loads "dat\story.txt" into the script store (a missing file is reported and ends the program).
 // The store is emptied first, so a story that fails to load leaves nothing to play.
 void LoadStory();
-// Prepares the next page, or ends the program once the story has ended.
+// Prepares the next page, or ends the program once the story has ended. Each step that prepares a
+// page counts one more page (PageNumber) and hands the page's lines to the host (Runtime::PageShown).
 void AdvanceStory();
 // True once an "#end" has closed a page with content.
 bool StoryEnded();
-// Forgets the ended state, for tests that play several stories in one process.
+// True once the story itself has requested the quit: its end was reached (not a closed window).
+bool StoryOver();
+// The number of the page being shown: 1 after start-up's step, one more after each click's step
+// (one that fails on a picture too); 0 before start-up's step.
+int PageNumber();
+// Forgets the ended state, the page number and the start page, for tests that play several stories
+// in one process.
 void ResetStory();
+
+// The start-up setting: the page that start-up's step brings the story to (1, the first page, unless
+// set; values below 1 count as 1). Set before the main window is created, or before ShowStartPage.
+void SetStartPage(int page);
+int StartPage();
+// Start-up's step (FormCreate's last): AdvanceStory for the first page; for a start page N > 1 the
+// story is brought to page N before the first frame. The N - 1 steps before it read the script as
+// clicks would (pictures loaded, text set, failures skipping the rest of their step), but show no
+// box and hand no lines to the host; page N's step runs as a click's. A story with fewer pages
+// stops at its last page, which shows as page N would, instead of ending.
+void ShowStartPage();
 
 // What a script line is to a step, tested in this order: a blank or marker line, "#cg name",
 // "#end", "#notext", else a text line (unknown "#" words and white space included).

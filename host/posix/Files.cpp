@@ -49,7 +49,7 @@ void InputFile::Open(const std::string& native) {
   }
 }
 
-InputFile::~InputFile() {
+void InputFile::Close() {
   if (handle_ != kNoHandle) close(Descriptor(handle_));
 }
 

@@ -25,35 +25,6 @@
 namespace Host {
 namespace {
 
-// A program path cut into its names.
-struct ProgramNames {
-  bool absolute = false;           // it began with a separator
-  bool folder = false;             // it ended with one: "dat\" names the folder itself
-  std::vector<std::string> names;  // doubled separators give no empty names
-};
-
-ProgramNames SplitProgramPath(const std::string& path) {
-  ProgramNames split;
-  std::string name;
-  bool separatorLast = false;
-  // Walk by characters so a trail byte 0x5C of a double-byte character is never a separator.
-  for (std::size_t i = 0; i < path.size();) {
-    const std::size_t length = CharacterLength(path, i);
-    separatorLast = length == 1 && (path[i] == '\\' || path[i] == '/');
-    if (separatorLast) {
-      if (i == 0) split.absolute = true;
-      if (!name.empty()) split.names.push_back(name);
-      name.clear();
-    } else {
-      name.append(path, i, length);
-    }
-    i += length;
-  }
-  if (!name.empty()) split.names.push_back(name);
-  split.folder = separatorLast && !split.names.empty();
-  return split;
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -122,6 +93,17 @@ std::string NativePath(const std::string& path) {
 bool NativeFileExists(const std::string& nativePath) {
   struct stat info {};
   return stat(nativePath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool NativeFolderExists(const std::string& nativePath) {
+  struct stat info {};
+  return stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool SetCurrentFolder(const std::string& nativePath) { return chdir(nativePath.c_str()) == 0; }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
 std::string ProgramFolder() {

@@ -53,7 +53,7 @@ void InputFile::Open(const std::string& native) {
   }
 }
 
-InputFile::~InputFile() {
+void InputFile::Close() {
   if (handle_ != kNoHandle) CloseHandle(FileHandle(handle_));
 }
 

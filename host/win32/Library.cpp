@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "host/Files.h"
 #include "host/Paths.h"
 #include "host/win32/WideText.h"
 
@@ -31,6 +32,12 @@ std::string SystemMessage(DWORD code) {
 std::string LibraryFileName(std::string_view name) { return std::string(name) + ".dll"; }
 
 std::vector<std::string> LibraryPlaces(std::string_view name) {
+  // A library in an archive could be loaded only from a copy on disk, and nothing is unpacked: the
+  // one beside the player serves a story in an archive.
+  if (FolderMounted()) {
+    const std::string programFolder = ProgramFolder();
+    return {AbsolutePath((programFolder.empty() ? std::string(".") : programFolder) + "\\" + LibraryFileName(name))};
+  }
   return {AbsolutePath(NativePath("dat\\" + LibraryFileName(name)))};
 }
 

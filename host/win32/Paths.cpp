@@ -8,6 +8,8 @@
 #include "host/win32/WideText.h"
 
 #include <windows.h>
+// After windows.h, which it builds on: CommandLineToArgvW.
+#include <shellapi.h>
 
 namespace Host {
 
@@ -16,6 +18,27 @@ std::string NativePath(const std::string& path) { return Utf8FromWide(WideFromCp
 bool NativeFileExists(const std::string& nativePath) {
   const DWORD attributes = GetFileAttributesW(WideFromUtf8(nativePath).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool NativeFolderExists(const std::string& nativePath) {
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(nativePath).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool SetCurrentFolder(const std::string& nativePath) {
+  return SetCurrentDirectoryW(WideFromUtf8(nativePath).c_str()) != FALSE;
+}
+
+// argv holds the arguments in the system's code page, which may lack a name's characters: the wide
+// command line has them all.
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
 }
 
 std::string ProgramFolder() {

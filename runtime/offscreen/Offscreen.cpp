@@ -41,6 +41,13 @@ void OffscreenBackend::FeedCloseAt(std::uint32_t atMs) {
   Feed(close, atMs);
 }
 
+void OffscreenBackend::FeedDrop(const std::string& nativePath) {
+  InputEvent drop;
+  drop.type = InputEvent::Type::Drop;
+  drop.path = nativePath;
+  Feed(drop);
+}
+
 bool OffscreenBackend::PollEvent(InputEvent& event) {
   if (fed_.empty() || static_cast<std::int32_t>(fed_.front().at - now_) > 0) return false;
   event = fed_.front().event;
@@ -122,6 +129,10 @@ Image::TBitmap OffscreenBackend::GreyPaintBox() {
 void OffscreenBackend::Present(const Image::TBitmap& source, const Image::BlitArea& area) {
   ++presents_;
   BitBlt(paintBox_, area.x, area.y, area.width, area.height, source, area.sx, area.sy);
+}
+
+void OffscreenBackend::PageShown(int page, std::span<const std::string> lines) {
+  pages_.push_back({page, std::vector<std::string>(lines.begin(), lines.end())});
 }
 
 void OffscreenBackend::StopWaveSound() {

@@ -29,6 +29,7 @@ class OffscreenBackend : public Backend {
   void FeedKey(int key, int shift = 0) { Feed(Key(key, shift)); }
   void FeedKeyAt(std::uint32_t atMs, int key, int shift = 0) { Feed(Key(key, shift), atMs); }
   void FeedClose() { FeedCloseAt(now_); }
+  void FeedDrop(const std::string& nativePath);
   void FeedCloseAt(std::uint32_t atMs);
 
   // The clock: fixed until moved. WaitEvent moves it forward to the next fed event or the end of
@@ -36,7 +37,14 @@ class OffscreenBackend : public Backend {
   void SetMilliseconds(std::uint32_t ms) { now_ = ms; }
   void Advance(std::uint32_t ms) { now_ += ms; }
 
+  struct ShownPage {
+    int page;
+    std::vector<std::string> lines;  // cp932
+  };
+
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
+  // The pages handed over by PageShown, in order.
+  const std::vector<ShownPage>& ShownPages() const { return pages_; }
   void ClearBoxes() { boxes_.clear(); }
   // The next count boxes cannot be shown: each raises std::bad_alloc, as a box does when memory ran out.
   void FailBoxes(int count) { failingBoxes_ = count; }
@@ -79,6 +87,7 @@ class OffscreenBackend : public Backend {
   void ShowMainWindow() override;
   void SetPanel(int left, int top, int width, int height, bool visible) override;
   void Present(const Image::TBitmap& source, const Image::BlitArea& area) override;
+  void PageShown(int page, std::span<const std::string> lines) override;
   void StopWaveSound() override;
 
  private:
@@ -95,6 +104,7 @@ class OffscreenBackend : public Backend {
   std::uint32_t now_ = 0;
   std::deque<Scheduled> fed_;
   std::vector<ShownBox> boxes_;
+  std::vector<ShownPage> pages_;
   int failingBoxes_ = 0;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;

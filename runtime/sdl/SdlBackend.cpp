@@ -15,10 +15,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/CodePage.h"
 #include "image/Xrgb.h"
 #include "runtime/FormLayout.h"
+#include "runtime/sdl/DesktopScale.h"
 #include "runtime/sdl/X11Errors.h"
 
 namespace Runtime {
@@ -296,9 +298,12 @@ class SdlBackend : public Backend {
     if (shown_) Redraw();
   }
 
+  void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
+
   void CreateMainWindow(const std::string& caption) override {
+    scale_ = presentation_.scale > 0 ? presentation_.scale : FittingScale(DesktopScale());
     window_ = SDL_CreateWindow(Host::Utf8FromCp932(caption).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               kResourceClientWidth, kResourceClientHeight, SDL_WINDOW_HIDDEN);
+                               kResourceClientWidth * scale_, kResourceClientHeight * scale_, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
     clientSize_ = {kResourceClientWidth, kResourceClientHeight};
     // Clicks and keys are all the window takes: no text input, no input method.
@@ -315,18 +320,21 @@ class SdlBackend : public Backend {
 
   void SetClientSize(int width, int height) override {
     if (window_ == nullptr) return;
-    SDL_SetWindowSize(window_, width, height);
     clientSize_ = {width, height};
+    // Fullscreen keeps the screen's size; the window takes this one when it leaves fullscreen.
+    if (!fullscreen_) SDL_SetWindowSize(window_, width * scale_, height * scale_);
+    UpdateFullscreenPlace();
     backgroundPainted_ = false;
   }
 
   // The size asked for: on X11 SDL reports a new size only once the server has confirmed it.
   Size ClientSize() override { return clientSize_; }
 
+  // In screen pixels: the client area at the window's scale and the frame around it.
   Size OuterSize() override {
     Size size = ClientSize();
     Borders borders = WindowBorders();
-    return {size.width + borders.left + borders.right, size.height + borders.top + borders.bottom};
+    return {size.width * scale_ + borders.left + borders.right, size.height * scale_ + borders.top + borders.bottom};
   }
 
   Size ScreenSize() override {
@@ -347,7 +355,17 @@ class SdlBackend : public Backend {
     if (window_ == nullptr) return;
     SDL_ShowWindow(window_);
     shown_ = true;
+    if (presentation_.fullscreen) SetFullscreen(true);
     Redraw();
+  }
+
+  // F11 and Alt+Enter switch between fullscreen and the window; every other key is left alone.
+  bool DefaultKeyDown(const InputEvent& event) override {
+    if (TogglesFullscreen(event.key, event.shift)) {
+      SetFullscreen(!fullscreen_);
+      return false;
+    }
+    return Backend::DefaultKeyDown(event);
   }
 
   void SetPanel(int left, int top, int width, int height, bool visible) override {
@@ -382,17 +400,62 @@ class SdlBackend : public Backend {
     return borders;
   }
 
-  // The window surface keeps what the window shows. Its background (the form's face, the panel in
-  // grey) is painted when the surface is new or the panel has changed; the paint box's pixels are
-  // written only by Present, so until the first frame the panel's grey shows there.
+  // The largest scale, up to the one asked for, at which the window fits the screen it opens on.
+  static int FittingScale(int wanted) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted;
+    int scale = wanted;
+    while (scale > 1 && (kPictureWidth * scale > usable.w || kPictureHeight * scale > usable.h)) --scale;
+    return scale;
+  }
+
+  // The scale the picture shows at, and where the client area's corner lies in the window: the
+  // window's own, or in fullscreen the largest whole scale that fits, centred.
+  int ShownScale() const { return fullscreen_ ? fullscreenScale_ : scale_; }
+  SDL_Point ClientOrigin() const { return fullscreen_ ? fullscreenOrigin_ : SDL_Point{0, 0}; }
+  SDL_Rect PanelInWindow() const {
+    const int scale = ShownScale();
+    const SDL_Point origin = ClientOrigin();
+    return {origin.x + panel_.x * scale, origin.y + panel_.y * scale, panel_.w * scale, panel_.h * scale};
+  }
+
+  void UpdateFullscreenPlace() {
+    if (!fullscreen_ || window_ == nullptr) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const int client = std::max(1, clientSize_.width), clientHeight = std::max(1, clientSize_.height);
+    fullscreenScale_ = std::max(1, std::min(width / client, height / clientHeight));
+    fullscreenOrigin_ = {(width - client * fullscreenScale_) / 2, (height - clientHeight * fullscreenScale_) / 2};
+  }
+
+  void SetFullscreen(bool on) {
+    if (window_ == nullptr || on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      std::fprintf(stderr, "vestrel: the window cannot go %s: %s\n", on ? "fullscreen" : "back from fullscreen",
+                   OneLine(SDL_GetError()).c_str());
+      return;
+    }
+    fullscreen_ = on;
+    if (!on) SDL_SetWindowSize(window_, clientSize_.width * scale_, clientSize_.height * scale_);
+    UpdateFullscreenPlace();
+    backgroundPainted_ = false;
+    if (shown_) Redraw();
+  }
+
+  // The window surface keeps what the window shows. Its background (the form's face, or black
+  // around the picture in fullscreen, and the panel in grey) is painted when the surface is new or
+  // the panel has changed; the paint box's pixels are written only by Present, so until the first
+  // frame the panel's grey shows there.
   SDL_Surface* WindowSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return nullptr;
     if (!backgroundPainted_ || surface != paintedSurface_ || surface->w != paintedSize_.width ||
         surface->h != paintedSize_.height) {
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kFaceGrey, kFaceGrey, kFaceGrey));
+      const Uint8 face = fullscreen_ ? 0 : kFaceGrey;
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, face, face, face));
       if (panelVisible_) {
-        SDL_FillRect(surface, &panel_, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
+        const SDL_Rect panel = PanelInWindow();
+        SDL_FillRect(surface, &panel, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
       }
       backgroundPainted_ = true;
       paintedSurface_ = surface;
@@ -402,28 +465,61 @@ class SdlBackend : public Backend {
   }
 
   // Converts an area of the source into the window surface where the paint box shows it, clipped to
-  // the panel and the window; target is where it went. False when none of it shows.
+  // the panel and the window, each pixel as a square of the shown scale; target is where it went
+  // (in window pixels). False when none of it shows.
   bool ConvertArea(SDL_Surface& surface, const Image::TBitmap& source, const Image::BlitArea& area, SDL_Rect& target) {
-    // The paint box sits at the panel's top-left and is clipped to the panel and the window.
-    target = {panel_.x + area.x, panel_.y + area.y, area.width, area.height};
+    const int scale = ShownScale();
+    const SDL_Point origin = ClientOrigin();
+    // In the client area's pixels: the paint box sits at the panel's top-left and is clipped to the
+    // panel and to the part of the client area the window holds.
+    SDL_Rect shown{panel_.x + area.x, panel_.y + area.y, area.width, area.height};
     SDL_Rect visible{panel_.x, panel_.y, std::min(kPictureWidth, panel_.w), std::min(kPictureHeight, panel_.h)};
-    SDL_Rect window{0, 0, surface.w, surface.h};
-    if (!SDL_IntersectRect(&target, &visible, &target) || !SDL_IntersectRect(&target, &window, &target)) return false;
-    // The source pixel that lands on the target's top-left corner.
-    const int sourceRow = area.sy + (target.y - panel_.y - area.y);
-    const int sourceColumn = area.sx + (target.x - panel_.x - area.x);
+    SDL_Rect window{0, 0, (surface.w - origin.x) / scale, (surface.h - origin.y) / scale};
+    if (!SDL_IntersectRect(&shown, &visible, &shown) || !SDL_IntersectRect(&shown, &window, &shown)) return false;
+    // The source pixel that lands on the shown area's top-left corner.
+    const int sourceRow = area.sy + (shown.y - panel_.y - area.y);
+    const int sourceColumn = area.sx + (shown.x - panel_.x - area.x);
     const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(sourceRow) +
                                3 * static_cast<std::size_t>(sourceColumn);
+    target = {origin.x + shown.x * scale, origin.y + shown.y * scale, shown.w * scale, shown.h * scale};
     auto* to = static_cast<std::uint8_t*>(surface.pixels) +
                static_cast<std::size_t>(surface.pitch) * static_cast<std::size_t>(target.y) +
                static_cast<std::size_t>(target.x) * surface.format->BytesPerPixel;
-    if (surface.format->format == SDL_PIXELFORMAT_RGB888) {
-      Image::ConvertToXrgb(from, source.Stride(), to, static_cast<std::size_t>(surface.pitch), target.w, target.h);
+    if (scale > 1) {
+      Magnify(surface, from, source.Stride(), to, shown.w, shown.h, scale);
+    } else if (surface.format->format == SDL_PIXELFORMAT_RGB888) {
+      Image::ConvertToXrgb(from, source.Stride(), to, static_cast<std::size_t>(surface.pitch), shown.w, shown.h);
     } else {
-      SDL_ConvertPixels(target.w, target.h, SDL_PIXELFORMAT_BGR24, from, static_cast<int>(source.Stride()),
+      SDL_ConvertPixels(shown.w, shown.h, SDL_PIXELFORMAT_BGR24, from, static_cast<int>(source.Stride()),
                         surface.format->format, to, surface.pitch);
     }
     return true;
+  }
+
+  // Writes width x height 24-bit source pixels into the surface as squares of scale x scale
+  // (nearest neighbour: each pixel's colour repeated, nothing blended).
+  void Magnify(SDL_Surface& surface, const std::uint8_t* from, std::size_t fromPitch, std::uint8_t* to, int width,
+               int height, int scale) {
+    const auto columns = static_cast<std::size_t>(width);
+    row_.resize(columns);
+    wideRow_.resize(columns * static_cast<std::size_t>(scale));
+    const auto pitch = static_cast<std::size_t>(surface.pitch);
+    for (int y = 0; y < height; ++y) {
+      Image::ConvertToXrgb(from + fromPitch * static_cast<std::size_t>(y), fromPitch,
+                           reinterpret_cast<std::uint8_t*>(row_.data()), 4 * columns, width, 1);
+      for (std::size_t x = 0; x < columns; ++x) {
+        std::fill_n(wideRow_.begin() + static_cast<std::ptrdiff_t>(x * static_cast<std::size_t>(scale)), scale, row_[x]);
+      }
+      for (int repeat = 0; repeat < scale; ++repeat) {
+        std::uint8_t* line = to + pitch * static_cast<std::size_t>(y * scale + repeat);
+        if (surface.format->format == SDL_PIXELFORMAT_RGB888) {
+          std::memcpy(line, wideRow_.data(), 4 * wideRow_.size());
+        } else {
+          SDL_ConvertPixels(static_cast<int>(wideRow_.size()), 1, SDL_PIXELFORMAT_RGB888, wideRow_.data(),
+                            static_cast<int>(4 * wideRow_.size()), surface.format->format, line, surface.pitch);
+        }
+      }
+    }
   }
 
   // Shows the window surface again, after an expose or a change of the background.
@@ -449,6 +545,7 @@ class SdlBackend : public Backend {
             event.type = InputEvent::Type::Close;
             return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateFullscreenPlace();
             backgroundPainted_ = false;
             if (shown_) Redraw();
             return false;
@@ -461,8 +558,16 @@ class SdlBackend : public Backend {
             return false;
         }
       case SDL_MOUSEBUTTONDOWN: {
-        int x = sdl.button.x - panel_.x;
-        int y = sdl.button.y - panel_.y;
+        // Window pixels to the picture's: a square of the shown scale is one pixel.
+        const int scale = ShownScale();
+        const SDL_Point origin = ClientOrigin();
+        int x = FloorDivide(sdl.button.x - origin.x, scale) - panel_.x;
+        int y = FloorDivide(sdl.button.y - origin.y, scale) - panel_.y;
+        if (fullscreen_ && panelVisible_) {
+          // In fullscreen a click anywhere turns the page, at the nearest point of the picture.
+          x = std::clamp(x, 0, std::max(0, std::min(kPictureWidth, panel_.w) - 1));
+          y = std::clamp(y, 0, std::max(0, std::min(kPictureHeight, panel_.h) - 1));
+        }
         if (!InPaintBox(x, y)) return false;
         event = InputEvent();
         event.type = InputEvent::Type::MouseDown;
@@ -472,6 +577,19 @@ class SdlBackend : public Backend {
         event.y = y;
         return true;
       }
+      case SDL_DROPFILE: {
+        // A file manager's drop: the first item is taken, later ones are left alone.
+        event = InputEvent();
+        event.type = InputEvent::Type::Drop;
+        event.path = sdl.drop.file != nullptr ? sdl.drop.file : "";
+        SDL_free(sdl.drop.file);
+        const bool first = !dropTaken_ && !event.path.empty();
+        dropTaken_ = true;
+        return first;
+      }
+      case SDL_DROPBEGIN:
+        dropTaken_ = false;
+        return false;
       case SDL_KEYDOWN: {
         int key = VirtualKeyOf(sdl.key.keysym.sym);
         if (key == 0) return false;
@@ -486,7 +604,18 @@ class SdlBackend : public Backend {
     }
   }
 
+  static int FloorDivide(int value, int divisor) {
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+  }
+
   SDL_Window* window_ = nullptr;
+  Presentation presentation_;
+  int scale_ = 1;                      // the window's scale
+  bool fullscreen_ = false;
+  int fullscreenScale_ = 1;            // in fullscreen: the largest whole scale that fits
+  SDL_Point fullscreenOrigin_{0, 0};   // in fullscreen: the client area's corner, centring it
+  std::vector<Uint32> row_, wideRow_;  // a row of the picture as 32-bit pixels, and magnified
+  bool dropTaken_ = false;  // the current drop's first item has been handed out
   Size clientSize_;
   SDL_Rect panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
   bool panelVisible_ = false;

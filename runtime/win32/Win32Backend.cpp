@@ -14,6 +14,8 @@
 #include "runtime/FormLayout.h"
 
 #include <windows.h>
+// After windows.h, which they build on: DragAcceptFiles and DragQueryFileW.
+#include <shellapi.h>
 // Declarations and constants only: the two functions are looked up at run time (Winmm below).
 #include <mmsystem.h>
 
@@ -60,6 +62,24 @@ class Winmm {
   decltype(&::timeGetTime) timeGetTime_ = nullptr;
   decltype(&::PlaySoundA) playSound_ = nullptr;
 };
+
+// The screen's pixels per picture pixel at 100 %.
+constexpr int kBaseDpi = 96;
+
+// The dots per inch of the monitor a window is on: GetDpiForWindow where the system has it (Windows
+// 10 1607 and later, looked up by name), else the system's.
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow =
+      SystemFunction<GetDpiForWindowFunction>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+  if (getDpiForWindow != nullptr && window != nullptr) {
+    if (const UINT dpi = getDpiForWindow(window); dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : kBaseDpi;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kBaseDpi;
+}
 
 int ShiftState() {
   int shift = 0;
@@ -122,8 +142,13 @@ class Win32Backend : public Backend {
   }
 
   // A key-down nobody dropped is translated and goes to the default window procedure: Alt+F4
-  // closes the window through it, Alt+Space opens the system menu.
-  bool DefaultKeyDown(const InputEvent&) override {
+  // closes the window through it, Alt+Space opens the system menu. F11 and Alt+Enter switch between
+  // fullscreen and the window instead.
+  bool DefaultKeyDown(const InputEvent& event) override {
+    if (TogglesFullscreen(event.key, event.shift)) {
+      SetFullscreen(!fullscreen_);
+      return false;
+    }
     TranslateMessage(&heldKey_);
     DispatchMessageW(&heldKey_);
     return false;
@@ -144,12 +169,19 @@ class Win32Backend : public Backend {
     MessageBoxW(window_, Host::WideFromCp932(text).c_str(), Host::WideFromCp932(caption).c_str(), flags);
   }
 
+  void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
+
   void CreateMainWindow(const std::string& caption) override {
-    RECT outer = OuterRect(kResourceClientWidth, kResourceClientHeight);
+    clientSize_ = {kResourceClientWidth, kResourceClientHeight};
     window_ = CreateWindowExW(kWindowExStyle, kWindowClass, Host::WideFromCp932(caption).c_str(), kWindowStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
-                              nullptr, nullptr, instance_, this);
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_,
+                              this);
     if (window_ == nullptr) throw std::runtime_error("cannot create the window");
+    // The scale follows the monitor the window is on (the manifest declares per-monitor awareness),
+    // unless one was asked for.
+    scale_ = presentation_.scale > 0 ? presentation_.scale : std::max(1, WindowDpi(window_) / kBaseDpi);
+    ApplyClientSize();
+    DragAcceptFiles(window_, TRUE);
   }
 
   void SetCaption(const std::string& caption) override {
@@ -157,16 +189,16 @@ class Win32Backend : public Backend {
   }
 
   void SetClientSize(int width, int height) override {
-    if (window_ == nullptr) return;
-    RECT outer = OuterRect(width, height);
-    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    clientSize_ = {width, height};
+    if (window_ != nullptr && !fullscreen_) ApplyClientSize();
   }
 
+  // In picture pixels: the client area shows each as scale x scale screen pixels.
   Size ClientSize() override {
     RECT client{};
     if (window_ == nullptr || !GetClientRect(window_, &client)) return {0, 0};
-    return {client.right - client.left, client.bottom - client.top};
+    if (fullscreen_) return clientSize_;
+    return {(client.right - client.left) / scale_, (client.bottom - client.top) / scale_};
   }
 
   Size OuterSize() override {
@@ -184,6 +216,7 @@ class Win32Backend : public Backend {
   void ShowMainWindow() override {
     if (window_ == nullptr) return;
     ShowWindow(window_, SW_SHOW);
+    if (presentation_.fullscreen) SetFullscreen(true);
     UpdateWindow(window_);
   }
 
@@ -220,29 +253,116 @@ class Win32Backend : public Backend {
     return rect;
   }
 
-  // The panel in grey, and over it the paint box's last frame, clipped to the panel.
+  // The window's outer size for the client size at its scale.
+  void ApplyClientSize() {
+    RECT outer = OuterRect(clientSize_.width * scale_, clientSize_.height * scale_);
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // The scale the picture shows at, and where the client area's corner lies: the window's own, or in
+  // fullscreen the largest whole scale that fits the monitor, centred.
+  int ShownScale() const { return fullscreen_ ? fullscreenScale_ : scale_; }
+  POINT ClientOrigin() const { return fullscreen_ ? fullscreenOrigin_ : POINT{0, 0}; }
+  RECT PanelInWindow() const {
+    const int scale = ShownScale();
+    const POINT origin = ClientOrigin();
+    return {origin.x + panel_.left * scale, origin.y + panel_.top * scale, origin.x + panel_.right * scale,
+            origin.y + panel_.bottom * scale};
+  }
+
+  void SetFullscreen(bool on) {
+    if (window_ == nullptr || on == fullscreen_) return;
+    if (on) {
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      if (!GetWindowRect(window_, &windowedRect_) ||
+          !GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+      }
+      const RECT& screen = monitor.rcMonitor;
+      const int width = screen.right - screen.left, height = screen.bottom - screen.top;
+      const int client = std::max(1, clientSize_.width), clientHeight = std::max(1, clientSize_.height);
+      fullscreenScale_ = std::max(1, std::min(width / client, height / clientHeight));
+      fullscreenOrigin_ = {(width - client * fullscreenScale_) / 2, (height - clientHeight * fullscreenScale_) / 2};
+      fullscreen_ = true;
+      SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+      SetWindowPos(window_, HWND_TOP, screen.left, screen.top, width, height, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    } else {
+      fullscreen_ = false;
+      SetWindowLongPtrW(window_, GWL_STYLE, kWindowStyle | WS_VISIBLE);
+      SetWindowPos(window_, nullptr, windowedRect_.left, windowedRect_.top, windowedRect_.right - windowedRect_.left,
+                   windowedRect_.bottom - windowedRect_.top, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_SHOWWINDOW);
+      ApplyClientSize();
+    }
+    InvalidateRect(window_, nullptr, TRUE);
+  }
+
+  // The monitor's scale changed (or the window moved to another monitor): the window takes the new
+  // one, where it lands, unless a scale was asked for.
+  void DpiChanged(WPARAM wParam, const RECT& suggested) {
+    if (presentation_.scale > 0 || fullscreen_) return;
+    const int scale = std::max(1, static_cast<int>(HIWORD(wParam)) / kBaseDpi);
+    if (scale == scale_) return;
+    scale_ = scale;
+    RECT outer = OuterRect(clientSize_.width * scale_, clientSize_.height * scale_);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window_, nullptr, TRUE);
+  }
+
+  // The panel in grey, and over it the paint box's last frame, clipped to the panel; each picture
+  // pixel a square of the shown scale (scale 1 copies the rows as they are).
   void DrawPanel(HDC dc) {
     if (!panelVisible_) return;
+    const RECT panel = PanelInWindow();
+    const int scale = ShownScale();
     const int saved = SaveDC(dc);
-    IntersectClipRect(dc, panel_.left, panel_.top, panel_.right, panel_.bottom);
+    IntersectClipRect(dc, panel.left, panel.top, panel.right, panel.bottom);
     if (frame_.empty()) {
       HBRUSH grey = CreateSolidBrush(RGB(kPanelGrey, kPanelGrey, kPanelGrey));
-      FillRect(dc, &panel_, grey);
+      FillRect(dc, &panel, grey);
       DeleteObject(grey);
-    } else {
-      SetDIBitsToDevice(dc, panel_.left, panel_.top, kPictureWidth, kPictureHeight, 0, 0, 0, kPictureHeight,
+    } else if (scale == 1) {
+      SetDIBitsToDevice(dc, panel.left, panel.top, kPictureWidth, kPictureHeight, 0, 0, 0, kPictureHeight,
                         frame_.data(), &frameInfo_, DIB_RGB_COLORS);
+    } else {
+      // COLORONCOLOR deletes and repeats rows and columns without blending: at a whole scale every
+      // pixel becomes a square of its own colour.
+      SetStretchBltMode(dc, COLORONCOLOR);
+      StretchDIBits(dc, panel.left, panel.top, kPictureWidth * scale, kPictureHeight * scale, 0, 0, kPictureWidth,
+                    kPictureHeight, frame_.data(), &frameInfo_, DIB_RGB_COLORS, SRCCOPY);
     }
     RestoreDC(dc, saved);
   }
 
+  // In fullscreen, black around the picture.
+  void DrawBackground(HDC dc) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    HBRUSH brush = fullscreen_ ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)) : GetSysColorBrush(COLOR_BTNFACE);
+    FillRect(dc, &client, brush);
+  }
+
   void Queue(const InputEvent& event) { pending_.push_back(event); }
 
+  static int FloorDivide(int value, int divisor) {
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+  }
+
   void MouseDown(MouseButton button, LPARAM position, WPARAM keys) {
-    const int x = static_cast<short>(LOWORD(position)) - panel_.left;
-    const int y = static_cast<short>(HIWORD(position)) - panel_.top;
+    // Window pixels to the picture's: a square of the shown scale is one pixel.
+    const int scale = ShownScale();
+    const POINT origin = ClientOrigin();
+    int x = FloorDivide(static_cast<short>(LOWORD(position)) - origin.x, scale) - panel_.left;
+    int y = FloorDivide(static_cast<short>(HIWORD(position)) - origin.y, scale) - panel_.top;
     const int width = std::min<int>(kPictureWidth, panel_.right - panel_.left);
     const int height = std::min<int>(kPictureHeight, panel_.bottom - panel_.top);
+    if (fullscreen_) {
+      // In fullscreen a click anywhere turns the page, at the nearest point of the picture.
+      x = std::clamp(x, 0, std::max(0, width - 1));
+      y = std::clamp(y, 0, std::max(0, height - 1));
+    }
     if (!panelVisible_ || x < 0 || y < 0 || x >= width || y >= height) return;
     InputEvent event;
     event.type = InputEvent::Type::MouseDown;
@@ -252,6 +372,20 @@ class Win32Backend : public Backend {
     event.x = x;
     event.y = y;
     Queue(event);
+  }
+
+  // A file manager's drop: the first item is taken, later ones are left alone.
+  void Dropped(HDROP drop) {
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    if (length > 0 && DragQueryFileW(drop, 0, path.data(), length + 1) == length) {
+      path.resize(length);
+      InputEvent event;
+      event.type = InputEvent::Type::Drop;
+      event.path = Host::Utf8FromWide(path);
+      Queue(event);
+    }
+    DragFinish(drop);
   }
 
   void CloseRequested() {
@@ -266,6 +400,9 @@ class Win32Backend : public Backend {
       case WM_RBUTTONDOWN: MouseDown(MouseButton::mbRight, lParam, wParam); return 0;
       case WM_MBUTTONDOWN: MouseDown(MouseButton::mbMiddle, lParam, wParam); return 0;
       case WM_XBUTTONDOWN: MouseDown(MouseButton::mbOther, lParam, wParam); return TRUE;
+      case WM_DROPFILES: Dropped(reinterpret_cast<HDROP>(wParam)); return 0;
+      case WM_DPICHANGED: DpiChanged(wParam, *reinterpret_cast<const RECT*>(lParam)); return 0;
+      case WM_ERASEBKGND: DrawBackground(reinterpret_cast<HDC>(wParam)); return TRUE;
       case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window_, &paint);
@@ -303,6 +440,13 @@ class Win32Backend : public Backend {
   HINSTANCE instance_;
   HWND window_ = nullptr;
   std::deque<InputEvent> pending_;
+  Presentation presentation_;
+  Size clientSize_{kResourceClientWidth, kResourceClientHeight};  // in picture pixels
+  int scale_ = 1;                     // the window's scale
+  bool fullscreen_ = false;
+  int fullscreenScale_ = 1;           // in fullscreen: the largest whole scale that fits
+  POINT fullscreenOrigin_{0, 0};      // in fullscreen: the client area's corner, centring it
+  RECT windowedRect_{};               // where the window was before fullscreen
   MSG heldKey_{};  // the key-down last handed out by PollEvent
   BITMAPINFO frameInfo_{};
   std::vector<std::uint8_t> frame_;  // the last presented picture, rows top-down

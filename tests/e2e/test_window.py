@@ -101,12 +101,16 @@ def test_no_display_ends_with_code_1():
 
 
 def test_help_version_and_unknown_arguments():
-    # The player reads no command line beyond these; none of them needs a display.
+    # None of these needs a display.
     cases = [
         (["--help"], 0, "stdout", "Usage: vestrel"),
         (["-h"], 0, "stdout", "Usage: vestrel"),
         (["--version"], 0, "stdout", "vestrel "),
-        (["mystory"], 2, "stderr", "unknown argument 'mystory'"),
+        (["--story"], 2, "stderr", "unknown argument '--story'"),
+        (["a.zip", "b.zip"], 2, "stderr", "one story at a time"),
+        (["--page", "0"], 2, "stderr", "--page needs a page number from 1"),
+        (["--page"], 2, "stderr", "--page needs a page number from 1"),
+        (["--continue", "--page", "3"], 2, "stderr", "exclude each other"),
     ]
     env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
     for args, expected_code, stream, text in cases:

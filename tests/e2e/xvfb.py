@@ -16,6 +16,7 @@ command-line tools Xvfb, xdotool, xwininfo and ImageMagick's import/convert are 
 """
 
 import argparse
+import atexit
 import ctypes
 import ctypes.util
 import glob
@@ -33,6 +34,9 @@ SCREEN_WIDTH = 1024
 SCREEN_HEIGHT = 768
 WINDOW_NAME = "Vestrel"
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+# The players of a test run keep their places here, never in the user's own state folder.
+STATE_HOME = tempfile.mkdtemp(prefix="vestrel-e2e-state-")
+atexit.register(shutil.rmtree, STATE_HOME, True)
 
 
 class E2EError(AssertionError):
@@ -138,6 +142,7 @@ class Xvfb:
         # Keep SDL quiet and on X11; no sound device is needed.
         env.setdefault("SDL_VIDEODRIVER", "x11")
         env.setdefault("SDL_AUDIODRIVER", "dummy")
+        env.setdefault("XDG_STATE_HOME", STATE_HOME)
         for key, value in (extra or {}).items():
             if value is None:
                 env.pop(key, None)  # None removes a variable, e.g. LANG for the C locale

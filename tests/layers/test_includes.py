@@ -3,7 +3,7 @@
 link is an arrow from the folder that states it to the folder it names, and only the arrows in
 ALLOWED may exist. The runtime's backend interface is seen only by the runtime and its backends
 (and the player's main, which picks the platform's backend). The libraries of one platform (SDL,
-X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten) are included and linked only in
+X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten, libarchive) are included and linked only in
 that platform's folders. docs/ARCHITECTURE.md draws the same layers.
 
 Run: python3 tests/layers/test_includes.py --source-dir .
@@ -72,6 +72,8 @@ PLATFORM_HEADERS = {
     # The web's code page tables are written from iconv and checked against it on Linux.
     "iconv.h": {"host/posix", "tools/cp932_table", "tests/unit/posix"},
     "dlfcn.h": {"host/posix"},
+    # libarchive: the desktop's archives (host/Archive.cpp, which posix/ and win32/ compile).
+    "archive": {"host"},
     "emscripten": {"host/web", "runtime/web", "tests/support/web", "tests/unit/web"},
 }
 # The same libraries as link items -> the folders whose CMakeLists.txt may link them.
@@ -80,6 +82,7 @@ PLATFORM_LIBRARIES = {
     "PkgConfig::X11": {"runtime/sdl", "bench"},
     "PkgConfig::FREETYPE": {"host/posix"},
     "PkgConfig::FONTCONFIG": {"host/posix"},
+    "PkgConfig::LIBARCHIVE": {"host/posix"},
     "gdi32": {"host/win32", "runtime/win32"},
     "user32": {"runtime/win32"},
     "winmm": {"tests"},

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Debian package: its fields and files, lintian's verdict, its hardening, the desktop files and
 manual pages it carries, and the unpacked tree at work: the unpacked player plays the unpacked sample
-under Xvfb from its first page to the click that ends it with code 0, and plays a story folder taken
-from Windows.
+under Xvfb from its first page to the click that ends it with code 0, continues it where it was left
+(--continue, as the desktop entry's action runs it), and plays a story folder taken from Windows.
 
 Usage: test_package.py --deb dist/vestrel_VERSION_ARCH.deb --build-dir build/package --source-dir .
 (scripts/test.sh runs it after scripts/package.sh; the build folder is the one the package was made from).
@@ -144,7 +144,9 @@ def test_unpacked_tree():
     run("desktop-file-validate", os.path.join(share, "applications", APP_ID + ".desktop"))
     with open(os.path.join(share, "applications", APP_ID + ".desktop")) as handle:
         entry = handle.read()
-    for line in ("Exec=/usr/games/vestrel", "Path=/usr/share/vestrel/sample", "Icon=" + APP_ID):
+    for line in ("Exec=/usr/games/vestrel %f", "Path=/usr/share/vestrel/sample", "Icon=" + APP_ID,
+                 "MimeType=inode/directory;application/zip;application/x-lha;application/x-lzh-compressed;",
+                 "Actions=Continue;", "Exec=/usr/games/vestrel --continue %f"):
         xvfb.check(line in entry.splitlines(), "the desktop entry lacks %s:\n%s" % (line, entry))
     run("appstreamcli", "validate", "--no-net", os.path.join(share, "metainfo", APP_ID + ".metainfo.xml"))
     icon = os.path.join(share, "icons", "hicolor", "256x256", "apps", APP_ID + ".png")
@@ -185,6 +187,38 @@ def test_unpacked_player_plays_the_unpacked_sample():
         xvfb.check(code == 0, "the last click ended the player with code %s; stderr: %s" % (code, player.stderr()))
 
 
+def test_unpacked_player_continues_the_sample():
+    """The desktop entry's action: the sample given as STORY from elsewhere, two pages turned and the
+    window closed; --continue then opens at the third page."""
+    root = UNPACKED
+    player_path = os.path.join(root, "usr", "games", "vestrel")
+    sample = os.path.join(root, "usr", "share", "vestrel", "sample")
+    with tempfile.TemporaryDirectory(prefix="vestrel-pages-") as pages, \
+            tempfile.TemporaryDirectory(prefix="vestrel-state-") as state:
+        run(os.path.join(root, "usr", "bin", "vestrel-preview"), "pages", "--out", pages, sample)
+        with open(os.path.join(pages, "pages.jsonl"), encoding="utf-8") as handle:
+            images = [json.loads(line)["image"] for line in handle]
+        page = [xvfb.read_picture(os.path.join(pages, images[n])) for n in range(3)]
+        env = {"XDG_STATE_HOME": state}
+        with xvfb.Xvfb() as server:
+            with xvfb.Player(ARGS.build_dir, state, server, binary=player_path, env=env, arguments=[sample]) as player:
+                window = player.find_window()
+                for number in (1, 2, 3):
+                    if number > 1:
+                        player.click(window, 300, 150)
+                    xvfb.wait_until(lambda: xvfb.shows_picture(player.screenshot(window), page[number - 1], bottom=400),
+                                    15, interval=0.3, what="page %d of the sample" % number)
+                player.close_window(window)
+                xvfb.check(player.wait(10) == 0, "exit code %s" % player.process.returncode)
+            with xvfb.Player(ARGS.build_dir, state, server, binary=player_path, env=env,
+                             arguments=["--continue", sample]) as player:
+                window = player.find_window()
+                xvfb.wait_until(lambda: xvfb.shows_picture(player.screenshot(window), page[2], bottom=400), 15,
+                                interval=0.3, what="the third page after --continue")
+                player.close_window(window)
+                xvfb.check(player.wait(10) == 0, "exit code %s" % player.process.returncode)
+
+
 def test_unpacked_player_plays_a_story_from_windows():
     root = UNPACKED
     env = dict(os.environ, VESTREL_E2E_PLAYER=os.path.join(root, "usr", "games", "vestrel"))
@@ -205,6 +239,7 @@ def main():
             test_hardening,
             test_unpacked_tree,
             test_unpacked_player_plays_the_unpacked_sample,
+            test_unpacked_player_continues_the_sample,
             test_unpacked_player_plays_a_story_from_windows,
         ])
     finally:

@@ -9,9 +9,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/UnitBookmark.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
+#include "host/Files.h"
 #include "page/UnitCommon.h"
 #include "runtime/Application.h"
 #include "script/MyScript.h"
@@ -31,6 +33,8 @@ void ResetUnits() {
   UnitCommon::ClearTextLines();
   UnitBmp::FreeStageSurfaces();
   MyMidi::MidiUnload();
+  UnitBookmark::ResetBookmark();
+  Host::MountFolder(nullptr);
 }
 
 }  // namespace
@@ -75,6 +79,11 @@ void OffscreenTest::SetUp() {
   ResetUnits();
 }
 
+void OffscreenTest::Restart() {
+  ResetUnits();
+  OffscreenTest::SetUp();
+}
+
 void OffscreenTest::TearDown() {
   ResetUnits();
   if (story_) {
@@ -110,6 +119,11 @@ const fs::path& OffscreenTest::StoryFolder() const {
 
 void StageTest::SetUp() {
   OffscreenTest::SetUp();
+  UnitBmp::CreateStageSurfaces();
+}
+
+void StageTest::Restart() {
+  OffscreenTest::Restart();
   UnitBmp::CreateStageSurfaces();
 }
 

@@ -34,8 +34,8 @@ class ScratchFolder {
 };
 
 // Each test starts on a new off-screen application titled "Vestrel", with the timer table, the
-// script store, the story, the page text and the stage back at their start (no stage surfaces)
-// and no MIDI library bound; the test's end puts them back there too.
+// script store, the story, the page text and the stage back at their start (no stage surfaces),
+// no MIDI library bound, no places kept and no folder mounted; the test's end puts them back there too.
 // EnterStoryFolder makes a scratch folder holding dat/ the current folder until the test ends.
 class OffscreenTest : public ::testing::Test {
  protected:
@@ -43,6 +43,8 @@ class OffscreenTest : public ::testing::Test {
   void TearDown() override;
 
   void EnterStoryFolder();
+  // A fresh application and every unit at its start again, within the same test and story folder.
+  virtual void Restart();
   // Writes a file into dat/ of the story folder.
   void WriteDat(const std::string& name, std::string_view bytes);
   void WriteDat(const std::string& name, const std::vector<std::uint8_t>& bytes);
@@ -61,6 +63,7 @@ class OffscreenTest : public ::testing::Test {
 class StageTest : public OffscreenTest {
  protected:
   void SetUp() override;
+  void Restart() override;
 };
 
 // A pixel as a 24-bit bitmap stores it.

@@ -39,6 +39,7 @@ class RecordingForm : public Runtime::TForm {
     events.push_back("click " + std::to_string(static_cast<int>(button)));
     if (onClick) onClick();
   }
+  void FormDropFile(const std::string& path) override { events.push_back("drop " + path); }
 
   std::function<bool()> shownAt;
 };
@@ -52,6 +53,14 @@ class ApplicationTest : public Testing::OffscreenTest {
 
   RecordingForm form_;
 };
+
+TEST_F(ApplicationTest, ADropReachesTheFormWithItsPath) {
+  Runtime::CreateForm(form_);
+  backend_->FeedDrop("/stories/夜.zip");
+  backend_->FeedClick();
+  Runtime::PumpMessages();
+  EXPECT_EQ(form_.events, (std::vector<std::string>{"create", "drop /stories/夜.zip", "click 0"}));
+}
 
 TEST_F(ApplicationTest, PumpNeverWaits) {
   Runtime::CreateForm(form_);

@@ -15,6 +15,7 @@ Set VESTREL_E2E_SHOTS to a folder to keep the screenshots there.
 import argparse
 import filecmp
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -22,6 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import archives  # noqa: E402
 import bmp  # noqa: E402
 import xvfb  # noqa: E402
 
@@ -106,7 +108,9 @@ def test_window_caption_size_and_centring():
         window = main_window(p)
         xvfb.check(p.window_name(window) == "Vestrel", "caption %r" % p.window_name(window))
         geometry = p.geometry(window)
-        expected = ((1024 - geometry["width"]) // 2, (768 - geometry["height"]) // 2)
+        screen = SERVER.run("xwininfo", "-root")
+        width, height = (int(re.search(r"^\s*%s: (\d+)" % name, screen, re.MULTILINE).group(1)) for name in ("Width", "Height"))
+        expected = ((width - geometry["width"]) // 2, (height - geometry["height"]) // 2)
         xvfb.check((geometry["x"], geometry["y"]) == expected,
                    "window at %d, %d, centred would be %d, %d" % (geometry["x"], geometry["y"], *expected))
         time.sleep(SETTLE)
@@ -283,6 +287,93 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def wait_for_colour(p, window, colour, what):
+    origin = client_origin(p, window)
+    xvfb.wait_until(lambda: close(client_pixel(shot(p, window, what), origin, 300, 200), colour), 20, interval=0.5,
+                    what=what)
+
+
+def test_folder_and_zip_arguments_from_another_folder():
+    # A story with Japanese names, given to vestrel.exe from elsewhere: its folder, and a zip made on
+    # Japanese Windows (code page 932 names, a folder around dat), read without unpacking it and
+    # playing with the library beside the player.
+    script = "#cg 赤.bmp\n#notext\n@\n#cg 緑.bmp\n#notext\n@\n#end\n"
+    files = {"物語/dat/story.txt": script.encode("cp932"), "物語/dat/赤.bmp": solid_pictures()["red.bmp"],
+             "物語/dat/緑.bmp": solid_pictures()["green.bmp"]}
+    with tempfile.TemporaryDirectory(prefix="vestrel-wine-") as root:
+        program_folder = os.path.join(root, "bin")
+        os.makedirs(program_folder)
+        program = shutil.copy(PLAYER, program_folder)
+        shutil.copy(LIBRARY, program_folder)
+        for name, data in files.items():
+            path = os.path.join(root, "folder", name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as handle:
+                handle.write(data)
+        shutil.copy(LIBRARY, os.path.join(root, "folder", "物語", "dat", "GuruGuruSMF.dll"))
+        with open(os.path.join(root, "story.zip"), "wb") as handle:
+            handle.write(archives.zip_bytes(files, names="cp932"))
+        for story in (os.path.join(root, "folder", "物語"), os.path.join(root, "story.zip")):
+            with xvfb.Player(ARGS.build_dir, root, SERVER, binary=ARGS.wine_run,
+                             arguments=[program, windows_path(story)]) as p:
+                window = main_window(p)
+                name = os.path.basename(story)
+                wait_for_colour(p, window, RED, "%s page 1" % name)
+                origin = client_origin(p, window)
+                p.click(window, origin[0] + 300, origin[1] + 200)
+                wait_for_colour(p, window, GREEN, "%s page 2" % name)
+                p.click(window, origin[0] + 300, origin[1] + 200)
+                code = p.wait(15)
+                xvfb.check(code == 0, "%s: exit code %s; stderr: %s" % (name, code, p.stderr()))
+
+
+def test_manifest_declares_per_monitor_dpi_awareness():
+    # The manifest resource, as the loader reads it: per-monitor awareness (V2 where the system has it).
+    with open(PLAYER, "rb") as handle:
+        image = handle.read()
+    start = image.find(b"<assembly")
+    end = image.find(b"</assembly>", start)
+    xvfb.check(start >= 0 and end > start, "vestrel.exe holds no manifest")
+    manifest = image[start:end].decode("utf-8")
+    for declaration in ("<dpiAware", ">true/pm</dpiAware>", ">PerMonitorV2, PerMonitor</dpiAwareness>"):
+        xvfb.check(declaration in manifest, "the manifest lacks %s:\n%s" % (declaration, manifest))
+
+
+def magnified(pixels, left, top, scale):
+    """True when the client area at left, top is 600 x 400 picture pixels each shown as a square of
+    scale x scale screen pixels of one colour."""
+    for y in range(0, 400, 7):
+        for x in range(0, 600, 7):
+            colour = pixels.rgb(left + x * scale, top + y * scale)
+            for dy in range(scale):
+                for dx in range(scale):
+                    if pixels.rgb(left + x * scale + dx, top + y * scale + dy) != colour:
+                        return False
+    return True
+
+
+def test_scale_2():
+    with Story(None, dat_source=SAMPLE_DAT) as folder:
+        with xvfb.Player(ARGS.build_dir, folder.path, SERVER, binary=ARGS.wine_run,
+                         arguments=[PLAYER, "--scale", "2"]) as p:
+            window = main_window(p)
+            geometry = p.geometry(window)
+            border = (geometry["width"] - 1200) // 2
+            top = geometry["height"] - 800 - border
+            xvfb.check(border >= 0 and top >= 0, "the window is %dx%d, too small for 1200 x 800"
+                       % (geometry["width"], geometry["height"]))
+            time.sleep(SETTLE + 1)
+            pixels = shot(p, window, "scale-2")
+            xvfb.check(magnified(pixels, border, top, 2), "the picture is not magnified by 2 with nearest neighbour")
+            # The page's text at twice its size: the first line's box spans rows 600 to 637.
+            white = sum(1 for x in range(100, 1100, 2) if min(pixels.rgb(border + x, top + 610)) >= 225)
+            xvfb.check(white > 100, "no text box at twice its size (%d white pixels)" % white)
+            # A click in the magnified picture turns the page.
+            p.click(window, border + 600, top + 400)
+            time.sleep(0.5)
+            xvfb.check(p.running(), "the player ended")
+
+
 def test_preview_frames_match_this_machines_tool():
     script = "#cg sea.bmp\n#notext\n@\n#cg night.bmp\n#notext\n@\n#cg lantern.bmp\n#notext\n@\n#end\n"
     with Story(script, dat_source=SAMPLE_DAT) as folder:
@@ -323,7 +414,7 @@ class SessionDisplay(xvfb.Xvfb):
 def main():
     global SERVER
     given = os.environ.get("VESTREL_WINE_DISPLAY")
-    with (SessionDisplay(given) if given else xvfb.Xvfb()) as server:
+    with (SessionDisplay(given) if given else xvfb.Xvfb(1600, 1200)) as server:
         SERVER = server
         return xvfb.run_tests([
             test_window_caption_size_and_centring,
@@ -335,6 +426,9 @@ def main():
             test_missing_midi_library_shows_its_box_and_fails,
             test_planted_winmm_is_not_loaded,
             test_player_is_large_address_aware,
+            test_folder_and_zip_arguments_from_another_folder,
+            test_manifest_declares_per_monitor_dpi_awareness,
+            test_scale_2,
             test_preview_frames_match_this_machines_tool,
         ])
 

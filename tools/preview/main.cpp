@@ -1,6 +1,7 @@
 // tools/preview/main.cpp -- vestrel-preview: renders and checks a story without a window.
 //
-// Exit status: 0 success (check: no problem), 1 failure (check: problems found), 2 usage error.
+// Exit status: 0 success (check: no problem), 1 failure (check: problems found), 2 usage error or a story
+// that cannot be opened.
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/UnitOpen.h"
 #include "host/Library.h"
 #include "tools/preview/Check.h"
 #include "tools/preview/Output.h"
@@ -35,10 +37,11 @@ constexpr int kMaxFrameCount = 100000;
 constexpr int kDefaultMaxSteps = 100;
 
 constexpr std::string_view kProgramHelp =
-    "Usage: vestrel-preview COMMAND [OPTIONS] [STORYDIR]\n"
+    "Usage: vestrel-preview COMMAND [OPTIONS] [STORY]\n"
     "\n"
-    "Renders and checks a Vestrel story without opening a window. STORYDIR holds dat/story.txt\n"
-    "and the pictures, as the player expects; it defaults to the current folder.\n"
+    "Renders and checks a Vestrel story without opening a window. STORY is what the player takes:\n"
+    "the story's folder (the one that holds dat/story.txt and the pictures, or dat/ itself) or a\n"
+    "zip or LHA archive of one; it defaults to the current folder.\n"
     "\n"
     "Commands:\n"
     "  pages   play the story click by click and write every page, a listing and a contact sheet\n"
@@ -48,7 +51,7 @@ constexpr std::string_view kProgramHelp =
     "Run 'vestrel-preview COMMAND --help' for a command's options.\n";
 
 constexpr std::string_view kPagesHelp =
-    "Usage: vestrel-preview pages [--max N | --all] --out OUTDIR [STORYDIR]\n"
+    "Usage: vestrel-preview pages [--max N | --all] --out OUTDIR [STORY]\n"
     "\n"
     "Plays the story as the player would: the start-up step, then one step per click, until the\n"
     "program would end, but at most 100 steps (--max N: N steps, --all: every step); standard\n"
@@ -56,26 +59,34 @@ constexpr std::string_view kPagesHelp =
     "  pages.jsonl   one JSON object per step: step, text, picture, image, boxes, quit\n"
     "  page-NNN.bmp  the page composed in step NNN (600 x 400, 24-bit BMP)\n"
     "  index.html    a contact sheet of every step for a browser\n"
-    "Exit status: 0 on success, 1 when the story file cannot be read, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 when the story file cannot be read, 2 for a usage error or a story\n"
+    "that cannot be opened.\n";
 
 constexpr std::string_view kFramesHelp =
-    "Usage: vestrel-preview frames --seed N --count K [--each] --out OUTDIR [STORYDIR]\n"
+    "Usage: vestrel-preview frames --seed N --count K [--each] --out OUTDIR [STORY]\n"
     "\n"
     "Starts the story with the random generator's seed set to N (0 to 4294967295) instead of the\n"
     "time of day, runs K frames (1 to 100000) back to back and writes the screen after the last\n"
     "one as OUTDIR/frame-K.bmp. With --each, writes frame-1.bmp to frame-K.bmp.\n"
-    "Exit status: 0 on success, 1 when the story file cannot be read, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 when the story file cannot be read, 2 for a usage error or a story\n"
+    "that cannot be opened.\n";
 
 constexpr std::string_view kCheckHelp =
-    "Usage: vestrel-preview check [STORYDIR]\n"
+    "Usage: vestrel-preview check [STORY]\n"
     "\n"
     "Reads the story without showing it and prints each problem as dat/story.txt:LINE: message.\n"
-    "Exit status: 0 when there is no problem, 1 when there is any, 2 for a usage error.\n";
+    "Exit status: 0 when there is no problem, 1 when there is any, 2 for a usage error or a story\n"
+    "that cannot be opened.\n";
 
 // One line on standard error, after the program's name: what went wrong, or what was left out.
 void Say(const std::string& line) { std::fprintf(stderr, "vestrel-preview: %s\n", line.c_str()); }
 
 struct UsageError {
+  std::string message;
+};
+
+// The story named cannot be opened (UnitOpen::StoryOpenError, in English).
+struct StoryError {
   std::string message;
 };
 
@@ -98,7 +109,7 @@ CommandLine ParseOptions(const std::string& command, const std::vector<std::stri
       continue;
     }
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (line.storyDir) throw UsageError{"more than one story folder: '" + *line.storyDir + "' and '" + arg + "'"};
+      if (line.storyDir) throw UsageError{"more than one story: '" + *line.storyDir + "' and '" + arg + "'"};
       line.storyDir = arg;
       continue;
     }
@@ -162,17 +173,20 @@ fs::path PrepareOutDir(const std::string& out) {
   return fs::absolute(fs::path(out));
 }
 
-// Moves into the story folder, where the units find "dat\story.txt". Returns its name for titles.
-std::string EnterStoryDir(const std::optional<std::string>& storyDir) {
-  const fs::path dir = storyDir ? fs::path(*storyDir) : fs::current_path();
-  std::error_code error;
-  if (!fs::is_directory(dir, error)) {
-    throw UsageError{"story folder '" + dir.string() + "' does not exist or is not a folder"};
+// Opens the story (UnitOpen::OpenStory: a folder or an archive; none given: the current folder), so
+// that the units find "dat\story.txt". Returns its name for titles.
+std::string EnterStory(const std::optional<std::string>& story) {
+  if (!story) {
+    const fs::path name = fs::current_path().filename();
+    return name.empty() ? fs::current_path().string() : name.string();
   }
-  fs::current_path(dir, error);
-  if (error) throw UsageError{"cannot enter story folder '" + dir.string() + "': " + error.message()};
-  fs::path name = fs::current_path().filename();
-  return name.empty() ? fs::current_path().string() : name.string();
+  try {
+    UnitOpen::OpenStory(*story);
+  } catch (const UnitOpen::StoryOpenError& error) {
+    throw StoryError{error.English()};
+  }
+  const fs::path name = fs::path(*story).lexically_normal().filename();
+  return name.empty() ? fs::absolute(*story).lexically_normal().parent_path().filename().string() : name.string();
 }
 
 void CreateOutDir(const fs::path& out) {
@@ -204,7 +218,7 @@ int RunPages(const std::vector<std::string>& args) {
   const int maxSteps = line.flags.count("--all")    ? INT_MAX
                        : line.values.count("--max") ? ParseCount("--max", line.values.at("--max"), INT_MAX)
                                                     : kDefaultMaxSteps;
-  const std::string storyName = EnterStoryDir(line.storyDir);
+  const std::string storyName = EnterStory(line.storyDir);
   if (!StoryFileReadable()) return kExitFailure;
   CreateOutDir(out);
   const Preview::PagesRun run = Preview::WritePages(out, storyName, maxSteps);
@@ -231,7 +245,7 @@ int RunFrames(const std::vector<std::string>& args) {
   const std::uint32_t seed = ParseSeed(Required(line, "--seed"));
   const int count = ParseCount("--count", Required(line, "--count"), kMaxFrameCount);
   const fs::path out = PrepareOutDir(Required(line, "--out"));
-  EnterStoryDir(line.storyDir);
+  EnterStory(line.storyDir);
   if (!StoryFileReadable()) return kExitFailure;
   CreateOutDir(out);
   for (const Preview::ShownBox& box : Preview::WriteFrames(seed, count, line.flags.count("--each") > 0, out)) {
@@ -247,7 +261,7 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cout << kCheckHelp;
     return kExitOk;
   }
-  EnterStoryDir(line.storyDir);
+  EnterStory(line.storyDir);
   const std::vector<std::string> problems = Preview::CheckStory();
   for (const std::string& problem : problems) std::cout << problem << "\n";
   return problems.empty() ? kExitOk : kExitFailure;
@@ -276,6 +290,9 @@ int main(int argc, char** argv) {
     return Run(args);
   } catch (const UsageError& error) {
     Say(error.message + "\nRun 'vestrel-preview --help' for usage.");
+    return kExitUsage;
+  } catch (const StoryError& error) {
+    Say(error.message);
     return kExitUsage;
   } catch (const std::exception& error) {
     Say(Preview::ErrorText(error));

@@ -1,28 +1,12 @@
 // tests/support/win32/Process.cpp -- child processes through CreateProcessW.
 #include "tests/support/Process.h"
 
+#include "host/win32/CommandLine.h"
+
 #include <windows.h>
 
 namespace Testing {
 namespace {
-
-// Quotes one argument so that the child's command-line parser gives it back unchanged:
-// backslashes count only before a quote, and a quote inside is escaped.
-std::wstring Quoted(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
 
 std::wstring Wide(const std::string& utf8) {
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -34,8 +18,8 @@ std::wstring Wide(const std::string& utf8) {
 }  // namespace
 
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-  std::wstring commandLine = Quoted(program.wstring());
-  for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+  std::wstring commandLine = Host::QuotedArgument(program.wstring());
+  for (const std::string& argument : arguments) commandLine += L" " + Host::QuotedArgument(Wide(argument));
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE nothing = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                nullptr);

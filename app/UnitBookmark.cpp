@@ -1,0 +1,115 @@
+// app/UnitBookmark.cpp -- the reader's place in each story, kept between runs.
+#include "app/UnitBookmark.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+
+#include "host/Files.h"
+#include "host/State.h"
+#include "story/UnitStory.h"
+
+namespace UnitBookmark {
+namespace {
+
+constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325u;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3u;
+// A place is one line: the pages turned, in decimal.
+constexpr std::size_t kMaxPlaceBytes = 32;
+
+struct Bookmark {
+  std::string folder;
+  bool continueReading = false;
+  std::string file;       // the loaded story's place; "" while none is kept
+  int recorded = 0;       // the pages turned it records
+  int written = -1;       // the pages turned last written (-1: none this run)
+  bool failed = false;    // a write failed: said once, not tried again
+};
+
+Bookmark& State() {
+  static Bookmark bookmark;
+  return bookmark;
+}
+
+void SayOnce(const std::string& reason) {
+  Bookmark& bookmark = State();
+  if (bookmark.failed) return;
+  bookmark.failed = true;
+  std::fprintf(stderr, "vestrel: your place in the story is not kept: %s\n", reason.c_str());
+}
+
+int ReadRecord(const std::string& file) {
+  try {
+    const std::string text = Host::ReadNativeFile(file, kMaxPlaceBytes);
+    int turns = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), turns);
+    return error == std::errc() && turns > 0 ? turns : 0;
+  } catch (const std::exception&) {
+    return 0;  // no place kept yet, or one that cannot be read: the story starts at its beginning
+  }
+}
+
+}  // namespace
+
+void KeepPlacesIn(const std::string& folder, bool continueReading) {
+  ResetBookmark();
+  State().folder = folder;
+  State().continueReading = continueReading;
+}
+
+std::string StoryKey() {
+  Host::InputFile file("dat\\story.txt");
+  std::uint64_t hash = kFnvOffset;
+  std::uint64_t length = 0;
+  std::array<std::uint8_t, 1 << 16> chunk;
+  for (;;) {
+    const long long got = file.Read(chunk);
+    if (got < 0) return {};
+    for (long long i = 0; i < got; ++i) hash = (hash ^ chunk[static_cast<std::size_t>(i)]) * kFnvPrime;
+    length += static_cast<std::uint64_t>(got);
+    if (static_cast<std::size_t>(got) < chunk.size()) break;
+  }
+  char key[40];
+  std::snprintf(key, sizeof key, "%016llx-%llu", static_cast<unsigned long long>(hash),
+                static_cast<unsigned long long>(length));
+  return key;
+}
+
+void OpenPlace() {
+  Bookmark& bookmark = State();
+  bookmark.file.clear();
+  bookmark.recorded = 0;
+  bookmark.written = -1;
+  if (bookmark.folder.empty()) return;
+  const std::string key = StoryKey();
+  if (key.empty()) return;
+  bookmark.file = bookmark.folder + "/" + key + ".place";
+  bookmark.recorded = ReadRecord(bookmark.file);
+  bookmark.written = bookmark.recorded;
+  if (bookmark.continueReading) UnitStory::SetStartPage(bookmark.recorded + 1);
+}
+
+int RecordedTurns() { return State().recorded; }
+
+void RecordPlace() {
+  Bookmark& bookmark = State();
+  if (bookmark.file.empty() || bookmark.failed) return;
+  if (UnitStory::StoryOver()) {
+    if (!Host::RemoveFile(bookmark.file)) SayOnce("cannot remove " + bookmark.file);
+    bookmark.file.clear();
+    return;
+  }
+  const int turns = UnitStory::PageNumber() - 1;
+  if (turns == bookmark.written || turns < 0) return;
+  std::string error;
+  if (!Host::WriteFileAtomically(bookmark.file, std::to_string(turns) + "\n", error)) {
+    SayOnce(error);
+    return;
+  }
+  bookmark.written = turns;
+}
+
+void ResetBookmark() { State() = Bookmark(); }
+
+}  // namespace UnitBookmark

@@ -1,0 +1,32 @@
+// app/UnitBookmark.h -- the reader's place in each story, kept between runs: how many pages were
+// turned, under a key made of the bytes of dat/story.txt (a changed story is a new one).
+#pragma once
+
+#include <string>
+
+namespace UnitBookmark {
+
+// Keeps places as files in a folder (a file-system path, Host::StateFolder for the player; "" keeps
+// none, as vestrel-preview and the tests do). continueReading: start-up brings the story to the
+// page after the last one turned (--continue).
+void KeepPlacesIn(const std::string& folder, bool continueReading);
+
+// The key of the story in "dat\": the 64-bit FNV-1a hash of the bytes of dat/story.txt as 16 hex
+// digits, a hyphen and the number of bytes; "" when the file cannot be read.
+std::string StoryKey();
+
+// After LoadStory: finds the loaded story's place; when continuing, sets the start page
+// (UnitStory::SetStartPage) to the page after the pages turned.
+void OpenPlace();
+// The pages turned that the place of the loaded story records; 0 when none.
+int RecordedTurns();
+
+// After a click's step: writes the pages turned so far (UnitStory::PageNumber() - 1) in place of the old
+// record, atomically; once the story is over, removes its record. A place that cannot be written
+// costs one line on standard error, the first time only, and never stops the story.
+void RecordPlace();
+
+// Keeps no places again and forgets the story's, for tests.
+void ResetBookmark();
+
+}  // namespace UnitBookmark

@@ -1,0 +1,87 @@
+// app/UnitOpen.cpp -- opens the story a STORY argument names.
+#include "app/UnitOpen.h"
+
+#include <set>
+
+#include "host/CodePage.h"
+#include "host/Errors.h"
+#include "host/Files.h"
+#include "host/Paths.h"
+
+namespace UnitOpen {
+namespace {
+
+const std::string kDat = "dat";
+const std::string kStoryFile = "story.txt";
+
+[[noreturn]] void Refuse(const std::string& japanese, const std::string& english) {
+  throw StoryOpenError(japanese, english);
+}
+
+// The last name of a file-system path.
+std::string LastName(const std::string& nativePath) {
+  std::string path = nativePath;
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+void EnterFolder(const std::string& nativePath) {
+  if (!Host::SetCurrentFolder(nativePath)) {
+    Refuse("『" + nativePath + "』を開けません。", "The story folder " + nativePath + " cannot be opened.");
+  }
+  // dat/ itself stands for the story folder around it.
+  if (!Host::FileExists("dat\\story.txt") && Host::FileExists("story.txt") &&
+      Host::SameIgnoringCase(LastName(Host::AbsolutePath(nativePath)), kDat)) {
+    Host::SetCurrentFolder(Host::AbsolutePath(nativePath + "/.."));
+  }
+}
+
+void MountArchive(const std::string& nativePath) {
+  std::shared_ptr<const Host::Archive> archive;
+  try {
+    archive = Host::ReadArchive(nativePath);
+  } catch (const Host::ArchiveError& error) {
+    Refuse("『" + nativePath + "』は読めるアーカイブ (zip, lzh) ではありません (" + error.what() + ")。",
+           "The story " + nativePath + " is no archive that can be read (zip, lzh): " + error.what() + ".");
+  } catch (const Host::HostError& error) {
+    const std::string reason = Host::Utf8FromCp932(error.what());
+    Refuse("『" + nativePath + "』を読めません (" + reason + ")。",
+           "The story " + nativePath + " cannot be read (" + reason + ").");
+  }
+  Host::MountFolder(Host::ArchiveFolder(archive, StoryFolderIn(*archive, nativePath)));
+}
+
+}  // namespace
+
+std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path) {
+  if (archive.Find({kDat, kStoryFile}) != nullptr) return {};
+  std::set<std::string> folders;
+  for (const Host::Archive::Entry& entry : archive.Entries()) {
+    if (entry.names.size() == 3 && archive.Find({entry.names[0], kDat, kStoryFile}) != nullptr) {
+      folders.insert(entry.names[0]);
+    }
+  }
+  if (folders.size() == 1) return {*folders.begin()};
+  if (folders.empty()) {
+    Refuse("『" + path + "』に dat/story.txt がありません。",
+           "The archive " + path + " holds no dat/story.txt, at its top or in one folder.");
+  }
+  std::string names;
+  for (const std::string& folder : folders) names += (names.empty() ? "" : ", ") + Host::Utf8FromCp932(folder) + "/";
+  Refuse("『" + path + "』には物語が複数あります (" + names + ")。",
+         "The archive " + path + " holds more than one story: " + names + ".");
+}
+
+void OpenStory(const std::string& nativePath) {
+  Host::MountFolder(nullptr);
+  if (Host::NativeFolderExists(nativePath)) {
+    EnterFolder(nativePath);
+  } else if (Host::NativeFileExists(nativePath)) {
+    MountArchive(nativePath);
+  } else {
+    Refuse("『" + nativePath + "』が見つかりません。", "The story " + nativePath + " was not found.");
+  }
+}
+
+}  // namespace UnitOpen

@@ -1,0 +1,21 @@
+// host/State.h -- the user's state folder and the small files the program keeps there between runs.
+#pragma once
+
+#include <string>
+
+namespace Host {
+
+// The folder where the program keeps what it remembers between runs, as a file-system path:
+// $XDG_STATE_HOME/vestrel (else ~/.local/state/vestrel) on Linux, %LOCALAPPDATA%\Vestrel on
+// Windows; "" where the program keeps nothing (the web page keeps its own).
+std::string StateFolder();
+
+// Replaces the file at a file-system path with the bytes, atomically: a reader sees the old file
+// or the new one, never a part. Makes the folders on the way (for the user alone). On failure
+// returns false and says why in error (UTF-8).
+bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error);
+
+// Removes the file at a file-system path; true when it is gone (or was never there).
+bool RemoveFile(const std::string& nativePath);
+
+}  // namespace Host

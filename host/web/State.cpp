@@ -1,0 +1,15 @@
+// host/web/State.cpp -- no state folder: the page keeps what it remembers in the browser's storage.
+#include "host/State.h"
+
+namespace Host {
+
+std::string StateFolder() { return {}; }
+
+bool WriteFileAtomically(const std::string&, const std::string&, std::string& error) {
+  error = "the web build keeps no files";
+  return false;
+}
+
+bool RemoveFile(const std::string&) { return true; }
+
+}  // namespace Host

@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Writes the small story archives the unit tests read (tests/unit/archive_test.cpp) and the
+archive fuzzer starts from: python3 tests/data/archives/make_archives.py (run from anywhere)."""
+
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, os.pardir, os.pardir, "e2e"))
+import archives  # noqa: E402
+
+
+def bmp(width, height, rgb):
+    """A 24-bit BMP of one colour."""
+    row = bytes(rgb[::-1]) * width
+    row += b"\0" * (-len(row) % 4)
+    pixels = row * height
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+STORY = "#cg 海.bmp\n海だ。\n@\n#cg 表.bmp\n表だ。\n#end\n".encode("cp932")
+SEA, TABLE = bmp(2, 2, (20, 60, 200)), bmp(2, 2, (30, 160, 60))
+# Japanese names (表 ends in the byte 0x5C, "\"), a folder around dat/, and what macOS and hidden
+# files add beside a story.
+JAPANESE = {"物語/dat/story.txt": STORY, "物語/dat/海.bmp": SEA, "物語/dat/表.bmp": TABLE,
+            "__MACOSX/物語/dat/._海.bmp": b"\0\5\26\7", "物語/.DS_Store": b"\0\0\0\1Bud1"}
+FILES = {
+    "cp932.zip": archives.zip_bytes(JAPANESE, names="cp932"),
+    "utf8.zip": archives.zip_bytes(JAPANESE, names="utf-8"),
+    "story.lzh": archives.lzh_bytes(JAPANESE),
+    # Entries that would reach outside the story folder; the story's own story.txt is harmless.
+    "traversal.zip": archives.zip_bytes({"../dat/story.txt": b"outside\n", "/dat/evil.bmp": SEA,
+                                         "dat/../../x.txt": b"x", "dat/story.txt": b"inside\n"}, names="utf-8"),
+    "two-stories.zip": archives.zip_bytes({"a/dat/story.txt": b"a\n", "b/DAT/Story.txt": b"b\n"}),
+    "no-story.zip": archives.zip_bytes({"story/pictures/sea.bmp": SEA, "dat/story.bak": b"x\n"}),
+    "damaged.zip": archives.zip_bytes(JAPANESE)[:300],
+}
+
+for name, data in FILES.items():
+    with open(os.path.join(HERE, name), "wb") as handle:
+        handle.write(data)

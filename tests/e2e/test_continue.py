@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""End to end: the reader's place. Turn three pages and close; vestrel --continue shows the fourth;
+a changed story starts at its first page; a state folder that cannot be written still plays, with
+one line on standard error.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bmp  # noqa: E402
+import xvfb  # noqa: E402
+
+ARGS = xvfb.parse_args()
+
+# One colour a page, so a screenshot tells the page.
+COLOURS = [(200, 30, 30), (30, 160, 60), (40, 60, 200), (220, 200, 40), (150, 40, 160), (40, 180, 190)]
+PICTURES = {"page%d.bmp" % n: bmp.rgb24(600, 400, lambda x, y, c=colour: c) for n, colour in enumerate(COLOURS, 1)}
+STORY = "".join("#cg page%d.bmp\n#notext\n@\n" % n for n in range(1, len(COLOURS) + 1)) + "#end\n"
+
+
+def close(a, b, tolerance=8):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def shows_page(player, window, number):
+    """Waits until the window shows page number (1 for the first)."""
+    colour = COLOURS[number - 1]
+    xvfb.wait_until(lambda: close(player.screenshot(window).rgb(300, 200), colour), 15, interval=0.3,
+                    what="page %d" % number)
+
+
+def play(server, folder, state, arguments=(), clicks=0, first_page=1):
+    """Starts the player in the folder, checks its first page, clicks through clicks pages (checking
+    each) and closes it; returns its standard error."""
+    env = {"XDG_STATE_HOME": state}
+    with xvfb.Player(ARGS.build_dir, folder, server, env=env, arguments=list(arguments)) as player:
+        window = player.find_window()
+        shows_page(player, window, first_page)
+        for click in range(1, clicks + 1):
+            player.click(window, 300, 200)
+            shows_page(player, window, first_page + click)
+        player.close_window(window)
+        code = player.wait(10)
+        xvfb.check(code == 0, "exit code %s; stderr: %s" % (code, player.stderr()))
+        return player.stderr()
+
+
+def test_continue_shows_the_fourth_page_after_three_turns():
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story=STORY, files=PICTURES) as folder:
+        state = os.path.join(folder.path, "state")
+        play(server, folder.path, state, clicks=3)
+        places = os.listdir(os.path.join(state, "vestrel"))
+        xvfb.check(len(places) == 1, "places kept: %s" % places)
+        # Without --continue the story starts at page one; with it, at the fourth page.
+        place = os.path.join(state, "vestrel", places[0])
+        with open(place) as handle:
+            xvfb.check(handle.read() == "3\n", "the place records %r" % open(place).read())
+        play(server, folder.path, state, first_page=1)
+        with open(place) as handle:
+            xvfb.check(handle.read() == "3\n", "after a start at page one the place records %r" % open(place).read())
+        play(server, folder.path, state, arguments=["--continue"], first_page=4)
+        # A changed story is a new one.
+        with open(os.path.join(folder.dat, "story.txt"), "ab") as handle:
+            handle.write(b"// changed\n")
+        play(server, folder.path, state, arguments=["--continue"], first_page=1)
+
+
+def test_the_end_clears_the_place():
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story=STORY, files=PICTURES) as folder:
+        state = os.path.join(folder.path, "state")
+        play(server, folder.path, state, clicks=4)
+        env = {"XDG_STATE_HOME": state}
+        with xvfb.Player(ARGS.build_dir, folder.path, server, env=env, arguments=["--continue"]) as player:
+            window = player.find_window()
+            shows_page(player, window, 5)
+            player.click(window, 300, 200)
+            shows_page(player, window, 6)
+            player.click(window, 300, 200)
+            xvfb.check(player.wait(10) == 0, "exit code %s" % player.process.returncode)
+        xvfb.check(os.listdir(os.path.join(state, "vestrel")) == [], "the place outlived the story's end")
+
+
+def test_a_state_folder_that_cannot_be_written_still_plays():
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story=STORY, files=PICTURES) as folder:
+        # A file where the state folder would go: nothing can be made there (root ignores modes).
+        blocked = os.path.join(folder.path, "blocked")
+        with open(blocked, "w") as handle:
+            handle.write("not a folder")
+        said = play(server, folder.path, blocked, clicks=3)
+        lines = [line for line in said.splitlines() if "place" in line]
+        xvfb.check(len(lines) == 1 and "not kept" in lines[0], "standard error: %r" % said)
+
+
+if __name__ == "__main__":
+    sys.exit(xvfb.run_tests([
+        test_continue_shows_the_fourth_page_after_three_turns,
+        test_the_end_clears_the_place,
+        test_a_state_folder_that_cannot_be_written_still_plays,
+    ]))

@@ -1,0 +1,136 @@
+// Stories in archives: zip and LHA listed with code page 932 and UTF-8 names, what is left out,
+// the story folder found, and a mounted archive read as a folder by the host's file services.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/UnitOpen.h"
+#include "graphics/UnitBmp.h"
+#include "host/Archive.h"
+#include "host/BitmapFile.h"
+#include "host/CodePage.h"
+#include "host/Errors.h"
+#include "host/Files.h"
+#include "image/Bitmap.h"
+#include "story/UnitStory.h"
+#include "page/UnitCommon.h"
+#include "runtime/Application.h"
+#include "tests/support/OffscreenTest.h"
+
+namespace {
+
+const std::string kArchives = VESTREL_TESTDATA_DIR "/archives/";
+
+std::string Cp932Path(const std::vector<std::string>& names) {
+  std::string path;
+  for (const std::string& name : names) path += (path.empty() ? "" : "/") + name;
+  return Host::Utf8FromCp932(path);
+}
+
+std::vector<std::string> Listing(const Host::Archive& archive) {
+  std::vector<std::string> paths;
+  for (const Host::Archive::Entry& entry : archive.Entries()) paths.push_back(Cp932Path(entry.names));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+class Archives : public Testing::StageTest {};
+
+TEST_F(Archives, JapaneseNamesAreReadWhateverTheFormat) {
+  // The same story as a zip from Japanese Windows (code page 932, unmarked), as a zip with UTF-8
+  // names, and as LHA; a folder around dat/, and macOS's and hidden files beside it.
+  for (const char* name : {"cp932.zip", "utf8.zip", "story.lzh"}) {
+    SCOPED_TRACE(name);
+    const auto archive = Host::ReadArchive(kArchives + name);
+    EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"物語/dat/story.txt", "物語/dat/海.bmp", "物語/dat/表.bmp"}));
+    EXPECT_EQ(UnitOpen::StoryFolderIn(*archive, name), std::vector<std::string>{Host::Cp932("物語")});
+  }
+}
+
+TEST_F(Archives, AMountedStoryReadsAsAFolder) {
+  for (const char* name : {"cp932.zip", "story.lzh"}) {
+    SCOPED_TRACE(name);
+    Restart();
+    UnitOpen::OpenStory(kArchives + name);
+    // The units' own paths, in another letter case too; what is not there is not found.
+    EXPECT_TRUE(Host::FileExists("dat\\story.txt"));
+    EXPECT_TRUE(Host::FileExists(Host::Cp932("DAT\\海.BMP")));
+    EXPECT_FALSE(Host::FileExists("dat"));
+    EXPECT_FALSE(Host::FileExists("dat\\missing.bmp"));
+    EXPECT_FALSE(Host::FileExists(Host::Cp932("物語\\dat\\story.txt")));
+    EXPECT_EQ(Host::ReadTextFile("dat\\story.txt"), Host::Cp932("#cg 海.bmp\n海だ。\n@\n#cg 表.bmp\n表だ。\n#end\n"));
+    Image::TBitmap picture;
+    Host::LoadBitmapFile(picture, Host::Cp932("dat\\表.bmp"));
+    EXPECT_EQ(picture.Width(), 2);
+    EXPECT_EQ(Testing::At(picture, 0, 0), (Testing::Pixel{60, 160, 30}));
+    try {
+      Host::ReadTextFile("dat\\missing.txt");
+      ADD_FAILURE() << "a missing file was read";
+    } catch (const Host::TextFileError& error) {
+      EXPECT_EQ(error.Code(), Host::TextFileError::kFileNotFound);
+    }
+    // The story plays from it: both pages with their pictures.
+    UnitStory::LoadStory();
+    UnitStory::AdvanceStory();
+    EXPECT_EQ(UnitBmp::CurrentPictureName(), Host::Cp932("海.bmp"));
+    UnitStory::AdvanceStory();
+    EXPECT_EQ(UnitBmp::CurrentPictureName(), Host::Cp932("表.bmp"));
+    EXPECT_EQ(UnitCommon::TextLines().lines[0], Host::Cp932("表だ。"));
+    EXPECT_TRUE(backend_->Boxes().empty());
+    // Absolute paths still name the file system.
+    EXPECT_TRUE(Host::FileExists(kArchives + "cp932.zip"));
+  }
+}
+
+TEST_F(Archives, EntriesOutsideTheStoryAreLeftOut) {
+  const auto archive = Host::ReadArchive(kArchives + "traversal.zip");
+  EXPECT_EQ(Listing(*archive), std::vector<std::string>{"dat/story.txt"});
+  UnitOpen::OpenStory(kArchives + "traversal.zip");
+  EXPECT_EQ(Host::ReadTextFile("dat\\story.txt"), "inside\n");
+  EXPECT_FALSE(Host::FileExists("..\\dat\\story.txt"));
+  EXPECT_FALSE(Host::FileExists("dat\\evil.bmp"));
+}
+
+TEST_F(Archives, StoriesThatCannotBeOpenedSayWhyAndName) {
+  struct Case {
+    std::string path;
+    std::string english;  // a part of the English line
+  };
+  const Case cases[] = {
+      {kArchives + "nowhere.zip", "The story " + kArchives + "nowhere.zip was not found."},
+      {kArchives + "damaged.zip", "The story " + kArchives + "damaged.zip is no archive that can be read"},
+      {kArchives + "make_archives.py", "The story " + kArchives + "make_archives.py is no archive that can be read"},
+      {kArchives + "no-story.zip", "The archive " + kArchives + "no-story.zip holds no dat/story.txt"},
+      {kArchives + "two-stories.zip", "The archive " + kArchives + "two-stories.zip holds more than one story: a/, b/."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      UnitOpen::OpenStory(c.path);
+      ADD_FAILURE() << "opened";
+    } catch (const UnitOpen::StoryOpenError& error) {
+      EXPECT_NE(error.English().find(c.english), std::string::npos) << error.English();
+      // The Japanese line names the path too.
+      EXPECT_EQ(std::string(error.what()).find("『" + c.path + "』"), 0u) << error.what();
+    }
+    EXPECT_FALSE(Host::FileExists("dat\\story.txt"));
+  }
+}
+
+TEST_F(Archives, AFolderOrItsDatFolderIsEntered) {
+  WriteStory("a\n");
+  const std::string story = StoryFolder().string();
+  for (const std::string& path : {story, story + "/dat", story + "/dat/"}) {
+    SCOPED_TRACE(path);
+    Testing::ScratchFolder elsewhere;
+    std::filesystem::current_path(elsewhere.Path());
+    UnitOpen::OpenStory(path);
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), story));
+    EXPECT_EQ(Host::ReadTextFile("dat\\story.txt"), "a\n");
+    std::filesystem::current_path(story);
+  }
+}
+
+}  // namespace

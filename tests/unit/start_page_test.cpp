@@ -1,0 +1,265 @@
+// The start-up setting that brings a story to page N before the first frame, against clicking to
+// it; the page lines handed to the host; the reader's place kept between runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/UnitBookmark.h"
+#include "app/UnitForm.h"
+#include "graphics/UnitBmp.h"
+#include "host/CodePage.h"
+#include "page/UnitCommon.h"
+#include "runtime/Application.h"
+#include "story/UnitStory.h"
+#include "tests/support/OffscreenTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the reader has before them after start-up or a click.
+struct Seen {
+  std::vector<std::string> text;  // cp932
+  std::string picture;
+  std::vector<std::uint8_t> page;  // the composed page's bytes
+  std::vector<std::string> boxes;  // their texts, cp932
+  std::vector<Runtime::OffscreenBackend::ShownPage> shown;
+  int pageNumber = 0;
+  bool quit = false;
+};
+
+class StartPage : public Testing::StageTest {
+ protected:
+  void SetUp() override {
+    StageTest::SetUp();
+    EnterStoryFolder();
+    WriteDat("x.bmp", Testing::PictureBmp(600, 400, [](int x, int y) {
+      return Testing::Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x40};
+    }));
+    WriteDat("y.bmp", Testing::PictureBmp(8, 8, [](int, int) { return Testing::Pixel{0, 0x80, 0xFF}; }));
+  }
+
+  // Start-up's steps as FormCreate runs them, in one handler.
+  void StartUp() {
+    Runtime::CallHandler([] {
+      UnitStory::LoadStory();
+      UnitStory::ShowStartPage();
+    });
+  }
+  void Click() { Runtime::CallHandler(UnitStory::AdvanceStory); }
+
+  Seen Look() {
+    Runtime::PumpMessages();
+    Seen seen;
+    const UnitCommon::TTextLines& lines = UnitCommon::TextLines();
+    for (int i = 0; i < lines.count; ++i) seen.text.push_back(lines.lines[static_cast<std::size_t>(i)]);
+    seen.picture = UnitBmp::CurrentPictureName();
+    seen.page = Testing::Bytes(UnitBmp::PageSurface());
+    for (const auto& box : backend_->Boxes()) seen.boxes.push_back(box.text);
+    seen.shown = backend_->ShownPages();
+    seen.pageNumber = UnitStory::PageNumber();
+    seen.quit = Runtime::QuitRequested();
+    return seen;
+  }
+};
+
+std::vector<std::string> Lines(const std::vector<Runtime::OffscreenBackend::ShownPage>& shown, std::size_t i) {
+  return i < shown.size() ? shown[i].lines : std::vector<std::string>{"(none)"};
+}
+
+TEST_F(StartPage, ReachesThePageThatClicksReach) {
+  struct Case {
+    const char* name;
+    std::string script;  // UTF-8
+    int page;
+  };
+  const Case cases[] = {
+      {"text pages", "一\n@\n二\n@\n三\n@\n四\n#end\n", 3},
+      {"pictures change on skipped pages", "#cg x.bmp\na\n@\n#cg y.bmp\nb\nc\n@\n#notext\n@\nd\n", 4},
+      {"a skipped page's picture is missing", "#cg missing.bmp\na\n@\n#cg x.bmp\nb\n@\nc\n@\nd\n", 3},
+      {"the reached page's picture is missing", "a\n@\nb\n@\n#cg missing.bmp\nc\n@\nd\n", 3},
+      {"three lines close pages", "a\nb\nc\nd\ne\nf\ng\n", 3},
+      {"page one", "#cg x.bmp\na\n@\nb\n", 1},
+      {"every step composes", "#cg x.bmp\na\n@\nb\n@\nc\n", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    WriteStory(c.script);
+    StartUp();
+    std::size_t shownBefore = 0;
+    for (int i = 1; i < c.page; ++i) {
+      backend_->ClearBoxes();  // only the last click's boxes are the reached page's
+      shownBefore = backend_->ShownPages().size();
+      Click();
+    }
+    const Seen clicked = Look();
+    const std::vector<Runtime::OffscreenBackend::ShownPage> lastShown(clicked.shown.begin() + static_cast<std::ptrdiff_t>(shownBefore),
+                                                                     clicked.shown.end());
+
+    Restart();
+    UnitStory::SetStartPage(c.page);
+    StartUp();
+    const Seen started = Look();
+
+    EXPECT_EQ(started.text, clicked.text);
+    EXPECT_EQ(started.picture, clicked.picture);
+    EXPECT_TRUE(started.page == clicked.page) << "the composed pages differ";
+    EXPECT_EQ(started.boxes, clicked.boxes);
+    EXPECT_EQ(started.pageNumber, c.page);
+    EXPECT_FALSE(started.quit);
+    // Only the reached page reaches the host (when its step composes it), as the last click hands it.
+    ASSERT_EQ(started.shown.size(), lastShown.size());
+    for (std::size_t i = 0; i < lastShown.size(); ++i) {
+      EXPECT_EQ(started.shown[i].page, c.page);
+      EXPECT_EQ(started.shown[i].page, lastShown[i].page);
+      EXPECT_EQ(started.shown[i].lines, lastShown[i].lines);
+    }
+  }
+}
+
+TEST_F(StartPage, AShorterStoryStopsAtItsLastPage) {
+  const char* scripts[] = {
+      "a\n@\nb\n@\n#end\nnever\n",  // the end after a closed page
+      "a\n@\nb\n#end\n",            // the end closing the last page
+      "a\n@\nb\n",                  // the script's own end
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    Restart();
+    WriteStory(script);
+    UnitStory::SetStartPage(9);
+    StartUp();
+    const Seen seen = Look();
+    EXPECT_EQ(seen.text, std::vector<std::string>{"b"});
+    EXPECT_FALSE(seen.quit);
+    EXPECT_EQ(seen.pageNumber, 2);
+    ASSERT_EQ(seen.shown.size(), 1u);
+    EXPECT_EQ(seen.shown[0].page, 2);
+    // The next click ends it, as after the last page.
+    Click();
+    EXPECT_TRUE(Look().quit);
+  }
+  // A story that ends before its first page still ends at once.
+  Restart();
+  WriteStory("#end\n");
+  UnitStory::SetStartPage(3);
+  StartUp();
+  EXPECT_TRUE(Look().quit);
+}
+
+TEST_F(StartPage, EachShownPageReachesTheHostInOrder) {
+  WriteStory("朝だ。\n空が青い。\n@\n#notext\n@\n夜だ。\n");
+  StartUp();
+  Click();
+  Click();
+  const Seen seen = Look();
+  ASSERT_EQ(seen.shown.size(), 3u);
+  EXPECT_EQ(seen.shown[0].page, 1);
+  EXPECT_EQ(Lines(seen.shown, 0), (std::vector<std::string>{Host::Cp932("朝だ。"), Host::Cp932("空が青い。")}));
+  EXPECT_EQ(seen.shown[1].page, 2);
+  EXPECT_EQ(Lines(seen.shown, 1), std::vector<std::string>{});
+  EXPECT_EQ(seen.shown[2].page, 3);
+  EXPECT_EQ(Lines(seen.shown, 2), std::vector<std::string>{Host::Cp932("夜だ。")});
+}
+
+#ifndef __EMSCRIPTEN__
+// The reader's place, through the main window as the player runs it. (The web build keeps no
+// files: the page keeps the place itself.)
+class Bookmark : public StartPage {
+ protected:
+  // Starts the main window on the story folder, clicks, and closes it.
+  Seen Play(int clicks) {
+    UnitForm::TFormMain form;
+    Runtime::CreateForm(form);
+    for (int i = 0; i < clicks; ++i) {
+      backend_->FeedClick();
+      Runtime::PumpMessages();
+    }
+    Seen seen = Look();
+    Runtime::CallHandler([&] { form.FormDestroy(); });
+    return seen;
+  }
+
+  std::vector<fs::path> Places() const {
+    std::vector<fs::path> places;
+    if (fs::exists(state_.Path())) {
+      for (const auto& entry : fs::directory_iterator(state_.Path())) places.push_back(entry.path());
+    }
+    return places;
+  }
+
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  Testing::ScratchFolder state_;
+};
+
+const char* const kSixPages = "一\n@\n二\n@\n三\n@\n四\n@\n五\n@\n六\n";
+
+TEST_F(Bookmark, TurnThreePagesThenContinueAtTheFourth) {
+  WriteStory(kSixPages);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  Play(3);
+  const std::vector<fs::path> places = Places();
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_EQ(Read(places[0]), "3\n");
+  EXPECT_EQ(places[0].filename().string(), UnitBookmark::StoryKey() + ".place");
+
+  // Without --continue a story starts at its first page, and the place stays.
+  Restart();
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  EXPECT_EQ(Play(0).text, std::vector<std::string>{Host::Cp932("一")});
+  EXPECT_EQ(Read(places[0]), "3\n");
+
+  Restart();
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
+  const Seen seen = Play(1);
+  EXPECT_EQ(seen.text, std::vector<std::string>{Host::Cp932("五")});  // the fourth page, then one click
+  EXPECT_EQ(Read(places[0]), "4\n");
+}
+
+TEST_F(Bookmark, AChangedStoryStartsAtPageOne) {
+  WriteStory(kSixPages);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  Play(2);
+  Restart();
+  WriteStory(std::string(kSixPages) + "七\n");
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
+  EXPECT_EQ(Play(0).text, std::vector<std::string>{Host::Cp932("一")});
+}
+
+TEST_F(Bookmark, TheEndClearsThePlace) {
+  WriteStory("a\n@\nb\n");
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  Play(1);
+  EXPECT_EQ(Places().size(), 1u);
+  Restart();
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
+  EXPECT_TRUE(Play(1).quit);  // page two, then the click after the last page
+  EXPECT_TRUE(Places().empty());
+}
+
+TEST_F(Bookmark, AStateFolderThatCannotBeWrittenCostsOneLine) {
+  WriteStory(kSixPages);
+  // A file where the state folder should be: nothing can be made under it.
+  const fs::path blocked = state_.Write("blocked", "not a folder");
+  UnitBookmark::KeepPlacesIn((blocked / "vestrel").string(), false);
+  testing::internal::CaptureStderr();
+  const Seen seen = Play(3);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(seen.text, std::vector<std::string>{Host::Cp932("四")});
+  EXPECT_TRUE(seen.boxes.empty());
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("not kept"), std::string::npos) << said;
+}
+
+#endif
+
+}  // namespace
