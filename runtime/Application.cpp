@@ -1,4 +1,4 @@
-// host/Application.cpp -- the application object on top of a window backend.
+// runtime/Application.cpp -- the application object on top of a window backend.
 #include "runtime/Application.h"
 
 #include <cstdio>
@@ -49,6 +49,9 @@ void DispatchInput(const InputEvent& event) {
       break;
     case InputEvent::Type::Drop:
       if (app.form != nullptr) CallHandler([&] { app.form->FormDropFile(event.path); });
+      break;
+    case InputEvent::Type::StillPicturesChanged:
+      if (app.form != nullptr) CallHandler([&] { app.form->FormStillPicturesChanged(); });
       break;
     case InputEvent::Type::KeyDown: {
       bool handled = false;
@@ -178,6 +181,8 @@ void ShowErrorBox(const std::string& message) {
   if (State().unseen > 0) return;
   CurrentBackend().ShowMessageBox(Host::ErrorBoxText(message), State().title, BoxKind::Error);
 }
+
+bool StillPictures() { return CurrentBackend().StillPictures(); }
 
 void PageShown(int page, std::span<const std::string> lines) {
   if (State().unseen > 0) return;
