@@ -153,6 +153,7 @@ test('hostile zips get a message, and the page stays responsive', async (t) => {
       expected: /^This story is 1024\.0 MiB, larger than the 128 MiB this page plays\.$/,
     },
   ];
+  writeFileSync(kFigures, '');
   const { server, page, assertClean } = await openSession(t);
   await page.goto(server.url);
   await page.evaluate(() => {

@@ -140,11 +140,18 @@ function mainArguments(player, startPage) {
   return [pointers.length, argv];
 }
 
+// Leaves the story `player` is playing (for the reader's way back to the start): its window closes
+// for good, the program stays suspended until it is dropped, and runPlayer resolves with null.
+export function leavePlayer(player) {
+  if (player.leave) player.leave();
+}
+
 // Copies the face and the story's files (each with `names` and `read`) into the player's file
 // system and runs its main in the story folder, from `startPage` (a story with fewer pages stops at
-// its last). Resolves with the exit code. However the program ends, its window is closed for good:
-// no frame is drawn after. A player the page leaves (stopPlayer) never resolves.
+// its last). Resolves with the exit code (null when the page left the story). However the program
+// ends, its window is closed for good: no frame is drawn after.
 export async function runPlayer(player, files, { startPage = 1 } = {}) {
+  const left = new Promise((resolve) => { player.leave = () => resolve(null); });
   try {
     const fs = player.FS;
     fs.mkdirTree(parentOf(kFace.file));
@@ -156,7 +163,8 @@ export async function runPlayer(player, files, { startPage = 1 } = {}) {
       fs.writeFile(path, new Uint8Array(await file.read()));
     }
     fs.chdir(kStoryFolder);
-    return await player.ccall('main', 'number', ['number', 'number'], mainArguments(player, startPage), { async: true });
+    const main = player.ccall('main', 'number', ['number', 'number'], mainArguments(player, startPage), { async: true });
+    return await Promise.race([main, left]);
   } catch (error) {
     // The program leaves through exit(), which arrives here as its exit status.
     if (error && error.name === 'ExitStatus') return error.status;
@@ -164,10 +172,4 @@ export async function runPlayer(player, files, { startPage = 1 } = {}) {
   } finally {
     player.webWindow.close();
   }
-}
-
-// Leaves a player that is playing: its window closes for good (no frame, no input, no box after)
-// and the program stays suspended until the page lets go of it.
-export function stopPlayer(player) {
-  player.webWindow.close();
 }

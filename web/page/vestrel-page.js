@@ -7,7 +7,7 @@ import { Progress } from './download.js';
 import { currentLanguage, setUpLanguage, word } from './language.js';
 import { keepOffline } from './offline.js';
 import {
-  LoadError, createPlayer, faceProgress, loadFace, loadProgram, nameDecoder, programProgress, runPlayer, stopPlayer,
+  LoadError, createPlayer, faceProgress, leavePlayer, loadFace, loadProgram, nameDecoder, programProgress, runPlayer,
 } from './player.js';
 import { Remembered, storyKey } from './remembered.js';
 import {
@@ -49,23 +49,18 @@ async function startOfStory(files) {
   return { key, startPage: turned > 0 ? await askToContinue(turned) : 1 };
 }
 
-// Runs the player on the stage until the story ends (resolves with { code }) or the reader leaves it
-// ({ left: true }). The reader's place is kept as each page shows, and cleared when the story ends.
+// Runs the player on the stage until the story ends (resolves with its exit code) or the reader
+// leaves it (null). The reader's place is kept as each page shows, and cleared when the story ends.
 async function playOnStage(player, files, { key, startPage }) {
   const keepPlace = ({ detail }) => { if (key) remembered.setTurnedPages(key, detail.page - 1); };
   canvas().addEventListener('vestrelpage', keepPlace);
-  const left = new Promise((resolve) => {
-    leaveStory = () => {
-      stopPlayer(player);
-      resolve({ left: true });
-    };
-  });
+  leaveStory = () => leavePlayer(player);
   showScreen('stage');
   enterStage(player);
   try {
-    const outcome = await Promise.race([runPlayer(player, files, { startPage }).then((code) => ({ code })), left]);
-    if (outcome.code === 0 && key) remembered.forgetPlace(key);
-    return outcome;
+    const code = await runPlayer(player, files, { startPage });
+    if (code === 0 && key) remembered.forgetPlace(key);
+    return code;
   } finally {
     leaveStory = () => {};
     canvas().removeEventListener('vestrelpage', keepPlace);
@@ -98,8 +93,8 @@ async function play(getStory) {
     lastFiles = files;
     const start = await startOfStory(files);
     playing = true;
-    const outcome = await playOnStage(player, files, start);
-    next = outcome.left ? () => { say(null); $('play-sample').focus(); } : () => showEnded({ code: outcome.code });
+    const code = await playOnStage(player, files, start);
+    next = code === null ? () => { say(null); $('play-sample').focus(); } : () => showEnded({ code });
   } catch (error) {
     if (error instanceof StoryError || error instanceof LoadError) next = () => say(error.phrase);
     else if (!playing) next = () => say(phrase('unreadable', { detail: error.message }));
