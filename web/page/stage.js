@@ -16,6 +16,8 @@ let remembered = null;
 let leave = () => {};
 let player = null;
 let shownPages = [];
+// Whether the reader's last input was a key (else a press, or none yet).
+let keyboardUsed = false;
 
 // The still-pictures choice: the reader's, else the browser's reduced motion.
 export function stillPictures() {
@@ -132,6 +134,8 @@ export function setUpStage({ store, backToStart }) {
   leave = backToStart;
   fitPicture();
   $('screen').addEventListener('vestrelpage', onPageShown);
+  document.addEventListener('keydown', () => { keyboardUsed = true; }, { capture: true });
+  document.addEventListener('pointerdown', () => { keyboardUsed = false; }, { capture: true });
 
   $('menu-button').addEventListener('click', () => (menuOpen() ? closeMenu() : openMenu()));
   $('menu-back').addEventListener('click', () => {
@@ -178,14 +182,17 @@ export function stageOptions() {
   return { inputArea: $('stage'), still: stillPictures() };
 }
 
-// The stage for a story starting to play: an empty history and live region, the picture focused.
+// The stage for a story starting to play: an empty history and live region. A reader on the keyboard
+// finds the focus on the picture; for others nothing has it (a focus ring would frame the picture),
+// and the keys that turn the page work all the same.
 export function enterStage(playing) {
   player = playing;
   shownPages = [];
   show($('page-text'), '');
   showFullscreenState();
   followStillPictures();
-  $('screen').focus();
+  if (keyboardUsed) $('screen').focus();
+  else document.activeElement?.blur();
 }
 
 // The stage left (the story ended, failed or was left): menu and history closed, full screen ended.
