@@ -19,6 +19,14 @@ namespace {
 
 constexpr std::int32_t kFrameInterval = 100;  // ms between frames
 
+// Timer slot 0's interval: every 100 ms, or none (the slot disarmed) while pictures stand still.
+std::int32_t FrameInterval(bool still) { return still ? 0 : kFrameInterval; }
+
+// While pictures stand still, the page shows when it is reached rather than through the frames.
+void ShowStillPage(bool still) {
+  if (still) UnitBmp::ShowPageAtOnce();
+}
+
 }  // namespace
 
 void TFormMain::FormCreate() {
@@ -31,12 +39,19 @@ void TFormMain::FormCreate() {
   MyTime::StartFrameLoop(*this);
   MyMidi::MidiInit();
   MyWave::WaveInit();
-  MyTime::SetTimerSlot(0, kFrameInterval, UnitBmp::RenderFrame);
+  still_ = Runtime::StillPictures();
+  MyTime::SetTimerSlot(0, FrameInterval(still_), UnitBmp::RenderFrame);
   ShowPage(Runtime::Panel(), true);
   UnitBmp::CreateStageSurfaces();
-  UnitStory::LoadStory();
-  UnitBookmark::OpenPlace();
-  UnitStory::ShowStartPage();
+  try {
+    UnitStory::LoadStory();
+    UnitBookmark::OpenPlace();
+    UnitStory::ShowStartPage();
+  } catch (...) {
+    ShowStillPage(still_);
+    throw;
+  }
+  ShowStillPage(still_);
 }
 
 void TFormMain::FormDestroy() {
@@ -61,14 +76,24 @@ void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, 
   (void)y;
   // A new page: a frame that fails on it shows its box again.
   MyTime::ForgetFailure();
-  // The page is turned even when its step fails: the place is kept either way.
+  // The page is turned even when its step fails: the place is kept and a still page shown either way.
   try {
     UnitStory::AdvanceStory();
   } catch (...) {
     UnitBookmark::RecordPlace();
+    ShowStillPage(still_);
     throw;
   }
   UnitBookmark::RecordPlace();
+  ShowStillPage(still_);
+}
+
+void TFormMain::FormStillPicturesChanged() {
+  const bool still = Runtime::StillPictures();
+  if (still == still_) return;
+  still_ = still;
+  MyTime::SetTimerSlot(0, FrameInterval(still_), UnitBmp::RenderFrame);
+  ShowStillPage(still_);
 }
 
 void TFormMain::FormDropFile(const std::string& nativePath) {

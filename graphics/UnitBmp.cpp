@@ -127,6 +127,13 @@ void RenderFrame() {
                   Image::TRasterOp::SRCCOPY);
 }
 
+void ShowPageAtOnce() {
+  if (!StageReady()) return;
+  MyCg::CopySurface(stage.screen, stage.page, Image::TRasterOp::SRCCOPY);
+  Runtime::BitBlt(Runtime::PaintBox(), 0, 0, Runtime::kPictureWidth, Runtime::kPictureHeight, stage.screen, 0, 0,
+                  Image::TRasterOp::SRCCOPY);
+}
+
 void DissolveStep() {
   if (StageReady()) Dissolve::Step(stage.screenRows, stage.pageRows);
 }

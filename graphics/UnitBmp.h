@@ -35,6 +35,10 @@ void ComposePage();
 void DrawTextLines(Image::TBitmap& surface, TextMode mode);
 // One frame: boxed text into the screen, dissolve, clear text, copy to the window's paint box.
 void RenderFrame();
+// The page at once, for pictures that stand still: screen := page (the last page composed: a step
+// that fails before composing leaves the one before), copied to the window's paint box. Frames that
+// follow dissolve on from there.
+void ShowPageAtOnce();
 // One dissolve pass over the inner pixels of the screen towards the page, in place, rows 1 to 398
 // and columns 1 to 598 in order, each pixel drawing r, dy and dx from the one generator: byte for
 // byte what the plain pixel-by-pixel walk gives, leaving the generator where that walk leaves it.

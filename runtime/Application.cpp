@@ -1,4 +1,4 @@
-// host/Application.cpp -- the application object on top of a window backend.
+// runtime/Application.cpp -- the application object on top of a window backend.
 #include "runtime/Application.h"
 
 #include <cstdio>
@@ -50,6 +50,9 @@ void DispatchInput(const InputEvent& event) {
       break;
     case InputEvent::Type::Drop:
       if (app.form != nullptr) CallHandler([&] { app.form->FormDropFile(event.path); });
+      break;
+    case InputEvent::Type::StillPicturesChanged:
+      if (app.form != nullptr) CallHandler([&] { app.form->FormStillPicturesChanged(); });
       break;
     case InputEvent::Type::KeyDown: {
       bool handled = false;
@@ -179,6 +182,8 @@ void ShowErrorBox(const std::string& message) {
   if (State().unseen > 0) return;
   CurrentBackend().ShowMessageBox(BoxText(Host::ErrorBoxText(message)), BoxText(State().title), BoxKind::Error);
 }
+
+bool StillPictures() { return CurrentBackend().StillPictures(); }
 
 void PageShown(int page, std::span<const std::string> lines) {
   if (State().unseen > 0) return;

@@ -62,6 +62,8 @@ class TForm {
   }
   // A file or folder dropped on the window (a file-system path).
   virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
+  // The reader's still-pictures choice changed (StillPictures() has the new one).
+  virtual void FormStillPicturesChanged() {}
 };
 
 // How the main window shows the picture area. Only the presentation changes: the picture, the text
@@ -121,6 +123,11 @@ void ShowErrorBox(const std::string& message);
 // gives them to the reader another way too (the web page's live region and history). The desktop
 // backends take no notice.
 void PageShown(int page, std::span<const std::string> lines);
+
+// True while the reader asks for pictures that stand still: each page shown at once, without the
+// dissolve, and no frames while it stands. A choice of the web page's reader (or the browser's
+// reduced motion); always false on the desktop. The form hears of a change (FormStillPicturesChanged).
+bool StillPictures();
 
 // While an object of this class lives, nothing reaches the reader: message boxes, the error box and
 // PageShown do nothing. Start-up holds them back while it brings a story to its start page.

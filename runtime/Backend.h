@@ -13,9 +13,10 @@
 
 namespace Runtime {
 
-// An input event from the window system.
+// An input event from the window system. StillPicturesChanged: the reader's still-pictures choice
+// changed (Backend::StillPictures has the new one).
 struct InputEvent {
-  enum class Type { MouseDown, KeyDown, Close, Drop } type = Type::Close;
+  enum class Type { MouseDown, KeyDown, Close, Drop, StillPicturesChanged } type = Type::Close;
   MouseButton button = MouseButton::mbLeft;
   int shift = 0;      // ShiftFlags
   int x = 0, y = 0;   // picture-area coordinates of a mouse event
@@ -39,6 +40,10 @@ class Backend {
   virtual void WaitEvent(std::uint32_t timeoutMs) = 0;
   // A modal box with one OK button; text and caption are code page 932.
   virtual void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) = 0;
+  // True while the reader asks for pictures that stand still (the web page's choice, or the
+  // browser's reduced motion); a change is reported as a StillPicturesChanged event. The desktop
+  // windows have no such choice.
+  virtual bool StillPictures() { return false; }
 
   // How the main window shows the picture area, set before it is created. A window that scales keeps
   // its geometry in screen pixels but for the client area and the panel, which are in picture

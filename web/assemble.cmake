@@ -19,6 +19,9 @@ configure_file(${PAGE_DIR}/../page-facts.js.in ${SITE}/page-facts.js @ONLY)
 file(COPY_FILE ${FACE_LICENCE} ${SITE}/fonts/IPA_Font_License.txt)
 file(COPY_FILE ${SOURCE_DIR}/packaging/vestrel.png ${SITE}/vestrel.png)
 file(COPY_FILE ${SOURCE_DIR}/LICENSE ${SITE}/LICENSE.txt)
+# The words that work without the page's modules (index.html's fallback messages, the manifests),
+# from the page's table of words.
+execute_process(COMMAND ${NODE} ${PAGE_DIR}/../localise.mjs ${SITE} COMMAND_ERROR_IS_FATAL ANY)
 # The sample story as the zip an author would publish: dat/ at its top.
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${SITE}/sample.zip --format=zip --mtime=2000-01-01 dat
                 WORKING_DIRECTORY ${SOURCE_DIR}/sample COMMAND_ERROR_IS_FATAL ANY)

@@ -26,13 +26,19 @@ InputEvent OffscreenBackend::Key(int key, int shift) {
   return event;
 }
 
-void OffscreenBackend::Feed(const InputEvent& event, std::uint32_t atMs) {
+void OffscreenBackend::Schedule(const Scheduled& scheduled) {
   // Keep the queue ordered by time (relative to now, so it also holds across the clock's wrap);
   // equal times stay in feeding order.
   auto position = std::find_if(fed_.begin(), fed_.end(), [&](const Scheduled& s) {
-    return static_cast<std::int32_t>(s.at - atMs) > 0;
+    return static_cast<std::int32_t>(s.at - scheduled.at) > 0;
   });
-  fed_.insert(position, {event, atMs});
+  fed_.insert(position, scheduled);
+}
+
+void OffscreenBackend::FeedStillPicturesAt(std::uint32_t atMs, bool still) {
+  InputEvent changed;
+  changed.type = InputEvent::Type::StillPicturesChanged;
+  Schedule({changed, atMs, still});
 }
 
 void OffscreenBackend::FeedCloseAt(std::uint32_t atMs) {
@@ -51,6 +57,7 @@ void OffscreenBackend::FeedDrop(const std::string& nativePath) {
 bool OffscreenBackend::PollEvent(InputEvent& event) {
   if (fed_.empty() || static_cast<std::int32_t>(fed_.front().at - now_) > 0) return false;
   event = fed_.front().event;
+  if (event.type == InputEvent::Type::StillPicturesChanged) still_ = fed_.front().still;
   fed_.pop_front();
   return true;
 }

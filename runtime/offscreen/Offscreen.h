@@ -24,7 +24,7 @@ class OffscreenBackend : public Backend {
 
   // Fed input: pending at once, or when the clock reaches the given time.
   void Feed(const InputEvent& event) { Feed(event, now_); }
-  void Feed(const InputEvent& event, std::uint32_t atMs);
+  void Feed(const InputEvent& event, std::uint32_t atMs) { Schedule({event, atMs}); }
   void FeedClick(MouseButton button = MouseButton::mbLeft) { Feed(Click(button)); }
   void FeedClickAt(std::uint32_t atMs, MouseButton button = MouseButton::mbLeft) { Feed(Click(button), atMs); }
   void FeedKey(int key, int shift = 0) { Feed(Key(key, shift)); }
@@ -32,6 +32,10 @@ class OffscreenBackend : public Backend {
   void FeedClose() { FeedCloseAt(now_); }
   void FeedDrop(const std::string& nativePath);
   void FeedCloseAt(std::uint32_t atMs);
+  // The reader's still-pictures choice: at once, or changed when the clock reaches atMs (reported
+  // as a StillPicturesChanged event when it is handed out).
+  void SetStillPictures(bool still) { still_ = still; }
+  void FeedStillPicturesAt(std::uint32_t atMs, bool still);
 
   // The clock: fixed until moved. WaitEvent moves it forward to the next fed event or the end of
   // the wait; waiting forever with nothing fed closes the window, so a run always ends.
@@ -75,6 +79,7 @@ class OffscreenBackend : public Backend {
   void OnOperation(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
 
   std::uint32_t Milliseconds() override { return now_; }
+  bool StillPictures() override { return still_; }
   bool PollEvent(InputEvent& event) override;
   void WaitEvent(std::uint32_t timeoutMs) override;
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override;
@@ -95,8 +100,10 @@ class OffscreenBackend : public Backend {
   struct Scheduled {
     InputEvent event;
     std::uint32_t at;
+    bool still = false;  // the choice a StillPicturesChanged event brings
   };
 
+  void Schedule(const Scheduled& scheduled);
   static Image::TBitmap GreyPaintBox();
   static InputEvent Click(MouseButton button);
   static InputEvent Key(int key, int shift);
@@ -115,6 +122,7 @@ class OffscreenBackend : public Backend {
   int presents_ = 0;
   int waveStops_ = 0;
   bool shown_ = false;
+  bool still_ = false;
   std::string caption_;
   Size client_{0, 0};
   // A frame of 8 pixels around the client area and a 30-pixel title bar, as a window manager adds.

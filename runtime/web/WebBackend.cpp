@@ -1,8 +1,10 @@
 // runtime/web/WebBackend.cpp -- the browser window backend: the paint box is a canvas of the picture's
-// size, input comes from pointer and key events, boxes are in-page modal dialogs. The frame loop and
-// the boxes block as on the desktop: a wait suspends the program (ASYNCIFY) until input arrives or
-// time is up. The page side of each call is in WebWindow.js, which learns what it must know of the
-// program (sizes, the event record, key codes) from PageFacts at create.
+// size, input comes from pointer and key events, boxes are in-page modal dialogs, each shown page's
+// lines go to the page (its live region and history), and the reader's still-pictures choice comes
+// from it. The frame loop and the boxes block as on the desktop: a wait suspends the program
+// (ASYNCIFY) until input arrives or time is up. The page side of each call is in WebWindow.js, which
+// learns what it must know of the program (sizes, the event record, key codes) from PageFacts at
+// create.
 #include "runtime/WindowBackend.h"
 
 #include <emscripten.h>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +31,12 @@ EM_ASYNC_JS(void, WebWindowBox, (const char* text, const char* caption, int erro
   await Module.webWindow.box(UTF8ToString(text), UTF8ToString(caption), error !== 0);
 });
 EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
+EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
+EM_JS(void, WebWindowPageShown, (int page, const char* const* lines, int count), {
+  const text = [];
+  for (let i = 0; i < count; i += 1) text.push(UTF8ToString(HEAPU32[(lines >> 2) + i]));
+  Module.webWindow.pageShown(page, text);
+});
 EM_JS(void, WebWindowPresent, (const std::uint8_t* rgba, int x, int y, int width, int height), {
   Module.webWindow.present(rgba, x, y, width, height);
 });
@@ -39,7 +48,7 @@ namespace {
 // The fields of an input event as WebWindow.js writes them, in this order (PageFacts names them).
 enum EventField { kType, kButton, kShift, kX, kY, kKey, kFieldCount };
 constexpr const char* kFieldNames[kFieldCount] = {"type", "button", "shift", "x", "y", "key"};
-enum EventType { kMouseDown = 1, kKeyDown = 2 };
+enum EventType { kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3 };
 
 // The virtual-key codes of the keys the page reports, by KeyboardEvent.code; letters, digits and
 // function keys follow the rules in PageFacts.
@@ -92,7 +101,8 @@ std::string PageFacts() {
       {"width", Number(kPictureWidth)},
       {"height", Number(kPictureHeight)},
       {"fields", JsonArray(fields)},
-      {"types", JsonObject({{"mouseDown", Number(kMouseDown)}, {"keyDown", Number(kKeyDown)}})},
+      {"types", JsonObject({{"mouseDown", Number(kMouseDown)}, {"keyDown", Number(kKeyDown)},
+                            {"stillPictures", Number(kStillPicturesChanged)}})},
       {"shift", JsonObject({{"shift", Number(ssShift)}, {"alt", Number(ssAlt)}, {"ctrl", Number(ssCtrl)}})},
       {"buttons", JsonObject({{"left", Number(MouseButton::mbLeft)}, {"right", Number(MouseButton::mbRight)},
                               {"middle", Number(MouseButton::mbMiddle)}, {"other", Number(MouseButton::mbOther)}})},
@@ -113,7 +123,11 @@ class WebBackend : public Backend {
     int fields[kFieldCount] = {};
     if (WebWindowPoll(fields) == 0) return false;
     event = InputEvent();
-    event.type = fields[kType] == kMouseDown ? InputEvent::Type::MouseDown : InputEvent::Type::KeyDown;
+    switch (fields[kType]) {
+      case kMouseDown: event.type = InputEvent::Type::MouseDown; break;
+      case kStillPicturesChanged: event.type = InputEvent::Type::StillPicturesChanged; break;
+      default: event.type = InputEvent::Type::KeyDown; break;
+    }
     event.button = static_cast<MouseButton>(fields[kButton]);
     event.shift = fields[kShift];
     event.x = fields[kX];
@@ -132,6 +146,16 @@ class WebBackend : public Backend {
 
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
     WebWindowBox(Host::Utf8FromCp932(text).c_str(), Host::Utf8FromCp932(caption).c_str(), kind == BoxKind::Error ? 1 : 0);
+  }
+
+  bool StillPictures() override { return WebWindowStill() != 0; }
+
+  void PageShown(int page, std::span<const std::string> lines) override {
+    std::vector<std::string> utf8;
+    std::vector<const char*> pointers;
+    for (const std::string& line : lines) utf8.push_back(Host::Utf8FromCp932(line));
+    for (const std::string& line : utf8) pointers.push_back(line.c_str());
+    WebWindowPageShown(page, pointers.data(), static_cast<int>(pointers.size()));
   }
 
   void CreateMainWindow(const std::string& caption) override {

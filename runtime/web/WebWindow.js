@@ -1,12 +1,19 @@
 // runtime/web/WebWindow.js -- the page side of the browser window backend (WebBackend.cpp): the canvas,
-// the input queue, the in-page boxes and the waits that suspend the program. Runs inside the
-// module (--pre-js); the page passes the canvas as Module.canvas. The canvas gets the picture's size
-// at create and announces it with a vestrelcreate event; each frame shown is a vestrelframe event.
+// the input queue, the in-page boxes, the waits that suspend the program, the shown pages and the
+// reader's still-pictures choice. Runs inside the module (--pre-js). The page passes:
+//   Module.canvas     the canvas the picture is drawn on;
+//   Module.inputArea  the element around it whose clicks and taps turn the page (default: the canvas):
+//                     a press outside the picture counts at the nearest edge of the picture;
+//   Module.boxWords   (text) => { ok, explanation }: the words of a box's button, and a line under its
+//                     text in the page's language ('' for none);
+//   Module.still      the still-pictures choice at start (setStill changes it).
+// The canvas gets the picture's size at create and announces it with a vestrelcreate event; each frame
+// shown is a vestrelframe event, each page shown a vestrelpage event ({ page, lines } in Unicode).
 'use strict';
 
 Module.webWindow = (() => {
-  // Every word the window says to the reader.
-  const kText = { ok: 'OK' };
+  // The keys that turn the page, as a click does, while the picture area (or nothing) has the focus.
+  const kTurnKeys = ['Space', 'Enter', 'NumpadEnter', 'ArrowRight', 'PageDown'];
 
   // What the program says of itself at create (WebBackend.cpp's PageFacts): the picture's size, the
   // event record, shift bits, buttons and key codes.
@@ -36,6 +43,7 @@ Module.webWindow = (() => {
   }
 
   let canvas = null;
+  let inputArea = null;
   let context = null;
   const queue = [];
   let wake = null;       // resolves the wait in progress, if any
@@ -43,6 +51,8 @@ Module.webWindow = (() => {
   let openBox = null;    // the box's dialog while one is up
   let closed = false;    // the program has ended, or the page has left it: nothing more is drawn
   let frames = 0;
+  let still = false;           // the reader's still-pictures choice
+  let stillChanged = false;    // not yet reported to the program (a box does not hold it back)
   const listeners = [];
 
   function listen(target, type, handler, options) {
@@ -56,22 +66,38 @@ Module.webWindow = (() => {
     if (wake) wake();
   }
 
+  const clamp = (value, size) => Math.min(Math.max(value, 0), size - 1);
+
+  // A press anywhere in the input area is a click of the picture, at the nearest point of it.
   function onPointerDown(event) {
     event.preventDefault();
     const rect = canvas.getBoundingClientRect();
     if (rect.width <= 0 || rect.height <= 0) return;
-    const x = Math.floor((event.clientX - rect.left) * canvas.width / rect.width);
-    const y = Math.floor((event.clientY - rect.top) * canvas.height / rect.height);
-    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+    const x = clamp(Math.floor((event.clientX - rect.left) * canvas.width / rect.width), canvas.width);
+    const y = clamp(Math.floor((event.clientY - rect.top) * canvas.height / rect.height), canvas.height);
     push(record({ type: facts.types.mouseDown, button: mouseButton(event.button), shift: shiftState(event), x, y }));
   }
 
+  // Whether a key pressed with the focus on `target` is meant for the picture: the input area or the
+  // page itself, not a control or a dialog of the page (a menu button in the input area included).
+  function forThePicture(target) {
+    if (!target || target === document.body || target === document.documentElement) return true;
+    return inputArea.contains(target) && !target.closest('button, input, select, textarea, a[href], dialog, [contenteditable]');
+  }
+
   function onKeyDown(event) {
+    if (boxOpen) return;
     const key = virtualKey(event.code);
-    if (key === 0 || boxOpen) return;
-    // The program drops the keys that would enter menu mode; the browser must not act on them either.
-    if (facts.menuModeKeys.includes(key)) event.preventDefault();
-    push(record({ type: facts.types.keyDown, shift: shiftState(event), key }));
+    if (key !== 0) {
+      // The program drops the keys that would enter menu mode; the browser must not act on them either.
+      if (facts.menuModeKeys.includes(key)) event.preventDefault();
+      push(record({ type: facts.types.keyDown, shift: shiftState(event), key }));
+    }
+    // A key that turns the page is a click of the picture's centre; held down, it turns one page.
+    if (kTurnKeys.includes(event.code) && !event.repeat && !event.defaultPrevented && forThePicture(event.target)) {
+      event.preventDefault();
+      push(record({ type: facts.types.mouseDown, button: facts.buttons.left, x: canvas.width >> 1, y: canvas.height >> 1 }));
+    }
   }
 
   // The box: a modal dialog with the caption, the text and OK, which Return and Escape also press.
@@ -80,15 +106,26 @@ Module.webWindow = (() => {
       const dialog = document.createElement('dialog');
       dialog.className = error ? 'vestrel-box vestrel-box-error' : 'vestrel-box';
       dialog.setAttribute('aria-labelledby', 'vestrel-box-caption');
+      const words = Module.boxWords ? Module.boxWords(text) : { ok: 'OK', explanation: '' };
       const title = document.createElement('h2');
       title.id = 'vestrel-box-caption';
       title.textContent = caption;
       const message = document.createElement('p');
+      message.className = 'vestrel-box-text';
+      message.lang = 'ja';
       message.textContent = text;
+      dialog.append(title, message);
+      if (words.explanation) {
+        const explanation = document.createElement('p');
+        explanation.className = 'vestrel-box-explanation';
+        explanation.lang = document.documentElement.lang;
+        explanation.textContent = words.explanation;
+        dialog.append(explanation);
+      }
       const ok = document.createElement('button');
       ok.type = 'button';
-      ok.textContent = kText.ok;
-      dialog.append(title, message, ok);
+      ok.textContent = words.ok;
+      dialog.append(ok);
       document.body.append(dialog);
       openBox = dialog;
       boxOpen = true;
@@ -124,12 +161,14 @@ Module.webWindow = (() => {
     create(caption, programFacts) {
       facts = programFacts;
       canvas = Module.canvas;
+      inputArea = Module.inputArea || canvas;
+      still = Boolean(Module.still);
       canvas.width = facts.width;
       canvas.height = facts.height;
       context = canvas.getContext('2d', { alpha: false });
-      canvas.style.touchAction = 'none';
-      listen(canvas, 'pointerdown', onPointerDown);
-      listen(canvas, 'contextmenu', (event) => event.preventDefault());
+      inputArea.style.touchAction = 'none';
+      listen(inputArea, 'pointerdown', onPointerDown);
+      listen(inputArea, 'contextmenu', (event) => event.preventDefault());
       listen(window, 'keydown', onKeyDown);
       document.title = caption;
       canvas.dispatchEvent(new CustomEvent('vestrelcreate'));
@@ -137,9 +176,15 @@ Module.webWindow = (() => {
     setTitle(caption) {
       document.title = caption;
     },
-    // Writes the oldest input event into the six int fields at `pointer`; 0 when there is none.
+    // Writes the oldest input event into the six int fields at `pointer` (a change of the
+    // still-pictures choice first); 0 when there is none.
     poll(pointer) {
-      const event = queue.shift();
+      let event = queue.shift();
+      if (stillChanged) {
+        if (event) queue.unshift(event);
+        event = record({ type: facts.types.stillPictures });
+        stillChanged = false;
+      }
       if (!event) return 0;
       HEAP32.set(event, pointer >> 2);
       return 1;
@@ -148,7 +193,7 @@ Module.webWindow = (() => {
     // window is closed: a program the page has left stays suspended until it is dropped).
     wait(timeoutMs) {
       if (closed) return new Promise(() => {});
-      if (queue.length > 0) return Promise.resolve();
+      if (queue.length > 0 || stillChanged) return Promise.resolve();
       return new Promise((resolve) => {
         let timer = null;
         wake = () => {
@@ -171,6 +216,21 @@ Module.webWindow = (() => {
       context.putImageData(new ImageData(pixels, width, height), x, y);
       frames += 1;
       canvas.dispatchEvent(new CustomEvent('vestrelframe', { detail: { frame: frames } }));
+    },
+    // The reader's still-pictures choice, which the program asks for at start and after a change.
+    still() {
+      return still;
+    },
+    setStill(on) {
+      if (closed || Boolean(on) === still) return;
+      still = Boolean(on);
+      stillChanged = true;
+      if (wake) wake();
+    },
+    // A page has been shown: its number and its lines, for the page's live region and history.
+    pageShown(page, lines) {
+      if (closed) return;
+      canvas.dispatchEvent(new CustomEvent('vestrelpage', { detail: { page, lines } }));
     },
     // Detaches from the page for good, once the program has ended or the page leaves it.
     close() {

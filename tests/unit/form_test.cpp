@@ -24,14 +24,21 @@ namespace {
 
 const char* const kStandInLibrary = VESTREL_STAND_IN_LIBRARY;
 
-// The main window with its FormDestroy counted.
+// The main window with its FormDestroy counted, and whether the window showed the composed page
+// then (before the stage surfaces go).
 class CountedFormMain : public UnitForm::TFormMain {
  public:
   void FormDestroy() override {
     ++destroyed;
+    showedThePage = ShowsThePage();
     TFormMain::FormDestroy();
   }
+  static bool ShowsThePage() {
+    const auto& backend = static_cast<Runtime::OffscreenBackend&>(Runtime::CurrentBackend());
+    return Testing::Bytes(backend.PaintBoxPixels()) == Testing::Bytes(UnitBmp::PageSurface());
+  }
   int destroyed = 0;
+  bool showedThePage = false;
 };
 
 // Each test plays in its own story folder, with the stand-in MIDI library bound.
@@ -272,6 +279,59 @@ TEST_F(FormTest, FailingFrameKeepsAnimatingAndShowsItsBoxOncePerPage) {
   EXPECT_EQ(FirstTextLine(), "two");
   ASSERT_EQ(backend_->Boxes().size(), 2u);
   for (const auto& box : backend_->Boxes()) EXPECT_EQ(box.text, Host::Cp932("メモリが不足しています."));
+}
+
+TEST_F(FormTest, StillPicturesShowEachPageAtOnceAndRunNoFrames) {
+  WriteDat("x.bmp", Testing::PictureBmp(600, 400, [](int x, int y) {
+    return Testing::Pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x40};
+  }));
+  WriteStory("#cg x.bmp\none\n@\ntwo\n@\nthree\n#cg missing.bmp\n");
+  backend_->SetStillPictures(true);
+  CountedFormMain form;
+  Runtime::CreateForm(form);
+  EXPECT_EQ(backend_->PresentCount(), 1);
+  EXPECT_TRUE(form.ShowsThePage()) << "the first page at once";
+  backend_->FeedClickAt(500);
+  backend_->FeedClickAt(700);
+  // Nothing more fed: a wait without end closes the off-screen window, so the run shows that the loop
+  // waited for input alone, with no frame in between.
+  EXPECT_EQ(Runtime::Run(), 0);
+  EXPECT_EQ(Runtime::timeGetTime(), 700u);
+  // The second page at once at 500 ms; the third step fails on its picture before composing its
+  // page, and the last page composed shows at once all the same.
+  EXPECT_EQ(backend_->PresentCount(), 3);
+  EXPECT_EQ(FirstTextLine(), "three");
+  ASSERT_EQ(backend_->Boxes().size(), 1u);
+  EXPECT_TRUE(form.showedThePage);
+}
+
+// Pictures turned still at 250 ms (and said again at 300 ms, which changes nothing), moving again at
+// 1000 ms; the window closed at closeAt.
+void PlayWithStillPicturesFromTo(Runtime::OffscreenBackend& backend, std::uint32_t closeAt) {
+  backend.FeedStillPicturesAt(250, true);
+  backend.FeedStillPicturesAt(300, true);
+  backend.FeedStillPicturesAt(1000, false);
+  backend.FeedCloseAt(closeAt);
+  EXPECT_EQ(Runtime::Run(), 0);
+}
+
+TEST_F(FormTest, StillPicturesStopTheFramesWhileAPageStands) {
+  WriteStory("one\n");
+  CountedFormMain form;
+  Runtime::CreateForm(form);
+  PlayWithStillPicturesFromTo(*backend_, 900);
+  // Frames at 101 and 202 ms, then the page at once at 250 ms, and nothing more.
+  EXPECT_EQ(backend_->PresentCount(), 3);
+  EXPECT_TRUE(form.showedThePage);
+}
+
+TEST_F(FormTest, FramesGoOnWhenStillPicturesAreTurnedOff) {
+  WriteStory("one\n");
+  CountedFormMain form;
+  Runtime::CreateForm(form);
+  PlayWithStillPicturesFromTo(*backend_, 1250);
+  // Then frames again at 1101 and 1202 ms.
+  EXPECT_EQ(backend_->PresentCount(), 5);
 }
 
 TEST_F(FormTest, ShowFpsFollowsTheFrameRateMeter) {

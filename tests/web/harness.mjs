@@ -18,8 +18,9 @@ if (!kSite || !kPreview || !kSourceDir) {
 }
 export const kSample = join(kSourceDir, 'sample');
 
-export const kDesktop = { viewport: { width: 1000, height: 700 } };
-export const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// The browser's language is English unless a case says otherwise (the page follows it).
+export const kDesktop = { viewport: { width: 1000, height: 700 }, locale: 'en-US' };
+export const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true, locale: 'en-US' };
 
 // Chromium's flags here: no sandbox (root), no GPU, and none of its own connections to other sites.
 const kChromiumArguments = [
@@ -163,7 +164,7 @@ export function previewFrames(storyDir, seed, count) {
 export async function visibleBox(page) {
   const box = page.locator('dialog.vestrel-box');
   if ((await box.count()) === 0) return null;
-  return { caption: await box.locator('h2').textContent(), text: await box.locator('p').textContent() };
+  return { caption: await box.locator('h2').textContent(), text: await box.locator('p.vestrel-box-text').textContent() };
 }
 
 // Waits for the dissolve to carry the screen to a page, then checks that the canvas shows `image`

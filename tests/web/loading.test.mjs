@@ -103,7 +103,7 @@ test('a page that cannot load its scripts or its program says so, and what to do
       if (c.prepare) await c.prepare(context);
       await page.goto(server.url);
       if (c.start) await c.start(page);
-      const message = page.locator('#message');
+      const message = page.locator(c.start ? '#message' : '#page-failed-message');
       await message.waitFor({ state: 'visible', timeout: 20000 });
       assert.match(await message.textContent(), c.expected);
       assert.equal(await page.locator('#stage').isHidden(), true);
@@ -116,10 +116,10 @@ test('a page that cannot load its scripts or its program says so, and what to do
     try {
       const page = await browser.newPage(kPhone);
       await page.goto(pathToFileURL(join(resolve(kSite), 'index.html')).href);
-      const message = page.locator('#message');
+      const message = page.locator('#page-failed-message');
       await message.waitFor({ state: 'visible', timeout: 10000 });
       assert.match(await message.textContent(), /^This page was opened from a file on this device/);
-      assert.equal(await page.locator('#play-sample').isDisabled(), true);
+      assert.equal(await page.locator('#play-sample').isVisible(), false, 'no choices that would do nothing');
       await page.screenshot({ path: join(kScreenshotDir, 'phone-from-disk.png') });
     } finally {
       await browser.close();

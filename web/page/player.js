@@ -3,23 +3,18 @@
 // copied into its file system; its main run to the end; its window closed for good afterwards.
 import { Progress, readBody } from './download.js';
 import { kFace } from './page-facts.js';
+import { explainPlayerMessage, phrase } from './words.js';
 
 const kStoryFolder = '/story';
 
-// Every sentence this module says to the reader.
-export const kText = {
-  programUnreachable: (detail) => `The player could not be downloaded (${detail}). Check the connection and try again.`,
-  programStatus: (status) => `The player could not be downloaded (the site answered ${status}). Try again later.`,
-  scriptRefused: (detail) => `The player's script could not be loaded (${detail}). Reload the page; if this ` +
-    'happens again, tell the site\'s author that its server must send .js files as text/javascript.',
-  programRefused: (detail) => `This browser could not start the player (${detail}). Reload the page; if this ` +
-    'happens again, try a current Firefox, Chrome, Edge or Safari.',
-  faceUnreachable: (detail) => `The font could not be downloaded (${detail}). Check the connection and try again.`,
-  faceStatus: (status) => `The font could not be downloaded (the site answered ${status}). Try again later.`,
-};
-
-// A failure to load the program or the face, with what the reader can do about it.
-export class LoadError extends Error {}
+// A failure to load the program or the face, with what the reader can do about it (a phrase of
+// words.js, worded when shown).
+export class LoadError extends Error {
+  constructor(key, values) {
+    super(`${key}: ${JSON.stringify(values)}`);
+    this.phrase = phrase(key, values);
+  }
+}
 
 // How far the program and the face have come, for the loading screen.
 export const programProgress = new Progress();
@@ -29,19 +24,19 @@ let program = null;
 let face = null;
 
 // A file of the page, fetched fresh (revalidated: a service worker answers from its cache) with
-// its progress; `failures` words what can go wrong.
+// its progress; `failures` names the words of what can go wrong.
 async function fetchPageFile(name, progress, failures) {
   let response;
   try {
     response = await fetch(new URL(name, import.meta.url), { cache: 'no-cache' });
   } catch (error) {
-    throw new LoadError(failures.unreachable(error.message));
+    throw new LoadError(failures.unreachable, { detail: error.message });
   }
-  if (!response.ok) throw new LoadError(failures.status(`${response.status} ${response.statusText}`.trim()));
+  if (!response.ok) throw new LoadError(failures.status, { status: `${response.status} ${response.statusText}`.trim() });
   try {
     return await readBody(response, { progress });
   } catch (error) {
-    throw new LoadError(failures.unreachable(error.message));
+    throw new LoadError(failures.unreachable, { detail: error.message });
   }
 }
 
@@ -57,9 +52,10 @@ export function loadProgram() {
   if (!program) {
     program = tracked(async () => {
       const [script, module] = await Promise.all([
-        import('./vestrel.js').catch((error) => { throw new LoadError(kText.scriptRefused(error.message)); }),
-        fetchPageFile('vestrel.wasm', programProgress, { unreachable: kText.programUnreachable, status: kText.programStatus })
-          .then((bytes) => WebAssembly.compile(bytes).catch((error) => { throw new LoadError(kText.programRefused(error.message)); })),
+        import('./vestrel.js').catch((error) => { throw new LoadError('scriptRefused', { detail: error.message }); }),
+        fetchPageFile('vestrel.wasm', programProgress, { unreachable: 'programUnreachable', status: 'programStatus' })
+          .then((bytes) => WebAssembly.compile(bytes)
+            .catch((error) => { throw new LoadError('programRefused', { detail: error.message }); })),
       ]);
       return { createVestrel: script.default, module };
     }, programProgress);
@@ -80,25 +76,31 @@ async function unpackFace(bytes) {
 export function loadFace() {
   if (!face) {
     face = tracked(async () => {
-      const bytes = await fetchPageFile(kFace.url, faceProgress, { unreachable: kText.faceUnreachable, status: kText.faceStatus });
-      return unpackFace(bytes).catch((error) => { throw new LoadError(kText.faceUnreachable(error.message)); });
+      const bytes = await fetchPageFile(kFace.url, faceProgress, { unreachable: 'faceUnreachable', status: 'faceStatus' });
+      return unpackFace(bytes).catch((error) => { throw new LoadError('faceUnreachable', { detail: error.message }); });
     }, faceProgress);
     face.catch(() => { face = null; });
   }
   return face;
 }
 
-// A fresh instance of the program drawing on `canvas`, not started yet. Rejects with a LoadError
-// when the module cannot be instantiated (the program's own loader would wait for ever).
-export async function createPlayer(canvas) {
+// A fresh instance of the program drawing on `canvas`, not started yet. `inputArea` is where presses
+// turn the page, `still` the still-pictures choice at start, `words(key)` the page's words now (for
+// the boxes' button and the English line under a known message of the player on the English page).
+// Rejects with a LoadError when the module cannot be instantiated (the program's own loader would
+// wait for ever).
+export async function createPlayer(canvas, { inputArea = canvas, still = false, words, language } = {}) {
   const { createVestrel, module } = await loadProgram();
   let refuse;
   const refused = new Promise((resolve, reject) => { refuse = reject; });
   const ready = createVestrel({
     canvas,
+    inputArea,
+    still,
+    boxWords: (text) => ({ ok: words('boxOk'), explanation: language() === 'en' ? explainPlayerMessage(text) : '' }),
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module),
-        (error) => refuse(new LoadError(kText.programRefused(error.message))));
+        (error) => refuse(new LoadError('programRefused', { detail: error.message })));
       return {};
     },
     print: (text) => console.log(text),
@@ -124,6 +126,20 @@ function parentOf(path) {
   return path.slice(0, path.lastIndexOf('/')) || '/';
 }
 
+// The arguments of the player's main: the program's name, then --page N for a later start page.
+function mainArguments(player, startPage) {
+  const words = ['vestrel', ...(startPage > 1 ? ['--page', String(startPage)] : [])];
+  const pointers = words.map((text) => {
+    const size = player.lengthBytesUTF8(text) + 1;
+    const pointer = player._malloc(size);
+    player.stringToUTF8(text, pointer, size);
+    return pointer;
+  });
+  const argv = player._malloc(4 * (pointers.length + 1));
+  player.HEAPU32.set([...pointers, 0], argv >> 2);
+  return [pointers.length, argv];
+}
+
 // Leaves the story `player` is playing (for the reader's way back to the start): its window closes
 // for good, the program stays suspended until it is dropped, and runPlayer resolves with null.
 export function leavePlayer(player) {
@@ -131,9 +147,10 @@ export function leavePlayer(player) {
 }
 
 // Copies the face and the story's files (each with `names` and `read`) into the player's file
-// system and runs its main in the story folder. Resolves with the exit code (null when the page
-// left the story). However the program ends, its window is closed for good: no frame is drawn after.
-export async function runPlayer(player, files) {
+// system and runs its main in the story folder, from `startPage` (a story with fewer pages stops at
+// its last). Resolves with the exit code (null when the page left the story). However the program
+// ends, its window is closed for good: no frame is drawn after.
+export async function runPlayer(player, files, { startPage = 1 } = {}) {
   const left = new Promise((resolve) => { player.leave = () => resolve(null); });
   try {
     const fs = player.FS;
@@ -146,7 +163,8 @@ export async function runPlayer(player, files) {
       fs.writeFile(path, new Uint8Array(await file.read()));
     }
     fs.chdir(kStoryFolder);
-    return await Promise.race([player.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true }), left]);
+    const main = player.ccall('main', 'number', ['number', 'number'], mainArguments(player, startPage), { async: true });
+    return await Promise.race([main, left]);
   } catch (error) {
     // The program leaves through exit(), which arrives here as its exit status.
     if (error && error.name === 'ExitStatus') return error.status;

@@ -1,31 +1,17 @@
 // web/page/screens.js -- the page's screens: the start screen with its message line, the loading
-// screen with the progress of each part, the stage with the picture, the screen that says how the
-// story ended, and the notice of a new version.
+// screen with the progress of each part, the question whether to continue where the reader stopped,
+// the stage with the picture, the screen that says how the story ended, and the notice of a new
+// version. Their words come from words.js, in the page's language (language.js).
+import { show } from './language.js';
 import { megabytes } from './stories.js';
+import { phrase } from './words.js';
 
 // A size as the loading screen shows it: KiB below a MiB, then MiB.
 const amount = (bytes) => (bytes < 1024 * 1024 ? `${Math.ceil(bytes / 1024)} KiB` : megabytes(bytes));
 
 const $ = (id) => document.getElementById(id);
 
-// Every sentence this module says to the reader.
-export const kText = {
-  ended: () => 'The story has ended.',
-  exitCode: (code) => `The player stopped with exit code ${code}.`,
-  stopped: () => 'The player stopped.',
-  wentWrong: (detail) => `Something went wrong: ${detail}`,
-  program: () => 'The player',
-  face: () => 'The font',
-  story: () => 'The story',
-  waiting: () => 'Waiting',
-  received: (received) => `${amount(received)} received`,
-  receivedOf: (received, total) => `${amount(received)} of ${amount(total)}`,
-  unpacking: (received, total) => `Unpacking: ${amount(received)} of ${amount(total)}`,
-  ready: () => 'Ready',
-  failed: () => 'Failed',
-};
-
-const kScreens = ['start', 'loading', 'stage', 'ended'];
+const kScreens = ['start', 'loading', 'continue', 'stage', 'ended'];
 // What stops the loading screen's rows from following their progress.
 const unwatch = [];
 
@@ -34,38 +20,42 @@ export function showScreen(name) {
   for (const screen of kScreens) $(screen).hidden = screen !== name;
 }
 
-// A message on the start screen (none for empty text), which is shown.
-export function say(text) {
+// A message on the start screen (a phrase of words.js, or plain text; none for null), which is shown.
+export function say(said) {
   const message = $('message');
-  message.textContent = text;
-  message.hidden = !text;
+  show(message, said || '');
+  message.hidden = !said;
   showScreen('start');
 }
 
 // The size of the largest story, in the start screen's note.
 export function showLimit(size) {
-  $('limit').textContent = size;
+  show($('note'), phrase('note', { limit: size }));
 }
 
 // The start and end screens' choices: taken away while a story loads or plays.
 export function enableChoices(enabled) {
-  for (const control of document.querySelectorAll('.choices button, .choices input')) control.disabled = !enabled;
+  for (const control of document.querySelectorAll('#start .choices button, #ended .choices button')) {
+    control.disabled = !enabled;
+  }
 }
 
-// What a part's progress (download.js) says in words, and how full its bar is (null: not known).
+// What a part's progress (download.js) says, and how full its bar is (null: not known).
 function describe(progress) {
   const { phase, received, total } = progress;
   switch (phase) {
     case 'downloading':
-      return total > 0 ? [kText.receivedOf(received, total), received / total] : [kText.received(received), null];
+      return total > 0
+        ? [phrase('receivedOf', { received: amount(received), total: amount(total) }), received / total]
+        : [phrase('received', { received: amount(received) }), null];
     case 'unpacking':
-      return [kText.unpacking(received, total), total > 0 ? received / total : null];
+      return [phrase('unpacking', { received: amount(received), total: amount(total) }), total > 0 ? received / total : null];
     case 'done':
-      return [kText.ready(), 1];
+      return [phrase('ready'), 1];
     case 'failed':
-      return [kText.failed(), 0];
+      return [phrase('failed'), 0];
     default:
-      return [kText.waiting(), null];
+      return [phrase('waiting'), null];
   }
 }
 
@@ -78,15 +68,16 @@ export function showLoading(parts) {
   for (const [name, progress] of Object.entries(parts)) {
     const label = document.createElement('span');
     label.className = 'label';
-    label.textContent = kText[name]();
+    show(label, phrase(name));
     const bar = document.createElement('progress');
     bar.max = 1;
-    bar.setAttribute('aria-label', kText[name]());
+    bar.dataset.wordLabel = name;
+    bar.setAttribute('aria-label', label.textContent);
     const detail = document.createElement('span');
     detail.className = 'detail';
     const update = () => {
       const [words, share] = describe(progress);
-      detail.textContent = words;
+      show(detail, words);
       if (share === null) bar.removeAttribute('value');
       else bar.value = share;
     };
@@ -99,15 +90,33 @@ export function showLoading(parts) {
   $('loading-title').focus();
 }
 
+// Asks whether to continue a story in which `turned` pages were turned before: resolves with the page
+// to start at (the one after them, or the first).
+export function askToContinue(turned) {
+  show($('continue-detail'), phrase('continueDetail', { turned }));
+  show($('continue-reading'), phrase('continueFrom', { page: turned + 1 }));
+  showScreen('continue');
+  $('continue-reading').focus();
+  return new Promise((resolve) => {
+    const answer = (page) => () => {
+      $('continue-reading').onclick = null;
+      $('start-over').onclick = null;
+      resolve(page);
+    };
+    $('continue-reading').onclick = answer(turned + 1);
+    $('start-over').onclick = answer(1);
+  });
+}
+
 // The end screen: the story ended with `code`, or the player stopped with `error`.
 export function showEnded({ code = 0, error = null }) {
   const detail = $('ended-detail');
   if (error) {
-    $('ended-title').textContent = kText.stopped();
-    detail.textContent = kText.wentWrong(error && error.message ? error.message : error);
+    show($('ended-title'), phrase('stopped'));
+    show(detail, phrase('wentWrong', { detail: error && error.message ? error.message : String(error) }));
   } else {
-    $('ended-title').textContent = kText.ended();
-    detail.textContent = code === 0 ? '' : kText.exitCode(code);
+    show($('ended-title'), phrase('ended'));
+    show(detail, code === 0 ? '' : phrase('exitCode', { code }));
   }
   detail.hidden = !detail.textContent;
   showScreen('ended');
@@ -121,21 +130,6 @@ export function showUpdate(reload) {
     $('update-reload').disabled = true;
     reload();
   };
-}
-
-// The canvas is scaled by CSS to fit; at a whole number of device pixels per picture pixel it is
-// drawn crisp, otherwise smoothed. Its size and shape are the player's (set when its window is made).
-export function fitPicture() {
-  const canvas = $('screen');
-  const fit = () => {
-    canvas.style.setProperty('--picture-aspect', `${canvas.width} / ${canvas.height}`);
-    const width = canvas.getBoundingClientRect().width;
-    if (width <= 0) return;
-    const scale = (width * window.devicePixelRatio) / canvas.width;
-    canvas.classList.toggle('crisp', Math.abs(scale - Math.round(scale)) < 0.01);
-  };
-  new ResizeObserver(fit).observe(canvas);
-  canvas.addEventListener('vestrelcreate', fit);
 }
 
 export const canvas = () => $('screen');

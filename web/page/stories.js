@@ -2,7 +2,8 @@
 // (picked, dropped or fetched from this site with ?story=), each turned into the list of files the
 // player gets, by their path relative to the story folder. No DOM here: Node tests it as it is.
 import { Progress, TooLarge, readBody } from './download.js';
-import { ArchiveError } from './archive.js';
+import { ArchiveError, kText as kArchiveText } from './archive.js';
+import { Phrase, kWords, phrase } from './words.js';
 
 // The largest story the page copies in: the player keeps it all in memory.
 export const kStoryLimit = 128 * 1024 * 1024;
@@ -11,32 +12,17 @@ export const kZipTimeLimit = 20 * 1000;
 // Where the page keeps the stories it fetched with ?story=, for reading them offline.
 export const kStoryCache = 'vestrel-stories';
 
-// Every sentence this module says to the reader.
-export const kText = {
-  noFiles: () => 'There are no files in what you chose.',
-  noStory: () => 'There is no story here: a story folder holds dat/story.txt, and what you chose has none, ' +
-    'at its top or one folder down.',
-  severalStories: (names) => `What you chose holds several stories (${names}): choose one of them.`,
-  storyTooLarge: (size, limit) => `This story is ${size}, larger than the ${limit} this page plays.`,
-  zipTooLarge: (size, limit) => `This zip is ${size}, larger than the ${limit} this page plays.`,
-  zipOverLimit: (limit) => `This zip is larger than the ${limit} this page plays.`,
-  unpacksTooLarge: (limit) => `This story unpacks to more than the ${limit} this page plays.`,
-  notZip: () => 'This file is not a zip archive. Choose a .zip file, or the story folder itself.',
-  damagedZip: (detail) => `This zip archive is damaged and cannot be read (${detail}).`,
-  unsupportedZip: (detail) => `This zip archive uses something the page cannot read (${detail}). ` +
-    'Zip the story folder again without a password.',
-  zipTooSlow: (seconds) => `This zip took longer than ${seconds} seconds to unpack, so the page stopped. ` +
-    'It may be damaged; zip the story folder again.',
-  otherSite: () => 'The page plays stories from its own site only.',
-  fetchFailed: (address, detail) => `The story ${address} could not be fetched (${detail}).`,
-  offlineNotSaved: (address) => `You are offline, and the story ${address} was not saved for offline reading ` +
-    '(a story is saved once it has been played online). Connect to the internet and try again.',
-};
+// A problem with the story that the reader can do something about, said on the page: `phrase` is
+// what to say (words.js), worded when shown; the message is the English, for the console.
+export class StoryError extends Error {
+  constructor(key, values = {}) {
+    const said = phrase(key, values);
+    super(said.in('en'));
+    this.phrase = said;
+  }
+}
 
-// A problem with the story that the reader can do something about, said on the page.
-export class StoryError extends Error {}
-
-const fail = (key, ...values) => new StoryError(kText[key](...values));
+const fail = (key, values) => new StoryError(key, values);
 
 export function megabytes(bytes) {
   const mebibytes = bytes / (1024 * 1024);
@@ -72,7 +58,7 @@ function storyRoot(files) {
   if (files.some((file) => isStoryScript(file.names, 0))) return [];
   const folders = [...new Set(files.filter((file) => isStoryScript(file.names, 1)).map((file) => file.names[0]))];
   if (folders.length === 1) return folders;
-  if (folders.length > 1) throw fail('severalStories', folders.sort().join(', '));
+  if (folders.length > 1) throw fail('severalStories', { names: folders.sort().join(', ') });
   throw fail('noStory');
 }
 
@@ -90,8 +76,15 @@ export function storyFiles(files) {
   const inside = named.filter((file) => root.every((name, i) => file.names[i] === name) && file.names.length > root.length)
     .map((file) => ({ ...file, names: file.names.slice(root.length) }));
   const total = inside.reduce((sum, file) => sum + file.size, 0);
-  if (total > kStoryLimit) throw fail('storyTooLarge', megabytes(total), megabytes(kStoryLimit));
+  if (total > kStoryLimit) throw fail('storyTooLarge', { size: megabytes(total), limit: megabytes(kStoryLimit) });
   return inside;
+}
+
+// The story's script among its files (each with `names`): dat/story.txt, as the player finds it (the
+// exact name, else the one that matches ignoring letter case); null for none.
+export function storyScript(files) {
+  const scripts = files.filter((file) => isStoryScript(file.names, 0));
+  return scripts.find((file) => file.names[0] === 'dat' && file.names[1] === 'story.txt') || scripts[0] || null;
 }
 
 // A story as the page has it before its files are read: files(decodeName, progress) resolves with
@@ -117,13 +110,20 @@ export function fromDatFiles(fileList) {
 
 const utf8 = new TextDecoder();
 
+// Why a zip cannot be read, in words: the page's own for the details archive.js names, else the
+// library's own detail as it is.
+function zipDetail(detail) {
+  const key = Object.keys(kArchiveText).find((name) => kArchiveText[name] === detail);
+  return key && `archive.${key}` in kWords.en ? new Phrase(`archive.${key}`) : detail;
+}
+
 function zipFailure(error) {
   if (!(error instanceof ArchiveError)) return error;
   switch (error.reason) {
     case 'notZip': return fail('notZip');
-    case 'unsupported': return fail('unsupportedZip', error.detail);
-    case 'tooSlow': return fail('zipTooSlow', kZipTimeLimit / 1000);
-    default: return fail('damagedZip', error.detail || error.reason);
+    case 'unsupported': return fail('unsupportedZip', { detail: zipDetail(error.detail) });
+    case 'tooSlow': return fail('zipTooSlow', { seconds: kZipTimeLimit / 1000 });
+    default: return fail('damagedZip', { detail: zipDetail(error.detail || error.reason) });
   }
 }
 
@@ -133,7 +133,7 @@ function zipFailure(error) {
 export function fromZip(bytes, { unzip, progress = new Progress() } = {}) {
   const data = new Uint8Array(bytes);
   if (data.length < 4 || data[0] !== 0x50 || data[1] !== 0x4b) throw fail('notZip');
-  if (data.length > kStoryLimit) throw fail('zipTooLarge', megabytes(data.length), megabytes(kStoryLimit));
+  if (data.length > kStoryLimit) throw fail('zipTooLarge', { size: megabytes(data.length), limit: megabytes(kStoryLimit) });
   return {
     keep: async () => {},
     async files(decodeName) {
@@ -165,7 +165,7 @@ export function fromZip(bytes, { unzip, progress = new Progress() } = {}) {
 }
 
 export async function fromZipFile(file, options = {}) {
-  if (file.size > kStoryLimit) throw fail('zipTooLarge', megabytes(file.size), megabytes(kStoryLimit));
+  if (file.size > kStoryLimit) throw fail('zipTooLarge', { size: megabytes(file.size), limit: megabytes(kStoryLimit) });
   return fromZip(await file.arrayBuffer(), options);
 }
 
@@ -188,21 +188,23 @@ export async function fromAddress(address, base, {
     stored = true;
   };
   if (!online()) {
-    await fromStore(fail('offlineNotSaved', address));
+    await fromStore(fail('offlineNotSaved', { address }));
   } else {
     try {
       response = await fetch(url, { cache: 'no-cache' });
     } catch (error) {
-      await fromStore(fail('fetchFailed', address, error.message));
+      await fromStore(fail('fetchFailed', { address, detail: error.message }));
     }
   }
-  if (!response.ok) throw fail('fetchFailed', address, `${response.status} ${response.statusText}`.trim());
+  if (!response.ok) throw fail('fetchFailed', { address, detail: `${response.status} ${response.statusText}`.trim() });
   let bytes;
   try {
     bytes = await readBody(response, { limit: kStoryLimit, progress });
   } catch (error) {
-    if (!(error instanceof TooLarge)) throw fail('fetchFailed', address, error.message);
-    throw error.size ? fail('zipTooLarge', megabytes(error.size), megabytes(kStoryLimit)) : fail('zipOverLimit', megabytes(kStoryLimit));
+    if (!(error instanceof TooLarge)) throw fail('fetchFailed', { address, detail: error.message });
+    throw error.size
+      ? fail('zipTooLarge', { size: megabytes(error.size), limit: megabytes(kStoryLimit) })
+      : fail('zipOverLimit', { limit: megabytes(kStoryLimit) });
   }
   const zip = fromZip(bytes, { ...options, progress });
   return {

@@ -5,11 +5,17 @@ import { test } from 'node:test';
 import { createServer } from 'node:http';
 import { Progress } from '../../../web/page/download.js';
 import {
-  StoryError, cleanPath, fromAddress, fromDatFiles, fromFolderPicker, fromZip, kStoryLimit, kText, sameIgnoringCase,
-  storyFiles,
+  StoryError, cleanPath, fromAddress, fromDatFiles, fromFolderPicker, fromZip, kStoryLimit, sameIgnoringCase,
+  storyFiles, storyScript,
 } from '../../../web/page/stories.js';
+import { Phrase } from '../../../web/page/words.js';
 import { unzip } from './zip-library.mjs';
 import { makeZip } from './zip-writer.mjs';
+
+// What the page says, in English.
+const said = (key, values) => new Phrase(key, values).in('en');
+// A StoryError that says `message`.
+const storyError = (message) => (error) => error instanceof StoryError && error.message === message;
 
 // A picked file as the folder picker gives it.
 function picked(path, content = 'x') {
@@ -62,15 +68,15 @@ test('the story folder holds dat/story.txt at the top or one folder down; what o
       ['dat/story.txt']],
     ['dot-files beside the story', ['dat/story.txt', 'dat/._a.bmp', '.git/config', 'dat/.hidden/b.bmp'], ['dat/story.txt']],
     ['other folders beside the story folder', ['lantern/dat/story.txt', 'notes/todo.txt'], ['dat/story.txt']],
-    ['no dat/story.txt', ['dat/a.bmp', 'lantern/dat/a.bmp'], kText.noStory()],
-    ['story.txt two folders down', ['a/b/dat/story.txt'], kText.noStory()],
-    ['story.txt outside dat', ['story.txt', 'data/story.txt'], kText.noStory()],
-    ['only what macOS leaves', ['__MACOSX/dat/story.txt', '.dat/story.txt'], kText.noFiles()],
-    ['two stories', ['lantern/dat/story.txt', 'harbour/dat/story.txt'], kText.severalStories('harbour, lantern')],
+    ['no dat/story.txt', ['dat/a.bmp', 'lantern/dat/a.bmp'], said('noStory')],
+    ['story.txt two folders down', ['a/b/dat/story.txt'], said('noStory')],
+    ['story.txt outside dat', ['story.txt', 'data/story.txt'], said('noStory')],
+    ['only what macOS leaves', ['__MACOSX/dat/story.txt', '.dat/story.txt'], said('noFiles')],
+    ['two stories', ['lantern/dat/story.txt', 'harbour/dat/story.txt'], said('severalStories', { names: 'harbour, lantern' })],
   ];
   for (const [name, given, expected] of cases) {
     const files = () => storyFiles(given.map((path) => ({ path, size: 1 })));
-    if (typeof expected === 'string') assert.throws(files, new StoryError(expected), name);
+    if (typeof expected === 'string') assert.throws(files, storyError(expected), name);
     else assert.deepEqual(paths(files()), expected, name);
   }
 });
@@ -80,10 +86,10 @@ test('the folder picker, the files of dat/, and the limit on a story\'s size', a
   assert.deepEqual(paths(folder), ['dat/story.txt', 'dat/a.bmp']);
   const dat = await fromDatFiles([new File(['x'], 'story.txt')]).files();
   assert.deepEqual(paths(dat), ['dat/story.txt']);
-  assert.throws(() => fromDatFiles([new File(['x'], 'a.bmp')]), new StoryError(kText.noStory()));
+  assert.throws(() => fromDatFiles([new File(['x'], 'a.bmp')]), storyError(said('noStory')));
   assert.throws(() => storyFiles([{ path: 'dat/story.txt', size: 1 }, { path: 'dat/a.bmp', size: kStoryLimit }]),
-    new StoryError(kText.storyTooLarge('128.0 MiB', '128 MiB')));
-  assert.throws(() => storyFiles([]), new StoryError(kText.noFiles()));
+    storyError(said('storyTooLarge', { size: '128.0 MiB', limit: '128 MiB' })));
+  assert.throws(() => storyFiles([]), storyError(said('noFiles')));
 });
 
 test('a zip: names marked as UTF-8 taken as they are, others converted as the player converts them', async () => {
@@ -104,15 +110,15 @@ test('a zip: names marked as UTF-8 taken as they are, others converted as the pl
 
 test('zips the page cannot play: the reader is told why', async () => {
   const cases = [
-    ['not a zip', () => fromZip(Buffer.from('#cg sea.bmp\n'), { unzip }), kText.notZip()],
+    ['not a zip', () => fromZip(Buffer.from('#cg sea.bmp\n'), { unzip }), said('notZip')],
     ['damaged', () => fromZip(makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(100) }]).subarray(0, 60), { unzip }),
       /^This zip archive is damaged and cannot be read \(.+\)\.$/],
     ['declaring more than the limit', () => fromZip(makeZip([
       { name: 'dat/story.txt', data: Buffer.alloc(10), size: kStoryLimit },
       { name: 'dat/b.bmp', data: Buffer.alloc(10), size: 10 },
-    ]), { unzip }), kText.storyTooLarge('128.0 MiB', '128 MiB')],
+    ]), { unzip }), said('storyTooLarge', { size: '128.0 MiB', limit: '128 MiB' })],
     ['without dat/story.txt', () => fromZip(makeZip([{ name: 'lantern/dat/a.bmp', data: Buffer.alloc(10) }]), { unzip }),
-      kText.noStory()],
+      said('noStory')],
   ];
   for (const [name, open, message] of cases) {
     await assert.rejects(async () => (await open()).files(decodeCp932), (error) => {
@@ -121,6 +127,29 @@ test('zips the page cannot play: the reader is told why', async () => {
       else assert.equal(error.message, message, name);
       return true;
     });
+  }
+});
+
+test('a damaged zip is said in the page\'s language, the detail too', async () => {
+  const truncated = makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(100) }]).subarray(0, 60);
+  await assert.rejects(async () => fromZip(truncated, { unzip }).files(decodeCp932), (error) => {
+    assert.equal(error.phrase.in('en'), 'This zip archive is damaged and cannot be read (the end of its directory is missing).');
+    assert.equal(error.phrase.in('ja'), 'この zip アーカイブは壊れているため読めません（ディレクトリーの終わりがありません）。');
+    return true;
+  });
+});
+
+test('the story\'s script among its files: dat/story.txt, else the one that matches ignoring case', () => {
+  const files = (...paths) => paths.map((path) => ({ names: path.split('/') }));
+  const cases = [
+    [['dat/a.bmp', 'dat/story.txt'], 'dat/story.txt'],
+    [['DAT/Story.TXT', 'DAT/a.bmp'], 'DAT/Story.TXT'],
+    [['DAT/STORY.TXT', 'dat/story.txt'], 'dat/story.txt'],
+    [['dat/a.bmp', 'story.txt', 'x/dat/story.txt'], null],
+  ];
+  for (const [paths, expected] of cases) {
+    const script = storyScript(files(...paths));
+    assert.equal(script && script.names.join('/'), expected, paths.join(', '));
   }
 });
 
@@ -175,7 +204,7 @@ test('?story=: fresh from the network, stored once read, from the store when the
   const offline = await (await fromAddress('story.zip', base, { stories, unzip, online: () => false })).files(decodeCp932);
   assert.equal(Buffer.from(await offline[0].read()).toString(), 'one\n', 'the stored copy is the one that was kept');
   await assert.rejects(fromAddress('other.zip', base, { stories, unzip, online: () => false }),
-    new StoryError(kText.offlineNotSaved('other.zip')));
+    storyError(said('offlineNotSaved', { address: 'other.zip' })));
   await assert.rejects(fromAddress('other.zip', base, { stories, unzip, online: () => true }),
     (error) => error instanceof StoryError && error.message.startsWith('The story other.zip could not be fetched ('));
 });
@@ -202,15 +231,15 @@ test('?story=: refused responses are never stored, and a download stops past the
   answers.set('/endless.zip', endless);
   answers.set('/page.zip', (request, response) => response.writeHead(200, { 'Content-Type': 'text/html' }).end('<p>hello</p>'));
   const cases = [
-    ['missing.zip', kText.fetchFailed('missing.zip', '404 Not Found')],
-    ['huge.zip', kText.zipTooLarge('200 MiB', '128 MiB')],
-    ['endless.zip', kText.zipOverLimit('128 MiB')],
-    ['page.zip', kText.notZip()],
-    ['https://other.invalid/story.zip', kText.otherSite()],
+    ['missing.zip', said('fetchFailed', { address: 'missing.zip', detail: '404 Not Found' })],
+    ['huge.zip', said('zipTooLarge', { size: '200 MiB', limit: '128 MiB' })],
+    ['endless.zip', said('zipOverLimit', { limit: '128 MiB' })],
+    ['page.zip', said('notZip')],
+    ['https://other.invalid/story.zip', said('otherSite')],
   ];
   for (const [address, message] of cases) {
     await assert.rejects(async () => (await fromAddress(address, base, { stories, unzip })).files(decodeCp932),
-      new StoryError(message), address);
+      storyError(message), address);
   }
   assert.equal(kept.size, 0, 'nothing was stored');
   const closed = sent.find((line) => typeof line === 'string');

@@ -1,0 +1,85 @@
+// What the page remembers (web/page/remembered.js) under Node: the story key, places, choices, and
+// storage that fails.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { Remembered, storyKey } from '../../../web/page/remembered.js';
+
+// A Storage as the browser gives it, over a Map.
+function storage() {
+  const items = new Map();
+  return {
+    items,
+    getItem: (key) => (items.has(key) ? items.get(key) : null),
+    setItem: (key, value) => items.set(key, String(value)),
+    removeItem: (key) => items.delete(key),
+  };
+}
+
+test('a story\'s key is the FNV-1a hash and the length of its script\'s bytes, as the desktop names places', () => {
+  const cases = [
+    [[], 'cbf29ce484222325-0'],
+    [[...Buffer.from('a')], 'af63dc4c8601ec8c-1'],
+    [[...Buffer.from('foobar')], '85944171f73967e8-6'],
+    [Array.from({ length: 768 }, (_, i) => i & 0xff), '4f33c513c2e95c25-768'],
+  ];
+  for (const [bytes, key] of cases) assert.equal(storyKey(new Uint8Array(bytes)), key);
+  assert.notEqual(storyKey(Buffer.from('one\n')), storyKey(Buffer.from('one\r\n')), 'a changed story is a new one');
+});
+
+test('places, the still-pictures choice and the language are kept, each on its own', () => {
+  const store = storage();
+  const remembered = new Remembered(store);
+  assert.equal(remembered.turnedPages('k1'), 0);
+  remembered.setTurnedPages('k1', 3);
+  remembered.setTurnedPages('k2', 7);
+  assert.equal(remembered.turnedPages('k1'), 3);
+  assert.equal(new Remembered(() => store).turnedPages('k2'), 7, 'a later visit finds it');
+  remembered.forgetPlace('k1');
+  assert.equal(remembered.turnedPages('k1'), 0);
+  remembered.setTurnedPages('k2', 0);
+  assert.equal(store.items.size, 0, 'no pages turned keeps no place');
+
+  assert.equal(remembered.stillPictures(), null, 'no choice made');
+  remembered.setStillPictures(false);
+  assert.equal(remembered.stillPictures(), false);
+  remembered.setStillPictures(true);
+  assert.equal(remembered.stillPictures(), true);
+  assert.equal(remembered.language(), null);
+  remembered.setLanguage('ja');
+  assert.equal(remembered.language(), 'ja');
+});
+
+test('what storage holds that the page did not write there counts as nothing', () => {
+  const store = storage();
+  const remembered = new Remembered(store);
+  for (const value of ['-2', 'three', '1.5', '1e12', '']) {
+    store.items.set('vestrel-place-k', value);
+    assert.equal(remembered.turnedPages('k'), 0, value);
+  }
+  store.items.set('vestrel-still-pictures', 'yes');
+  assert.equal(remembered.stillPictures(), null);
+  store.items.set('vestrel-language', 'fr');
+  assert.equal(remembered.language(), null);
+});
+
+test('storage that fails (private browsing, a full quota, turned off) is silent and keeps nothing', () => {
+  const failing = {
+    getItem() { throw new Error('SecurityError'); },
+    setItem() { throw new Error('QuotaExceededError'); },
+    removeItem() { throw new Error('SecurityError'); },
+  };
+  const cases = [
+    ['every call fails', new Remembered(failing)],
+    ['no storage at all', new Remembered(() => { throw new Error('SecurityError'); })],
+    ['none given', new Remembered(null)],
+  ];
+  for (const [name, remembered] of cases) {
+    remembered.setTurnedPages('k', 3);
+    remembered.forgetPlace('k');
+    remembered.setStillPictures(true);
+    remembered.setLanguage('ja');
+    assert.equal(remembered.turnedPages('k'), 0, name);
+    assert.equal(remembered.stillPictures(), null, name);
+    assert.equal(remembered.language(), null, name);
+  }
+});

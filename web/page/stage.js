@@ -1,0 +1,204 @@
+// web/page/stage.js -- the stage around the player's canvas: the picture fitted to the screen, the menu
+// in its corner (back to the start, full screen, the story so far, still pictures, the language), the
+// text of each page shown into a polite live region and into the history, and the reader's
+// still-pictures choice (remembered; by default the browser's reduced motion) handed to the player.
+import { show, word } from './language.js';
+import { phrase } from './words.js';
+
+const $ = (id) => document.getElementById(id);
+const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+
+// Characters of Japanese writing: text with any is Japanese to a screen reader.
+const kJapanese = /[\u3040-\u30ff\u3400-\u9fff\uf900-\ufaff\uff66-\uff9f]/;
+const textLanguage = (lines) => (lines.some((line) => kJapanese.test(line)) ? 'ja' : '');
+
+let remembered = null;
+let leave = () => {};
+let player = null;
+let shownPages = [];
+// Whether the reader's last input was a key (else a press, or none yet).
+let keyboardUsed = false;
+
+// The still-pictures choice: the reader's, else the browser's reduced motion.
+export function stillPictures() {
+  const chosen = remembered.stillPictures();
+  return chosen === null ? reducedMotion.matches : chosen;
+}
+
+function followStillPictures() {
+  $('menu-still').setAttribute('aria-pressed', String(stillPictures()));
+  if (player) player.webWindow.setStill(stillPictures());
+}
+
+const menuOpen = () => !$('menu-panel').hidden;
+
+function openMenu() {
+  $('menu-panel').hidden = false;
+  $('menu-button').setAttribute('aria-expanded', 'true');
+  $('menu-panel').querySelector('button:not([hidden])').focus();
+}
+
+function closeMenu({ focus = true } = {}) {
+  if (!menuOpen()) return;
+  $('menu-panel').hidden = true;
+  $('menu-button').setAttribute('aria-expanded', 'false');
+  if (focus) $('menu-button').focus();
+}
+
+function showFullscreenState() {
+  $('menu-fullscreen').dataset.word = document.fullscreenElement ? 'leaveFullscreen' : 'fullscreen';
+  $('menu-fullscreen').textContent = word($('menu-fullscreen').dataset.word);
+}
+
+// Full screen, turned landscape where the browser lets a page lock its orientation in full screen.
+async function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    await document.exitFullscreen().catch(() => {});
+    return;
+  }
+  try {
+    await document.documentElement.requestFullscreen({ navigationUI: 'hide' });
+  } catch {
+    return;
+  }
+  if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
+}
+
+// One page of the history: its number and its lines (a page without text says so).
+function historyEntry({ page, lines }) {
+  const entry = document.createElement('section');
+  entry.className = 'history-page';
+  const title = document.createElement('h3');
+  show(title, phrase('historyPage', { page }));
+  const text = document.createElement('p');
+  if (lines.length === 0) {
+    text.className = 'no-text';
+    show(text, phrase('noText'));
+  } else {
+    text.lang = textLanguage(lines);
+    text.textContent = lines.join('\n');
+  }
+  entry.append(title, text);
+  return entry;
+}
+
+function openHistory() {
+  closeMenu({ focus: false });
+  const pages = $('history-pages');
+  const entries = shownPages.map(historyEntry);
+  if (entries.length === 0) {
+    const empty = document.createElement('p');
+    show(empty, phrase('historyEmpty'));
+    entries.push(empty);
+  } else if (shownPages[0].page > 1) {
+    const note = document.createElement('p');
+    note.className = 'history-note';
+    show(note, phrase('historyNote', { page: shownPages[0].page }));
+    entries.unshift(note);
+  }
+  pages.replaceChildren(...entries);
+  $('history').showModal();
+  // The latest page in view; the list can be scrolled with the keys once it has the focus.
+  pages.scrollTop = pages.scrollHeight;
+  pages.focus();
+}
+
+// A page shown by the player: its lines to the live region (read out by a screen reader as the page
+// turns) and to the history.
+function onPageShown({ detail }) {
+  shownPages.push(detail);
+  const region = $('page-text');
+  region.lang = textLanguage(detail.lines);
+  if (detail.lines.length === 0) show(region, phrase('noText'));
+  else show(region, detail.lines.join('\n'));
+}
+
+// The canvas scaled by CSS to fit (its shape from the player's picture size, set at create); at a
+// whole number of device pixels per picture pixel it is drawn crisp, otherwise smoothed.
+function fitPicture() {
+  const canvas = $('screen');
+  const fit = () => {
+    canvas.style.setProperty('--picture-aspect', `${canvas.width} / ${canvas.height}`);
+    const width = canvas.getBoundingClientRect().width;
+    if (width <= 0) return;
+    const scale = (width * window.devicePixelRatio) / canvas.width;
+    canvas.classList.toggle('crisp', Math.abs(scale - Math.round(scale)) < 0.01);
+  };
+  new ResizeObserver(fit).observe(canvas);
+  canvas.addEventListener('vestrelcreate', fit);
+}
+
+// Wires the stage once. `backToStart` is called when the reader leaves the story from the menu.
+export function setUpStage({ store, backToStart }) {
+  remembered = store;
+  leave = backToStart;
+  fitPicture();
+  $('screen').addEventListener('vestrelpage', onPageShown);
+  document.addEventListener('keydown', () => { keyboardUsed = true; }, { capture: true });
+  document.addEventListener('pointerdown', () => { keyboardUsed = false; }, { capture: true });
+
+  $('menu-button').addEventListener('click', () => (menuOpen() ? closeMenu() : openMenu()));
+  $('menu-back').addEventListener('click', () => {
+    closeMenu({ focus: false });
+    leave();
+  });
+  $('menu-history').addEventListener('click', openHistory);
+  $('history-close').addEventListener('click', () => $('history').close());
+  $('history').addEventListener('close', () => $('menu-button').focus());
+  $('menu-still').addEventListener('click', () => {
+    remembered.setStillPictures(!stillPictures());
+    followStillPictures();
+  });
+  reducedMotion.addEventListener('change', followStillPictures);
+  $('menu-fullscreen').hidden = !document.fullscreenEnabled;
+  $('menu-fullscreen').addEventListener('click', () => {
+    closeMenu();
+    toggleFullscreen();
+  });
+  document.addEventListener('fullscreenchange', showFullscreenState);
+
+  // The menu's presses are the menu's, never a page turn (the strip around its button is the stage's);
+  // with the menu open, a press elsewhere closes it and turns no page.
+  const inMenu = (target) => $('menu-button').contains(target) || $('menu-panel').contains(target);
+  for (const part of [$('menu-button'), $('menu-panel')]) part.addEventListener('pointerdown', (event) => event.stopPropagation());
+  document.addEventListener('pointerdown', (event) => {
+    if (!menuOpen() || inMenu(event.target)) return;
+    event.stopPropagation();
+    event.preventDefault();
+    closeMenu({ focus: false });
+  }, { capture: true });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && menuOpen()) {
+      event.preventDefault();
+      closeMenu();
+    }
+  });
+  followStillPictures();
+}
+
+// What the player is created with for the stage: where presses turn the page, and the still-pictures
+// choice at start.
+export function stageOptions() {
+  return { inputArea: $('stage'), still: stillPictures() };
+}
+
+// The stage for a story starting to play: an empty history and live region. A reader on the keyboard
+// finds the focus on the picture; for others nothing has it (a focus ring would frame the picture),
+// and the keys that turn the page work all the same.
+export function enterStage(playing) {
+  player = playing;
+  shownPages = [];
+  show($('page-text'), '');
+  showFullscreenState();
+  followStillPictures();
+  if (keyboardUsed) $('screen').focus();
+  else document.activeElement?.blur();
+}
+
+// The stage left (the story ended, failed or was left): menu and history closed, full screen ended.
+export function leaveStage() {
+  player = null;
+  closeMenu({ focus: false });
+  if ($('history').open) $('history').close();
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+}

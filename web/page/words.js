@@ -1,0 +1,290 @@
+// web/page/words.js -- every word the page says, in Japanese and in English: one table per language
+// with the same keys, the choice of language, and the English line for each message the player
+// itself shows (in Japanese) in its boxes. No DOM: Node tests it as it is, and the build copies the
+// words that must work without the page's modules (index.html's fallback messages, the manifests'
+// descriptions) out of it (web/localise.mjs).
+//
+// A word is text with {name} placeholders; `code` marks a name the page shows as code.
+
+export const kLanguages = ['ja', 'en'];
+
+export const kWords = {
+  ja: {
+    // What the page is, for the manifest and the page's description.
+    description: 'Vestrel はブラウザーで絵物語を再生します。物語のフォルダーか zip を選び、クリックでページをめくります。',
+    // The start screen.
+    intro: 'Vestrel は物語を再生します。文の添えられた絵を 1 ページずつ表示します。絵やその周りをクリックかタップ、' +
+      'またはスペースキー、Enter キー、→ キーでページをめくります。',
+    choose: '物語を選んでください。`dat` フォルダーを含むフォルダー、その `dat` フォルダーのファイル、' +
+      'またはそのどちらかをまとめた `.zip` を選べます。フォルダーや zip をこのページにドロップしても再生できます。',
+    playSample: 'サンプルの物語を再生',
+    chooseFolder: '物語のフォルダーを選ぶ',
+    chooseFiles: 'dat のファイルを選ぶ',
+    chooseZip: '.zip を選ぶ',
+    note: '物語はこの端末の上でこのページが読み、どこにも送りません。{limit} までの物語を再生できます。' +
+      '一度開いたあとは、オフラインでも使えます。',
+    // The switch to the other language, in that language.
+    otherLanguage: 'English',
+    // When the page's scripts cannot run.
+    fromFile: 'このページは端末上のファイルとして開かれたため、ブラウザーがスクリプトを実行しません。' +
+      'Vestrel はウェブサーバーから再生します。フォルダーをサーバーに公開するか（README に手順があります）、' +
+      '"bash scripts/web.sh --serve" を実行して表示されるアドレスを開いてください。',
+    notLoaded: 'このページのスクリプトを読み込めませんでした。ページを再読み込みしてください。' +
+      '繰り返し起きる場合は、.js ファイルを text/javascript として送るようサイトの作者に伝えてください（README に手順があります）。',
+    tooOld: 'このブラウザーは古いため、物語を再生できません。最新の Firefox、Chrome、Edge、Safari をお試しください。',
+    noScript: 'Vestrel で物語を再生するには JavaScript が必要です。',
+    noWebAssembly: 'このブラウザーは Vestrel に必要な WebAssembly を実行できません。最新の Firefox、Chrome、Edge、Safari をお試しください。',
+    unreadable: '物語を読み込めませんでした: {detail}',
+    // Loading.
+    loadingTitle: '物語を準備しています',
+    program: 'プレーヤー',
+    face: 'フォント',
+    story: '物語',
+    waiting: '待機中',
+    received: '{received} 受信',
+    receivedOf: '{received} / {total}',
+    unpacking: '展開中: {received} / {total}',
+    ready: '完了',
+    failed: '失敗',
+    // Continue where the reader stopped.
+    continueTitle: '前回の続きから読みますか？',
+    continueDetail: 'この物語は前回 {turned} ページめくったところで止まっています。',
+    continueFrom: '{page} ページから続ける',
+    startOver: '最初から読む',
+    // The stage.
+    picture: '物語の絵。クリック、タップ、スペースキーでページをめくります',
+    menu: 'メニュー',
+    backToStart: '最初の画面に戻る',
+    fullscreen: '全画面表示',
+    leaveFullscreen: '全画面表示を終了',
+    history: 'これまでの文章',
+    stillPictures: '静止画で表示',
+    historyTitle: 'これまでの文章',
+    historyPage: '{page} ページ',
+    historyEmpty: 'まだページが表示されていません。',
+    historyNote: '{page} ページから読み始めました。',
+    close: '閉じる',
+    noText: '文のない絵のページ',
+    boxOk: 'OK',
+    // The end.
+    ended: '物語が終わりました。',
+    stopped: 'プレーヤーが停止しました。',
+    exitCode: 'プレーヤーは終了コード {code} で停止しました。',
+    wentWrong: '問題が発生しました: {detail}',
+    playAgain: 'もう一度再生',
+    chooseAnother: 'ほかの物語を選ぶ',
+    dropHint: '物語のフォルダーか zip をドロップすると再生します',
+    updateReady: 'Vestrel の新しいバージョンを利用できます。',
+    reload: '再読み込み',
+    // The player and the font.
+    programUnreachable: 'プレーヤーをダウンロードできませんでした（{detail}）。接続を確認して、もう一度お試しください。',
+    programStatus: 'プレーヤーをダウンロードできませんでした（サイトの応答: {status}）。しばらくしてからお試しください。',
+    scriptRefused: 'プレーヤーのスクリプトを読み込めませんでした（{detail}）。ページを再読み込みしてください。' +
+      '繰り返し起きる場合は、.js ファイルを text/javascript として送るようサイトの作者に伝えてください。',
+    programRefused: 'このブラウザーではプレーヤーを起動できませんでした（{detail}）。ページを再読み込みしてください。' +
+      '繰り返し起きる場合は、最新の Firefox、Chrome、Edge、Safari をお試しください。',
+    faceUnreachable: 'フォントをダウンロードできませんでした（{detail}）。接続を確認して、もう一度お試しください。',
+    faceStatus: 'フォントをダウンロードできませんでした（サイトの応答: {status}）。しばらくしてからお試しください。',
+    // The story.
+    noFiles: '選んだものにファイルがありません。',
+    noStory: 'ここには物語がありません。物語のフォルダーには dat/story.txt があります。選んだものには、' +
+      'その最上位にも一つ下のフォルダーにもありません。',
+    severalStories: '選んだものには複数の物語があります（{names}）。そのうち一つを選んでください。',
+    storyTooLarge: 'この物語は {size} あり、このページで再生できる {limit} を超えています。',
+    zipTooLarge: 'この zip は {size} あり、このページで再生できる {limit} を超えています。',
+    zipOverLimit: 'この zip は、このページで再生できる {limit} を超えています。',
+    notZip: 'このファイルは zip アーカイブではありません。.zip ファイルか、物語のフォルダーそのものを選んでください。',
+    damagedZip: 'この zip アーカイブは壊れているため読めません（{detail}）。',
+    unsupportedZip: 'この zip アーカイブは、このページが読めない形式を使っています（{detail}）。' +
+      'パスワードなしで物語のフォルダーを zip にまとめ直してください。',
+    zipTooSlow: 'この zip の展開に {seconds} 秒以上かかったため、中止しました。壊れている可能性があります。' +
+      '物語のフォルダーを zip にまとめ直してください。',
+    otherSite: 'このページは、同じサイトにある物語だけを再生します。',
+    fetchFailed: '物語 {address} を取得できませんでした（{detail}）。',
+    offlineNotSaved: 'オフラインのため、物語 {address} を読めません。この物語はオフライン用に保存されていません' +
+      '（物語はオンラインで一度再生すると保存されます）。インターネットに接続して、もう一度お試しください。',
+    // Why a zip cannot be read (archive.js's details).
+    'archive.larger': 'ディレクトリーの記載より大きいエントリーがあります',
+    'archive.smaller': 'ディレクトリーの記載より小さいエントリーがあります',
+    'archive.wrongSize': 'ディレクトリーの記載と大きさの違うエントリーがあります',
+    'archive.overlapping': 'エントリーが重なっているか、ヘッダーと食い違っています',
+    'archive.checksum': 'チェックサムの合わないエントリーがあります',
+    'archive.noDirectory': 'ディレクトリーの終わりがありません',
+    'archive.encrypted': '暗号化されたエントリーがあります',
+    'archive.method': 'このページの知らない方式で圧縮されたエントリーがあります',
+  },
+  en: {
+    description: 'Vestrel plays picture stories in the browser: pick a story folder or zip, and click through its pages.',
+    intro: 'Vestrel plays a story: pictures with lines of text, page by page. Click or tap the picture or anywhere ' +
+      'around it, or press Space, Enter or →, to turn the page.',
+    choose: 'Choose a story: the folder that holds its `dat` folder, the files of that `dat` folder, or a `.zip` of ' +
+      'either. You can also drop a folder or a zip anywhere on this page.',
+    playSample: 'Play the sample story',
+    chooseFolder: 'Choose a story folder',
+    chooseFiles: 'Choose its files',
+    chooseZip: 'Choose a .zip',
+    note: 'The story is read by this page on your device and sent nowhere. Stories up to {limit}. After the first ' +
+      'visit the page also works offline.',
+    otherLanguage: '日本語',
+    fromFile: 'This page was opened from a file on this device, where browsers do not run its scripts. ' +
+      'Vestrel plays from a web server: publish the folder on one (its README says how), or run ' +
+      '"bash scripts/web.sh --serve" and open the address it prints.',
+    notLoaded: 'This page could not load its scripts. Reload the page; if this happens again, tell the ' +
+      'site\'s author that its server must send .js files as text/javascript (its README says how).',
+    tooOld: 'This browser is too old to play a story: try a current Firefox, Chrome, Edge or Safari.',
+    noScript: 'Vestrel needs JavaScript to play a story.',
+    noWebAssembly: 'This browser cannot run WebAssembly, which Vestrel needs. Try a current Firefox, Chrome, Edge or Safari.',
+    unreadable: 'The story could not be read: {detail}',
+    loadingTitle: 'Getting the story ready',
+    program: 'The player',
+    face: 'The font',
+    story: 'The story',
+    waiting: 'Waiting',
+    received: '{received} received',
+    receivedOf: '{received} of {total}',
+    unpacking: 'Unpacking: {received} of {total}',
+    ready: 'Ready',
+    failed: 'Failed',
+    continueTitle: 'Continue where you stopped?',
+    continueDetail: 'Last time you turned {turned} pages of this story.',
+    continueFrom: 'Continue from page {page}',
+    startOver: 'Start from the beginning',
+    picture: 'The story\'s picture: click, tap or press Space to turn the page',
+    menu: 'Menu',
+    backToStart: 'Back to the start',
+    fullscreen: 'Full screen',
+    leaveFullscreen: 'Leave full screen',
+    history: 'The story so far',
+    stillPictures: 'Still pictures',
+    historyTitle: 'The story so far',
+    historyPage: 'Page {page}',
+    historyEmpty: 'No page has been shown yet.',
+    historyNote: 'You started reading at page {page}.',
+    close: 'Close',
+    noText: 'A picture without text',
+    boxOk: 'OK',
+    ended: 'The story has ended.',
+    stopped: 'The player stopped.',
+    exitCode: 'The player stopped with exit code {code}.',
+    wentWrong: 'Something went wrong: {detail}',
+    playAgain: 'Play it again',
+    chooseAnother: 'Choose another story',
+    dropHint: 'Drop the story folder or zip to play it',
+    updateReady: 'A new version of Vestrel is ready.',
+    reload: 'Reload',
+    programUnreachable: 'The player could not be downloaded ({detail}). Check the connection and try again.',
+    programStatus: 'The player could not be downloaded (the site answered {status}). Try again later.',
+    scriptRefused: 'The player\'s script could not be loaded ({detail}). Reload the page; if this ' +
+      'happens again, tell the site\'s author that its server must send .js files as text/javascript.',
+    programRefused: 'This browser could not start the player ({detail}). Reload the page; if this ' +
+      'happens again, try a current Firefox, Chrome, Edge or Safari.',
+    faceUnreachable: 'The font could not be downloaded ({detail}). Check the connection and try again.',
+    faceStatus: 'The font could not be downloaded (the site answered {status}). Try again later.',
+    noFiles: 'There are no files in what you chose.',
+    noStory: 'There is no story here: a story folder holds dat/story.txt, and what you chose has none, ' +
+      'at its top or one folder down.',
+    severalStories: 'What you chose holds several stories ({names}): choose one of them.',
+    storyTooLarge: 'This story is {size}, larger than the {limit} this page plays.',
+    zipTooLarge: 'This zip is {size}, larger than the {limit} this page plays.',
+    zipOverLimit: 'This zip is larger than the {limit} this page plays.',
+    notZip: 'This file is not a zip archive. Choose a .zip file, or the story folder itself.',
+    damagedZip: 'This zip archive is damaged and cannot be read ({detail}).',
+    unsupportedZip: 'This zip archive uses something the page cannot read ({detail}). ' +
+      'Zip the story folder again without a password.',
+    zipTooSlow: 'This zip took longer than {seconds} seconds to unpack, so the page stopped. ' +
+      'It may be damaged; zip the story folder again.',
+    otherSite: 'The page plays stories from its own site only.',
+    fetchFailed: 'The story {address} could not be fetched ({detail}).',
+    offlineNotSaved: 'You are offline, and the story {address} was not saved for offline reading ' +
+      '(a story is saved once it has been played online). Connect to the internet and try again.',
+    'archive.larger': 'an entry is larger than its directory says',
+    'archive.smaller': 'an entry is smaller than its directory says',
+    'archive.wrongSize': 'an entry is not the size its directory says',
+    'archive.overlapping': 'its entries overlap or disagree with their headers',
+    'archive.checksum': 'an entry\'s checksum is wrong',
+    'archive.noDirectory': 'the end of its directory is missing',
+    'archive.encrypted': 'an entry is encrypted',
+    'archive.method': 'an entry is compressed in a way the page does not know',
+  },
+};
+
+// The messages the player's own boxes show, in its Japanese (as the player's and host's code words
+// them; {name} stands for a part that varies), each with the English line the English page shows
+// under it. An error box may add a full stop to its message.
+export const kPlayerMessages = [
+  { ja: '『{path}』が見つかりません。終了します。', en: 'The story file {path} was not found. The player ends.' },
+  { ja: 'text line over(max: 3)', en: 'A page has more than three lines of text; the line after the third is left out.' },
+  { ja: 'ファイル {path} は開けません', en: 'The file {path} cannot be opened.' },
+  { ja: 'ファイル {path} は大きすぎます (上限 {limit} MiB)', en: 'The file {path} is too large (at most {limit} MiB).' },
+  { ja: 'ビットマップイメージが不正です', en: 'The picture is not a valid bitmap.' },
+  { ja: 'ストリームからの読み込みエラー', en: 'The picture file ends too soon.' },
+  { ja: '範囲チェックエラー', en: 'A value was out of range.' },
+  { ja: '整数のオーバーフロー', en: 'A number was too large.' },
+  { ja: 'ファイルが見つかりません', en: 'A file was not found.' },
+  { ja: '不正なファイル名です', en: 'A file name is not valid.' },
+  { ja: 'オープンしたファイルが多すぎます', en: 'Too many files are open.' },
+  { ja: 'ファイルへのアクセスが拒否されました', en: 'Access to a file was denied.' },
+  { ja: 'ファイルの末尾以降を読み込みました', en: 'A file was read past its end.' },
+  { ja: 'ディスクがいっぱいです', en: 'The disk is full.' },
+  { ja: '入力値が数値ではありません', en: 'A value is not a number.' },
+  { ja: 'I/O エラー ({code})', en: 'Input or output failed (error {code}).' },
+  { ja: 'メモリが不足しています', en: 'There is not enough memory.' },
+  { ja: '予期しないエラーが発生しました ({detail})', en: 'An unexpected error happened ({detail}).' },
+  { ja: '予期しないエラーが発生しました', en: 'An unexpected error happened.' },
+];
+
+// The language to show: the reader's stored choice, else the first of the browser's languages
+// that is Japanese or English, else English. (Written in the oldest JavaScript: index.html carries a
+// copy for the messages that old browsers show.)
+export function chooseLanguage(stored, browserLanguages) {
+  var known = ['ja', 'en'];
+  if (known.indexOf(stored) >= 0) return stored;
+  var languages = browserLanguages || [];
+  for (var i = 0; i < languages.length; i += 1) {
+    var primary = String(languages[i]).toLowerCase().split('-')[0];
+    if (known.indexOf(primary) >= 0) return primary;
+  }
+  return 'en';
+}
+
+// Text with its {name} placeholders filled from values; a value may itself be a phrase.
+export function format(text, values = {}, language = 'en') {
+  return text.replace(/\{(\w+)\}/g, (whole, name) => {
+    if (!(name in values)) return whole;
+    const value = values[name];
+    return value instanceof Phrase ? value.in(language) : String(value);
+  });
+}
+
+// Something to say, worded when it is shown, in the page's language then.
+export class Phrase {
+  constructor(key, values = {}) {
+    if (!(key in kWords.en)) throw new Error(`no words for ${key}`);
+    this.key = key;
+    this.values = values;
+  }
+
+  in(language) {
+    return format(kWords[language][this.key], this.values, language);
+  }
+}
+
+export const phrase = (key, values) => new Phrase(key, values);
+
+// A pattern of kPlayerMessages as a regular expression over a whole message.
+function messagePattern(ja) {
+  const parts = ja.split(/\{\w+\}/);
+  const names = [...ja.matchAll(/\{(\w+)\}/g)].map((match) => match[1]);
+  const escaped = parts.map((part) => part.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'));
+  return { expression: new RegExp(`^${escaped.join('(.+?)')}\\.?$`, 's'), names };
+}
+
+// The English line for a message of the player's boxes, or '' when it is none of the known ones.
+export function explainPlayerMessage(text) {
+  for (const message of kPlayerMessages) {
+    const { expression, names } = messagePattern(message.ja);
+    const match = expression.exec(text);
+    if (match) return format(message.en, Object.fromEntries(names.map((name, i) => [name, match[i + 1]])));
+  }
+  return '';
+}
