@@ -18,7 +18,6 @@ import xvfb  # noqa: E402
 
 ARGS = xvfb.parse_args()
 SAMPLE_DAT = os.path.join(ARGS.source_dir, "sample", "dat")
-SHOTS = os.environ.get("VESTREL_E2E_SHOTS")
 
 # Text pixels differ from the box's ground by more than this in brightness (0-255). The button's
 # frame and face differ by less, so they are found apart from the text.
@@ -68,14 +67,6 @@ def animating(player, window, pause=0.5):
     return first.differing_pixels(player.screenshot(window)) > 0
 
 
-def box_shot(player, box, name):
-    """A screenshot of a box, kept in VESTREL_E2E_SHOTS when that is set."""
-    if SHOTS:
-        os.makedirs(SHOTS, exist_ok=True)
-        return player.screenshot(box, png_path=os.path.join(SHOTS, name + ".png"))
-    return player.screenshot(box)
-
-
 def dismiss(player, box, key="Return"):
     """Presses Return (or another key) on the box, focused first as a window manager would, and
     waits for it to go."""
@@ -100,7 +91,7 @@ def inks_of_missing_picture_boxes(names, env, shot_prefix):
             for index, name in enumerate(names):
                 player.click(window, 300, 200)
                 box = player.find_window(besides=(window,))
-                inks.append(text_ink(box_shot(player, box, "%s-%d" % (shot_prefix, index))))
+                inks.append(text_ink(player.screenshot(box, keep_as="%s-%d" % (shot_prefix, index))))
                 dismiss(player, box)
                 xvfb.check(player.running(), "the player ended after the box for %s" % name)
             player.close_window(window)
@@ -117,7 +108,7 @@ def test_missing_picture_box_then_the_story_goes_on():
             window = player.find_window()
             player.click(window, 300, 200)
             box = player.find_window(besides=(window,))
-            ink = text_ink(box_shot(player, box, "missing-picture"))
+            ink = text_ink(player.screenshot(box, keep_as="missing-picture"))
             xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
             # While the box is up no frame runs, and a click on the window is not taken.
             xvfb.check(not animating(player, window), "the picture kept changing while the box was up")
@@ -155,7 +146,7 @@ def test_missing_story_box_then_exit_0():
     with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir) as folder:
         with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
             box = player.find_window("MyScript")
-            ink = text_ink(box_shot(player, box, "missing-story"))
+            ink = text_ink(player.screenshot(box, keep_as="missing-story"))
             xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
             dismiss(player, box)
             code = player.wait(10)
@@ -176,7 +167,7 @@ def test_missing_midi_library_box_before_any_window_then_exit_nonzero():
                 windows = server.run("xwininfo", "-root", "-children")
                 xvfb.check('("vestrel" "vestrel")' not in windows,
                            "the main window exists beside the box:\n%s" % windows)
-                ink = text_ink(box_shot(player, box, "missing-midi-library"))
+                ink = text_ink(player.screenshot(box, keep_as="missing-midi-library"))
                 xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
                 dismiss(player, box)
                 code = player.wait(10)

@@ -29,7 +29,6 @@ from xvfb import check  # noqa: E402
 ARGS = xvfb.parse_args()
 SAMPLE_DAT = os.path.join(ARGS.source_dir, "sample", "dat")
 PREVIEW = os.path.join(ARGS.build_dir, "tools", "vestrel-preview")
-SHOTS = os.environ.get("VESTREL_E2E_SHOTS")
 MIB = 1 << 20
 GONE_WITHIN = 5.0  # seconds for a box to leave the screen once its player has ended
 NO_DISPLAY_WITHIN = 20.0  # a player that found no display has ended long before this
@@ -38,13 +37,6 @@ NO_DISPLAY_WITHIN = 20.0  # a player that found no display has ended long before
 def box_story(name):
     """A story whose first click reaches a picture that is not there: name (bytes, code page 932)."""
     return b"#cg sea.bmp\nfirst page\n\n#cg " + name + b"\nsecond page\n#end\n"
-
-
-def shot(player, window, name):
-    if SHOTS:
-        os.makedirs(SHOTS, exist_ok=True)
-        return player.screenshot(window, png_path=os.path.join(SHOTS, name + ".png"))
-    return player.screenshot(window)
 
 
 def processes_in(folder):
@@ -111,7 +103,7 @@ def test_boxes_of_long_names_fit_the_screen():
                       geometry["x"] + geometry["width"] <= xvfb.SCREEN_WIDTH and
                       geometry["y"] + geometry["height"] <= xvfb.SCREEN_HEIGHT,
                       "%s: the box does not fit the screen: %s" % (label, geometry))
-                shot(player, box, "long-name-" + label.replace(" ", "-"))
+                player.screenshot(box, keep_as="long-name-" + label.replace(" ", "-"))
                 player.key(box, "Return")
                 player.wait_window_gone(box)
                 check(player.running(), "%s: the player ended with the box (code %s); stderr: %s"
@@ -200,7 +192,7 @@ def test_a_nul_in_a_name_is_shown_with_what_follows():
                                                  story=box_story(b"sea\x00tail.bmp")) as folder:
         with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
             window, box = raise_box(player)
-            shot(player, box, "nul-in-a-name")
+            player.screenshot(box, keep_as="nul-in-a-name")
             player.key(box, "Return")
             player.wait_window_gone(box)
             player.close_window(window)

@@ -19,15 +19,10 @@ import xvfb  # noqa: E402
 
 ARGS = xvfb.parse_args()
 SAMPLE_DAT = os.path.join(ARGS.source_dir, "sample", "dat")
-SHOTS = os.environ.get("VESTREL_E2E_SHOTS")
 
 RED, GREEN = (200, 30, 30), (30, 160, 60)
 PICTURES = {"red.bmp": bmp.rgb24(600, 400, lambda x, y: RED), "green.bmp": bmp.rgb24(600, 400, lambda x, y: GREEN)}
 COLOUR_STORY = "#cg red.bmp\n#notext\n@\n#cg green.bmp\n#notext\n@\n#cg red.bmp\n#notext\n@\n#end\n"
-
-
-def shot(player, window, name):
-    return player.screenshot(window, os.path.join(SHOTS, name + ".png") if SHOTS else None)
 
 
 def magnified(pixels, scale):
@@ -59,7 +54,7 @@ def check_scaled_window(player, window, scale, name):
     expected = xvfb.read_picture(os.path.join(SAMPLE_DAT, "sea.bmp"))
 
     def shown():
-        small = magnified(shot(player, window, name), scale)
+        small = magnified(player.screenshot(window, keep_as=name), scale)
         xvfb.check(small is not None, "a screenshot at scale %d is not a picture magnified by it" % scale)
         return xvfb.shows_picture(small, expected)
     xvfb.wait_until(shown, 20, interval=0.5, what="the first page at scale %d" % scale)
@@ -135,7 +130,7 @@ def test_fullscreen():
             xvfb.wait_until(lambda: player.geometry(window) == {"x": 0, "y": 0, "width": 1280, "height": 1024}, 15,
                             what="the window to cover the screen (it is %s)" % player.geometry(window))
             xvfb.wait_until(lambda: close(colour_at(player, window, 640, 512), RED), 15, interval=0.3, what="red page")
-            pixels = shot(player, window, "fullscreen")
+            pixels = player.screenshot(window, keep_as="fullscreen")
             for x, y in ((20, 20), (1260, 1000), (38, 512), (1242, 512), (640, 110), (640, 913)):
                 xvfb.check(pixels.rgb(x, y) == (0, 0, 0), "not black around the picture at %d, %d: %s"
                            % (x, y, pixels.rgb(x, y)))

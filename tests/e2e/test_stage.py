@@ -21,7 +21,6 @@ import xvfb  # noqa: E402
 
 ARGS = xvfb.parse_args()
 PREVIEW = os.path.join(ARGS.build_dir, "tools", "vestrel-preview")
-SHOTS = os.environ.get("VESTREL_E2E_SHOTS")
 
 WIDTH, HEIGHT = 600, 400
 # The blocks meet at these lines; the dissolve keeps their seams shimmering.
@@ -88,11 +87,6 @@ def settled_area(cells):
     return points
 
 
-def keep(player, window, name):
-    path = os.path.join(SHOTS, name) if SHOTS else None
-    return player.screenshot(window, path)
-
-
 def test_page_converges_and_text_stays_crisp():
     with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story=STORY,
                                                  files={"blocks.bmp": blocks_bmp()}) as folder:
@@ -110,7 +104,7 @@ def test_page_converges_and_text_stays_crisp():
             # From the black start the page grows in through noise: poll until the area matches.
             while True:
                 time.sleep(1.0)
-                shot = keep(player, window, "stage-converging.png")
+                shot = player.screenshot(window, keep_as="stage-converging")
                 xvfb.check((shot.width, shot.height) == (WIDTH, HEIGHT), "client area %dx%d" % (shot.width, shot.height))
                 wrong = [(x, y) for x, y in area if shot.rgb(x, y) != page.rgb(x, y)]
                 if not wrong:
@@ -122,9 +116,9 @@ def test_page_converges_and_text_stays_crisp():
             print("page converged within %.1f s" % (time.monotonic() - started))
 
             # The page keeps shimmering, but the glyphs are drawn crisp over every frame.
-            first = keep(player, window, "stage-standing-1.png")
+            first = player.screenshot(window, keep_as="stage-standing-1")
             time.sleep(0.55)
-            second = keep(player, window, "stage-standing-2.png")
+            second = player.screenshot(window, keep_as="stage-standing-2")
             for shot in (first, second):
                 blurred = [(x, y) for x, y in ink if shot.rgb(x, y) != (0, 0, 0)]
                 xvfb.check(not blurred, "%d glyph pixels are not black, e.g. %r: %r"

@@ -84,9 +84,6 @@ def test_sample_story_plays_to_its_end():
     with open(os.path.join(SAMPLE_DAT, "story.txt"), "rb") as handle:
         pages = expected_pages(handle.read().decode("cp932"))
     xvfb.check(len(pages) >= 8, "the sample story has only %d pages" % len(pages))
-    shots = os.environ.get("VESTREL_E2E_SHOTS")
-    if shots:
-        os.makedirs(shots, exist_ok=True)
 
     with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT) as folder:
         with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
@@ -97,8 +94,7 @@ def test_sample_story_plays_to_its_end():
                     player.click(window, 300, 150 + 10 * (number % 5))
 
                 def page_shown():
-                    path = os.path.join(shots, "page-%02d.png" % number) if shots else None
-                    pixels = player.screenshot(window, path)
+                    pixels = player.screenshot(window, keep_as="page-%02d" % number)
                     if not shows_lines(pixels, lines):
                         return None
                     area = text_area(pixels)

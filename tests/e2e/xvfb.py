@@ -377,8 +377,13 @@ class Player:
         """Sends the window a close request (WM_DELETE_WINDOW), as a window manager's close button does."""
         send_delete_window(self.server.display, window)
 
-    def screenshot(self, window, png_path=None):
-        """Takes a screenshot of the window's client area; returns Pixels (the PNG is kept at png_path)."""
+    def screenshot(self, window, png_path=None, keep_as=None):
+        """Takes a screenshot of the window's client area; returns Pixels. The PNG is kept at png_path,
+        or as keep_as + ".png" in the folder VESTREL_E2E_SHOTS names when that is set."""
+        shots = os.environ.get("VESTREL_E2E_SHOTS")
+        if keep_as is not None and shots:
+            os.makedirs(shots, exist_ok=True)
+            png_path = os.path.join(shots, keep_as + ".png")
         keep = png_path is not None
         if not keep:
             png_path = os.path.join(self.folder, "shot-%d.png" % time.monotonic_ns())
