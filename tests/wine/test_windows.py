@@ -40,7 +40,6 @@ PLAYER = os.path.join(ARGS.build_dir, "app", "vestrel.exe")
 PREVIEW = os.path.join(ARGS.build_dir, "tools", "vestrel-preview.exe")
 LIBRARY = os.path.join(ARGS.build_dir, "midi", "GuruGuruSMF.dll")
 SAMPLE_DAT = os.path.join(ARGS.source_dir, "sample", "dat")
-SHOTS = os.environ.get("VESTREL_E2E_SHOTS")
 
 RED, GREEN, BLUE = (200, 30, 30), (30, 160, 60), (40, 60, 200)
 PICTURES = {"red.bmp": RED, "green.bmp": GREEN, "blue.bmp": BLUE}
@@ -79,12 +78,6 @@ def player(folder):
     return xvfb.Player(ARGS.build_dir, folder.path, SERVER, binary=ARGS.wine_run, arguments=[PLAYER])
 
 
-def shot(player_, window, name):
-    """A screenshot of the window (Wine's frame included); kept under VESTREL_E2E_SHOTS if set."""
-    path = os.path.join(SHOTS, name + ".png") if SHOTS else None
-    return player_.screenshot(window, path)
-
-
 def client_origin(player_, window):
     """Where the 600 x 400 client area sits in the window Wine draws with its frame: side and bottom
     borders are equally wide, the caption is above."""
@@ -116,7 +109,7 @@ def test_window_caption_size_and_centring():
         xvfb.check((geometry["x"], geometry["y"]) == expected,
                    "window at %d, %d, centred would be %d, %d" % (geometry["x"], geometry["y"], *expected))
         time.sleep(SETTLE)
-        pixels = shot(p, window, "window")
+        pixels = p.screenshot(window, keep_as="window")
         red = [(x, y) for y in range(pixels.height) for x in range(pixels.width) if close(pixels.rgb(x, y), RED)]
         left, top = min(x for x, _ in red), min(y for _, y in red)
         right, bottom = max(x for x, _ in red), max(y for _, y in red)
@@ -143,7 +136,7 @@ def test_page_converges_with_japanese_text_in_boxes():
     with Story(None, dat_source=SAMPLE_DAT) as folder, player(folder) as p:
         window = main_window(p)
         time.sleep(SETTLE + 1)
-        pixels = shot(p, window, "sample-page-1")
+        pixels = p.screenshot(window, keep_as="sample-page-1")
         origin = client_origin(p, window)
         # The sample's first page: the sea picture and two lines of Japanese text.
         for line in (0, 1):
@@ -163,14 +156,14 @@ def test_alt_f10_harmless_and_every_button_advances():
         p.key(window, "alt", "F10", "alt", "F10")
         time.sleep(0.5)
         xvfb.check(p.running(), "the player ended after Alt and F10 (code %s)" % p.process.returncode)
-        first = shot(p, window, "keys-1")
+        first = p.screenshot(window, keep_as="keys-1")
         time.sleep(0.5)
-        second = shot(p, window, "keys-2")
+        second = p.screenshot(window, keep_as="keys-2")
         xvfb.check(first.differing_pixels(second) > 0, "the picture stopped changing after Alt and F10")
         for button, colour in ((1, GREEN), (3, BLUE), (2, RED)):  # left, right, middle
             p.click(window, origin[0] + 300, origin[1] + 200, button)
             time.sleep(SETTLE)
-            centre = client_pixel(shot(p, window, "button-%d" % button), origin, 300, 200)
+            centre = client_pixel(p.screenshot(window, keep_as="button-%d" % button), origin, 300, 200)
             xvfb.check(close(centre, colour), "after button %d the centre is %s, not %s" % (button, centre, colour))
         xvfb.check(p.running(), "the player ended (code %s)" % p.process.returncode)
         use = p.cpu_use(3.0)
@@ -193,7 +186,7 @@ def box_window(p, main=None):
 def test_missing_picture_shows_its_box_and_return_goes_on():
     with Story("#cg missing.bmp\nfirst\n@\n#cg green.bmp\n#notext\n@\n#end\n") as folder, player(folder) as p:
         box = box_window(p)
-        pixels = shot(p, box, "error-box")
+        pixels = p.screenshot(box, keep_as="error-box")
         ink = sum(1 for y in range(pixels.height) for x in range(pixels.width) if max(pixels.rgb(x, y)) <= 60)
         xvfb.check(ink > 200, "the box shows no text (%d dark pixels)" % ink)
         p.key(box, "Return")
@@ -209,14 +202,14 @@ def test_missing_picture_shows_its_box_and_return_goes_on():
         # then the next page.
         p.click(window, origin[0] + 300, origin[1] + 200)
         time.sleep(SETTLE)
-        pixels = shot(p, window, "after-error")
+        pixels = p.screenshot(window, keep_as="after-error")
         centre = client_pixel(pixels, origin, 300, 200)
         _, glyphs = text_band(pixels, origin, 0)
         xvfb.check(close(centre, (255, 255, 255)) and glyphs > 30,
                    "after the box a click shows %s with %d glyph pixels, not the text on white" % (centre, glyphs))
         p.click(window, origin[0] + 300, origin[1] + 200)
         time.sleep(SETTLE)
-        centre = client_pixel(shot(p, window, "after-error-2"), origin, 300, 200)
+        centre = client_pixel(p.screenshot(window, keep_as="after-error-2"), origin, 300, 200)
         xvfb.check(close(centre, GREEN), "the next click shows %s, not the green page" % (centre,))
 
 
@@ -235,7 +228,7 @@ def test_boxes_show_a_nul_in_a_name_and_fit_a_long_name():
                 p.click(window, origin[0] + 300, origin[1] + 200)
             box = box_window(p, window)
             geometry = p.geometry(box)
-            shot(p, box, "name-box-%d" % number)
+            p.screenshot(box, keep_as="name-box-%d" % number)
             xvfb.check(geometry["x"] >= 0 and geometry["y"] >= 0 and geometry["x"] + geometry["width"] <= 1024 and
                        geometry["y"] + geometry["height"] <= 768, "box %d is off the screen: %s" % (number, geometry))
             widths.append(geometry["width"])
@@ -282,7 +275,7 @@ def test_last_click_ends_with_code_0():
 def test_missing_midi_library_shows_its_box_and_fails():
     with Story("#cg red.bmp\nfirst\n", library=False) as folder, player(folder) as p:
         box = box_window(p)
-        shot(p, box, "library-box")
+        p.screenshot(box, keep_as="library-box")
         p.key(box, "Return")
         code = p.wait(15)
         xvfb.check(code == EXIT_MISSING_LIBRARY, "exit code %s without dat\\GuruGuruSMF.dll" % code)
@@ -331,8 +324,10 @@ def windows_path(path):
 
 def wait_for_colour(p, window, colour, what):
     origin = client_origin(p, window)
-    xvfb.wait_until(lambda: close(client_pixel(shot(p, window, what), origin, 300, 200), colour), 20, interval=0.5,
-                    what=what)
+
+    def shown():
+        return close(client_pixel(p.screenshot(window, keep_as=what), origin, 300, 200), colour)
+    xvfb.wait_until(shown, 20, interval=0.5, what=what)
 
 
 def test_folder_and_zip_arguments_from_another_folder():
@@ -405,7 +400,7 @@ def test_scale_2():
             xvfb.check(border >= 0 and top >= 0, "the window is %dx%d, too small for 1200 x 800"
                        % (geometry["width"], geometry["height"]))
             time.sleep(SETTLE + 1)
-            pixels = shot(p, window, "scale-2")
+            pixels = p.screenshot(window, keep_as="scale-2")
             xvfb.check(magnified(pixels, border, top, 2), "the picture is not magnified by 2 with nearest neighbour")
             # The page's text at twice its size: the first line's box spans rows 600 to 637.
             white = sum(1 for x in range(100, 1100, 2) if min(pixels.rgb(border + x, top + 610)) >= 225)
