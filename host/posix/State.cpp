@@ -42,7 +42,7 @@ bool WriteAll(int descriptor, const std::string& bytes) {
 }  // namespace
 
 std::string StateFolder() {
-  // A relative XDG_STATE_HOME is invalid and is ignored, as the specification of those variables says.
+  // Only an absolute XDG_STATE_HOME counts; a relative one would depend on the current folder.
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/vestrel";
   const char* home = std::getenv("HOME");
