@@ -15,6 +15,7 @@ vestrel-preview, a test for each row of its table:
 folder to keep the screenshots of the boxes there.
 """
 
+import contextlib
 import json
 import os
 import signal
@@ -68,22 +69,39 @@ def raise_box(player):
     return window, player.find_window(besides=(window,))
 
 
+@contextlib.contextmanager
+def box_story_player(name):
+    """The player on a screen of its own with box_story(name); yields (player, its folder). Whatever
+    it forked is killed at the end, so a box a failing test leaves behind goes too."""
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
+                                                 story=box_story(name)) as folder:
+        try:
+            with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
+                yield player, folder
+        finally:
+            kill_all_in(folder.path)
+
+
+def close_and_read_stderr(player, window, label=""):
+    """Closes the window; checks that the player ends with code 0 and returns its standard error's lines."""
+    player.close_window(window)
+    code = player.wait(10)
+    lines = player.stderr().splitlines()
+    check(code == 0, "%sexit code %s; stderr: %s" % (label, code, lines))
+    return lines
+
+
 def test_a_signal_that_ends_the_player_ends_its_box():
     for sent in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
-                                                     story=box_story(b"gone.bmp")) as folder:
-            try:
-                with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
-                    _, box = raise_box(player)
-                    os.kill(player.pid, sent)
-                    code = player.wait(GONE_WITHIN)
-                    check(code == -sent, "%s: exit code %s" % (sent.name, code))
-                    xvfb.wait_until(lambda: not player.viewable(box), GONE_WITHIN,
-                                    what="the box to go with the player after %s" % sent.name)
-                    xvfb.wait_until(lambda: not processes_in(folder.path), GONE_WITHIN,
-                                    what="no process of the player's left after %s" % sent.name)
-            finally:
-                kill_all_in(folder.path)
+        with box_story_player(b"gone.bmp") as (player, folder):
+            _, box = raise_box(player)
+            os.kill(player.pid, sent)
+            code = player.wait(GONE_WITHIN)
+            check(code == -sent, "%s: exit code %s" % (sent.name, code))
+            xvfb.wait_until(lambda: not player.viewable(box), GONE_WITHIN,
+                            what="the box to go with the player after %s" % sent.name)
+            xvfb.wait_until(lambda: not processes_in(folder.path), GONE_WITHIN,
+                            what="no process of the player's left after %s" % sent.name)
 
 
 def test_boxes_of_long_names_fit_the_screen():
@@ -92,51 +110,38 @@ def test_boxes_of_long_names_fit_the_screen():
         ("6000 letters", "A" * 6000 + ".bmp", "A" * 55, "A" * 55 + ".bmp"),
     ]
     for label, name, start, end in cases:
-        with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
-                                                     story=box_story(name.encode("cp932"))) as folder:
-            with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
-                window, box = raise_box(player)
-                geometry = player.geometry(box)
-                print("%s: box of %d x %d at %d, %d" % (label, geometry["width"], geometry["height"], geometry["x"],
-                                                       geometry["y"]), flush=True)
-                check(geometry["x"] >= 0 and geometry["y"] >= 0 and
-                      geometry["x"] + geometry["width"] <= xvfb.SCREEN_WIDTH and
-                      geometry["y"] + geometry["height"] <= xvfb.SCREEN_HEIGHT,
-                      "%s: the box does not fit the screen: %s" % (label, geometry))
-                player.screenshot(box, keep_as="long-name-" + label.replace(" ", "-"))
-                player.key(box, "Return")
-                player.wait_window_gone(box)
-                check(player.running(), "%s: the player ended with the box (code %s); stderr: %s"
-                      % (label, player.process.returncode, player.stderr()))
-                player.close_window(window)
-                code = player.wait(10)
-                lines = player.stderr().splitlines()
-                check(code == 0, "%s: exit code %s; stderr: %s" % (label, code, lines))
-                expected = "vestrel: Vestrel: ファイル dat\\%s…%s は開けません." % (start, end)
-                check(lines == [expected], "%s: standard error %r, expected %r" % (label, lines, expected))
+        with box_story_player(name.encode("cp932")) as (player, _):
+            window, box = raise_box(player)
+            geometry = player.geometry(box)
+            print("%s: box of %d x %d at %d, %d" % (label, geometry["width"], geometry["height"], geometry["x"],
+                                                   geometry["y"]), flush=True)
+            check(geometry["x"] >= 0 and geometry["y"] >= 0 and
+                  geometry["x"] + geometry["width"] <= xvfb.SCREEN_WIDTH and
+                  geometry["y"] + geometry["height"] <= xvfb.SCREEN_HEIGHT,
+                  "%s: the box does not fit the screen: %s" % (label, geometry))
+            player.screenshot(box, keep_as="long-name-" + label.replace(" ", "-"))
+            player.key(box, "Return")
+            player.wait_window_gone(box)
+            check(player.running(), "%s: the player ended with the box (code %s); stderr: %s"
+                  % (label, player.process.returncode, player.stderr()))
+            lines = close_and_read_stderr(player, window, label + ": ")
+            expected = "vestrel: Vestrel: ファイル dat\\%s…%s は開けません." % (start, end)
+            check(lines == [expected], "%s: standard error %r, expected %r" % (label, lines, expected))
 
 
 def test_an_x_protocol_error_inside_a_box_leaves_the_player_running():
-    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
-                                                 story=box_story(b"gone.bmp")) as folder:
-        try:
-            with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
-                window, box = raise_box(player)
-                # The box's next drawing after its window is destroyed fails with BadDrawable.
-                xvfb.destroy_window(server.display, box)
-                xvfb.wait_until(lambda: "could not be shown" in player.stderr(), 10, what="the player to go on")
-                time.sleep(0.5)
-                check(player.running(), "the player ended (code %s); stderr: %s"
-                      % (player.process.returncode, player.stderr()))
-                player.close_window(window)
-                code = player.wait(10)
-                lines = player.stderr().splitlines()
-                check(code == 0, "exit code %s; stderr: %s" % (code, lines))
-                check(len(lines) == 2 and lines[0] == "vestrel: Vestrel: ファイル dat\\gone.bmp は開けません."
-                      and lines[1].startswith("vestrel: the message box could not be shown: "),
-                      "standard error %r" % lines)
-        finally:
-            kill_all_in(folder.path)
+    with box_story_player(b"gone.bmp") as (player, _):
+        window, box = raise_box(player)
+        # The box's next drawing after its window is destroyed fails with BadDrawable.
+        xvfb.destroy_window(player.server.display, box)
+        xvfb.wait_until(lambda: "could not be shown" in player.stderr(), 10, what="the player to go on")
+        time.sleep(0.5)
+        check(player.running(), "the player ended (code %s); stderr: %s"
+              % (player.process.returncode, player.stderr()))
+        lines = close_and_read_stderr(player, window)
+        check(len(lines) == 2 and lines[0] == "vestrel: Vestrel: ファイル dat\\gone.bmp は開けません."
+              and lines[1].startswith("vestrel: the message box could not be shown: "),
+              "standard error %r" % lines)
 
 
 def free_display():
@@ -188,18 +193,13 @@ def test_a_wayland_session_with_x11_plays_on_x11():
 
 
 def test_a_nul_in_a_name_is_shown_with_what_follows():
-    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
-                                                 story=box_story(b"sea\x00tail.bmp")) as folder:
-        with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
-            window, box = raise_box(player)
-            player.screenshot(box, keep_as="nul-in-a-name")
-            player.key(box, "Return")
-            player.wait_window_gone(box)
-            player.close_window(window)
-            code = player.wait(10)
-            lines = player.stderr().splitlines()
-            check(code == 0, "exit code %s; stderr: %s" % (code, lines))
-            check(lines == ["vestrel: Vestrel: ファイル dat\\sea\u2400tail.bmp は開けません."], "standard error %r" % lines)
+    with box_story_player(b"sea\x00tail.bmp") as (player, _):
+        window, box = raise_box(player)
+        player.screenshot(box, keep_as="nul-in-a-name")
+        player.key(box, "Return")
+        player.wait_window_gone(box)
+        lines = close_and_read_stderr(player, window)
+        check(lines == ["vestrel: Vestrel: ファイル dat\\sea\u2400tail.bmp は開けません."], "standard error %r" % lines)
 
 
 def controls_in(data):
