@@ -110,15 +110,16 @@ SDL_Surface* CreateIcon() {
 // player would run with no window and no word of it. The player takes X11 where DISPLAY names a
 // server (also in a Wayland session that offers it), else Wayland where WAYLAND_DISPLAY names one,
 // else nothing; a driver the environment names is SDL's to take. False when there is none to try.
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 bool ChooseVideoDrivers() {
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  if (set("SDL_VIDEODRIVER")) return true;
+  if (IsSet("SDL_VIDEODRIVER")) return true;
   std::string drivers;
-  if (set("DISPLAY")) drivers = "x11";
-  if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (IsSet("DISPLAY")) drivers = "x11";
+  if (IsSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
   if (drivers.empty()) return false;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   return true;
@@ -126,16 +127,15 @@ bool ChooseVideoDrivers() {
 
 // Why no window can open, for the one line the player ends with.
 std::string NoDisplayMessage() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool named = driver != nullptr && *driver != '\0';
-  const bool noX11 = x11 == nullptr || *x11 == '\0';
-  const bool noWayland = wayland == nullptr || *wayland == '\0';
-  if (named) return std::string("cannot open the display (SDL_VIDEODRIVER=") + driver + "): " + SDL_GetError();
-  if (noX11 && noWayland) return "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  if (IsSet("SDL_VIDEODRIVER")) {
+    return std::string("cannot open the display (SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER") + "): " +
+           SDL_GetError();
+  }
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+    return "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
   std::string message = "cannot open the display";
-  if (!noX11) message += std::string(" ") + x11;
+  if (IsSet("DISPLAY")) message += std::string(" ") + std::getenv("DISPLAY");
   return message + ": " + SDL_GetError();
 }
 
