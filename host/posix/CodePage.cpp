@@ -50,10 +50,8 @@ Converter& FromCp932() {
   return converter;
 }
 
-}  // namespace
-
-std::string Cp932(std::string_view utf8) {
-  std::string out;
+// Converts a run of UTF-8 that holds no tag character, each character iconv refuses as "?".
+void AppendCp932(std::string_view utf8, std::string& out) {
   const char* in = utf8.data();
   size_t inLeft = utf8.size();
   while (!ToCp932().Convert(in, inLeft, out)) {
@@ -62,6 +60,33 @@ std::string Cp932(std::string_view utf8) {
     in += skip;
     inLeft -= skip;
   }
+}
+
+// The UTF-8 of the tag characters U+E0000-U+E007F starts with these bytes. glibc's iconv drops
+// them without a word; code page 932 holds them no more than any other character it lacks.
+constexpr std::string_view kTagCharacterStart = "\xF3\xA0";
+
+bool IsTagCharacter(std::string_view utf8) {
+  if (Utf8CharacterLength(utf8) != 4) return false;
+  const auto third = static_cast<unsigned char>(utf8[2]);
+  return utf8.substr(0, 2) == kTagCharacterStart && (third == 0x80 || third == 0x81);
+}
+
+}  // namespace
+
+std::string Cp932(std::string_view utf8) {
+  std::string out;
+  std::size_t start = 0;
+  // 0xF3 is never a continuation byte, so every place of it starts a character of the walk.
+  for (std::size_t at = utf8.find(kTagCharacterStart); at != std::string_view::npos;
+       at = utf8.find(kTagCharacterStart, at + 1)) {
+    if (!IsTagCharacter(utf8.substr(at))) continue;
+    AppendCp932(utf8.substr(start, at - start), out);
+    out.push_back('?');
+    start = at + 4;
+    at += 3;
+  }
+  AppendCp932(utf8.substr(start), out);
   return out;
 }
 

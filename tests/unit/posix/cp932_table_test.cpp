@@ -86,4 +86,23 @@ TEST(Cp932Table, EncodesEveryCodePointAsIconvDoes) {
   }
 }
 
+// Whole text, where the desktop's conversion works around iconv: each character code page 932
+// lacks is one "?", the tag characters U+E0000-U+E007F (which glibc drops) among them.
+TEST(Cp932Table, EncodesTextAsTheDesktopDoes) {
+  const struct {
+    std::string utf8, cp932;
+  } cases[] = {
+      {"a\xF3\xA0\x80\xB1" "b", "a?b"},                   // tag digit one
+      {"\xF3\xA0\x81\xBF\xF3\xA0\x80\x81", "??"},       // cancel tag, language tag
+      {"\xF3\xA0\x82\x80", "?"},                          // U+E0080, past the tags
+      {"\xF3\xA0\x80" "x", "???x"},                        // a tag cut short: three stray bytes
+      {"\xE6\xBC\xA2\xF0\x9F\x98\x80", "\x8A\xBF?"},    // 漢 and an emoji
+      {"\xB2\xC5\xF3\xA0\x80\xB1\xFD\xA0", "?????"},  // stray bytes around a tag
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Host::Cp932(c.utf8), c.cp932) << c.cp932;
+    EXPECT_EQ(Cp932Table::FromUtf8(c.utf8), c.cp932) << c.cp932;
+  }
+}
+
 }  // namespace
