@@ -106,15 +106,16 @@ SDL_Surface* CreateIcon() {
   return icon;
 }
 
-// Without SDL_VIDEODRIVER, SDL tries its drivers in turn and ends with off-screen ones, where the
-// player would run with no window and no word of it. The player takes X11 where DISPLAY names a
-// server (also in a Wayland session that offers it), else Wayland where WAYLAND_DISPLAY names one,
-// else nothing; a driver the environment names is SDL's to take. False when there is none to try.
+// True when the environment variable is set and not empty.
 bool IsSet(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
 }
 
+// Without SDL_VIDEODRIVER, SDL tries its drivers in turn and ends with off-screen ones, where the
+// player would run with no window and no word of it. The player takes X11 where DISPLAY names a
+// server (also in a Wayland session that offers it), else Wayland where WAYLAND_DISPLAY names one,
+// else nothing; a driver the environment names is SDL's to take. False when there is none to try.
 bool ChooseVideoDrivers() {
   if (IsSet("SDL_VIDEODRIVER")) return true;
   std::string drivers;
