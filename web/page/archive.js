@@ -3,18 +3,12 @@
 // gives it as it inflates (and against its CRC), the whole stopped at a deadline. zip.js itself
 // refuses archives whose entries overlap or disagree with their local headers. No DOM: it runs in a
 // worker (unzip-worker.js) and under Node alike.
+import { kWords } from './words.js';
 
-// Every phrase this module gives the reader: the detail of an ArchiveError, shown in the page's message.
-export const kText = {
-  larger: 'an entry is larger than its directory says',
-  smaller: 'an entry is smaller than its directory says',
-  wrongSize: 'an entry is not the size its directory says',
-  overlapping: 'its entries overlap or disagree with their headers',
-  checksum: 'an entry\'s checksum is wrong',
-  noDirectory: 'the end of its directory is missing',
-  encrypted: 'an entry is encrypted',
-  method: 'an entry is compressed in a way the page does not know',
-};
+// Every phrase this module gives the reader: the detail of an ArchiveError, in the English of the
+// page's words (words.js, "archive." and the name), which the page shows in the reader's language.
+const kDetails = ['larger', 'smaller', 'wrongSize', 'overlapping', 'checksum', 'noDirectory', 'encrypted', 'method'];
+export const kText = Object.fromEntries(kDetails.map((name) => [name, kWords.en[`archive.${name}`]]));
 
 // Why an archive cannot be read: 'notZip', 'damaged' or 'unsupported' (each with a detail from
 // kText or from zip.js), or 'tooSlow'.
