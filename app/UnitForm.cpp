@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/UnitBookmark.h"
+#include "reader/UnitBookmark.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"

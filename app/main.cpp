@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/UnitBookmark.h"
+#include "reader/UnitBookmark.h"
 #include "app/UnitForm.h"
-#include "app/UnitOpen.h"
+#include "reader/UnitOpen.h"
 #include "clock/MyTime.h"
 #include "host/CodePage.h"
 #include "host/Library.h"

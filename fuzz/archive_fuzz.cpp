@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/UnitOpen.h"
+#include "reader/UnitOpen.h"
 #include "host/Archive.h"
 
 namespace {

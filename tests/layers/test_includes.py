@@ -40,11 +40,13 @@ ALLOWED = {
     "story": {"story", "graphics", "script", "page"} | BELOW_THE_UNITS,
     "clock": {"clock"} | BELOW_THE_UNITS,
     "sound": {"sound"} | BELOW_THE_UNITS,
-    "app": {"app"} | UNITS | BELOW_THE_UNITS,
+    # The reader's services sit above the units they drive; the program's entry and main window above them.
+    "reader": {"reader"} | UNITS | BELOW_THE_UNITS,
+    "app": {"app", "reader"} | UNITS | BELOW_THE_UNITS,
     "midi": {"midi"},
     # vestrel-preview and the BMP writer: the player's units on the off-screen backend; cp932-table,
     # which writes the web's code page tables in their layout (host/web/Cp932Table.h).
-    "tools": {"tools", "app", "runtime/offscreen", "host/web"} | UNITS | BELOW_THE_UNITS,
+    "tools": {"tools", "app", "reader", "runtime/offscreen", "host/web"} | UNITS | BELOW_THE_UNITS,
 }
 # Arrows that are links only: the player program links the window backend of its platform, which
 # it reaches through runtime/WindowBackend.h, never through the backend's own files.

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/UnitBookmark.h"
+#include "reader/UnitBookmark.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"

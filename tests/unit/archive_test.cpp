@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UnitOpen.h"
+#include "reader/UnitOpen.h"
 #include "graphics/UnitBmp.h"
 #include "host/Archive.h"
 #include "host/BitmapFile.h"

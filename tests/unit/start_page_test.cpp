@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UnitBookmark.h"
+#include "reader/UnitBookmark.h"
 #include "app/UnitForm.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"

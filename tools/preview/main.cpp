@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/UnitOpen.h"
+#include "reader/UnitOpen.h"
 #include "host/Library.h"
 #include "tools/preview/Check.h"
 #include "tools/preview/Output.h"

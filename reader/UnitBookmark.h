@@ -1,4 +1,4 @@
-// app/UnitBookmark.h -- the reader's place in each story, kept between runs: how many pages were
+// reader/UnitBookmark.h -- the reader's place in each story, kept between runs: how many pages were
 // turned, under a key made of the bytes of dat/story.txt (a changed story is a new one).
 #pragma once
 

@@ -1,5 +1,5 @@
-// app/UnitBookmark.cpp -- the reader's place in each story, kept between runs.
-#include "app/UnitBookmark.h"
+// reader/UnitBookmark.cpp -- the reader's place in each story, kept between runs.
+#include "reader/UnitBookmark.h"
 
 #include <array>
 #include <charconv>

@@ -1,5 +1,5 @@
-// app/UnitOpen.cpp -- opens the story a STORY argument names.
-#include "app/UnitOpen.h"
+// reader/UnitOpen.cpp -- opens the story a STORY argument names.
+#include "reader/UnitOpen.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-// app/UnitOpen.h -- opens the story that the player's or vestrel-preview's STORY argument names: a
+// reader/UnitOpen.h -- opens the story that the player's or vestrel-preview's STORY argument names: a
 // story folder, its dat/ folder, or a zip or LHA archive of one.
 #pragma once
 
