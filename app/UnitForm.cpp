@@ -74,6 +74,14 @@ void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, 
   (void)shift;
   (void)x;
   (void)y;
+  TurnPage();
+}
+
+void TFormMain::FormReaderAction(Runtime::ReaderAction action) {
+  if (action == Runtime::ReaderAction::turnPage) TurnPage();
+}
+
+void TFormMain::TurnPage() {
   // A new page: a frame that fails on it shows its box again.
   MyTime::ForgetFailure();
   // The page is turned even when its step fails: the place is kept and a still page shown either way.

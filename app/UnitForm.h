@@ -15,7 +15,7 @@ class TFormMain : public Runtime::TForm {
   // timer slot 0 every 100 ms (kept disarmed while the reader asks for still pictures); (8) ShowPage;
   // (9) CreateStageSurfaces; (10) LoadStory, and the reader's place in it
   // (UnitBookmark::OpenPlace); (11) ShowStartPage: AdvanceStory for the first page, or the story
-  // brought to its start page. An exception skips the steps after it (the host shows it). With still
+  // brought to its start page. An exception skips the steps after it (the runtime's error box shows it). With still
   // pictures, the page reached is shown at once (UnitBmp::ShowPageAtOnce) however steps 10 and 11 end.
   void FormCreate() override;
   // Frees the stage surfaces, then the wave and MIDI hooks.
@@ -28,6 +28,8 @@ class TFormMain : public Runtime::TForm {
   // new page shows its box again: MyTime::ForgetFailure); the reader's place is recorded, and with
   // still pictures the new page is shown at once.
   void PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) override;
+  // A reader's key or the wheel (ReaderInput.h): turnPage turns the page as a click does.
+  void FormReaderAction(Runtime::ReaderAction action) override;
   // Still pictures on: the frames stop (slot 0 disarmed, so the loop waits for input) and the page
   // shows at once. Off: the frames go on from there, every 100 ms.
   void FormStillPicturesChanged() override;
@@ -39,6 +41,9 @@ class TFormMain : public Runtime::TForm {
   void showFPS();
 
  private:
+  // The next page: AdvanceStory, the place recorded, a still page shown.
+  void TurnPage();
+
   // The still-pictures choice the frames follow now.
   bool still_ = false;
 };

@@ -27,30 +27,36 @@ namespace {
 
 constexpr int kExitCannotStart = 2;
 constexpr int kExitApplicationError = 1;
-// The largest --scale: more than any screen holds.
-constexpr int kMaxScale = 16;
 
-constexpr const char* kUsage =
-    "Usage: vestrel [--scale N] [--fullscreen] [--continue | --page N] [STORY]\n"
-    "       vestrel --help | --version\n"
-    "\n"
-    "Plays a story: dat/story.txt and the pictures it names. STORY is the story's folder (the one\n"
-    "that holds dat/, or dat/ itself) or a .zip or .lzh archive of one (dat/ at its top or in one\n"
-    "folder); without it, the story in dat/ of the current folder.\n"
-    "A click shows the next page; the click after the last page ends the program.\n"
-    "\n"
-    "  --continue    start where you stopped: the page after the last one you turned in this story\n"
-    "  --page N      start at page N\n"
-    "  --scale N     show each pixel of the picture as N x N pixels of the screen (default: the\n"
-    "                desktop's scale, from GDK_SCALE or Xft.dpi / 96, as far as the screen holds it)\n"
-    "  --fullscreen  start fullscreen: the picture as large as the screen holds it, on black\n"
-    "\n"
-    "Keys: F11 or Alt+Enter switch between fullscreen and the window; in fullscreen a click\n"
-    "anywhere shows the next page.\n"
-    "Your place in each story is kept in $XDG_STATE_HOME/vestrel (~/.local/state/vestrel).\n"
-    "Exit status: 0 when the story ends or the window is closed, 1 for an error no handler\n"
-    "caught, 2 when the player cannot start (no MIDI library, a story that cannot be opened, an\n"
-    "unknown argument).\n";
+// What --help says; the desktop's scale and the state folder as this platform finds them.
+std::string Usage() {
+  return std::string(
+             "Usage: vestrel [--scale N] [--fullscreen] [--continue | --page N] [STORY]\n"
+             "       vestrel --help | --version\n"
+             "\n"
+             "Plays a story: dat/story.txt and the pictures it names. STORY is the story's folder (the one\n"
+             "that holds dat/, or dat/ itself) or a .zip or .lzh archive of one (dat/ at its top or in one\n"
+             "folder); without it, the story in dat/ of the current folder.\n"
+             "A click shows the next page; the click after the last page ends the program.\n"
+             "\n"
+             "  --continue    start where you stopped: the page after the last one you turned in this story\n"
+             "  --page N      start at page N\n"
+             "  --scale N     show each pixel of the picture as N x N pixels of the screen (default: the\n"
+             "                desktop's scale, as far as the screen holds it)\n"
+             "  --fullscreen  start fullscreen: the picture as large as the screen holds it, on black\n"
+             "\n"
+             "Keys: F11 or Alt+Enter switch between fullscreen and the window; in fullscreen a click\n"
+             "anywhere shows the next page.\n"
+             "The desktop's scale comes from ") +
+         Runtime::DesktopScaleRule() +
+         ".\n"
+         "Your place in each story is kept in " +
+         Host::StateFolderRule() +
+         ".\n"
+         "Exit status: 0 when the story ends or the window is closed, 1 for an error no handler\n"
+         "caught, 2 when the player cannot start (no MIDI library, a story that cannot be opened, an\n"
+         "unknown argument).\n";
+}
 
 // What the command line asks for.
 struct Options {
@@ -82,7 +88,7 @@ int ReadArguments(const std::vector<std::string>& arguments, Options& options) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(Usage().c_str(), stdout);
       return 0;
     } else if (argument == "--version") {
       std::puts("vestrel " VESTREL_VERSION);
@@ -97,8 +103,8 @@ int ReadArguments(const std::vector<std::string>& arguments, Options& options) {
       }
     } else if (argument == "--scale") {
       const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
-      if (!ReadCount(value, kMaxScale, options.presentation.scale)) {
-        std::fprintf(stderr, "vestrel: --scale needs a whole number from 1 to %d, not '%s'\n", kMaxScale, value.c_str());
+      if (!ReadCount(value, Runtime::kMaxScale, options.presentation.scale)) {
+        std::fprintf(stderr, "vestrel: --scale needs a whole number from 1 to %d, not '%s'\n", Runtime::kMaxScale, value.c_str());
         return kExitCannotStart;
       }
     } else if (argument == "--fullscreen") {
@@ -170,6 +176,16 @@ int Play(int argc, char** argv) {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// For the web page, before main: the key of the story in dat/ of the current folder (the one its
+// place is kept under), "" when it has none. Valid until the next call.
+extern "C" const char* VestrelStoryKey() {
+  static std::string key;
+  key = UnitBookmark::StoryKey();
+  return key.c_str();
+}
+#endif
 
 // The code leaves through exit, not a return from main: in the web build main has been suspended
 // and resumed, and a return from it no longer reaches the page.

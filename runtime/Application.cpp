@@ -26,7 +26,7 @@ struct ApplicationState {
   std::deque<PostedMessage> posted;
   bool quitPosted = false;
   bool quitRequested = false;
-  bool running = false;  // the host loop runs: posted messages may be dispatched
+  bool running = false;  // the message loop runs: posted messages may be dispatched
   int unseen = 0;        // Unseen objects alive: nothing reaches the reader
   TPaintBox* paintBox = nullptr;
   TPanel panel;
@@ -57,7 +57,15 @@ void DispatchInput(const InputEvent& event) {
     case InputEvent::Type::KeyDown: {
       bool handled = false;
       if (app.form != nullptr) CallHandler([&] { app.form->FormShortCut(event.key, event.shift, handled); });
-      if (!handled && app.backend->DefaultKeyDown(event)) RequestQuit();
+      if (handled) break;
+      const ReaderAction action = event.forReader ? KeyAction(event.key, event.shift, event.repeat) : ReaderAction::none;
+      if (action == ReaderAction::toggleFullscreen) {
+        app.backend->ToggleFullscreen();
+      } else if (action != ReaderAction::none) {
+        if (app.form != nullptr) CallHandler([&] { app.form->FormReaderAction(action); });
+      } else if (app.backend->DefaultKeyDown(event)) {
+        RequestQuit();
+      }
       break;
     }
   }

@@ -10,17 +10,14 @@
 #include "image/Bitmap.h"
 #include "runtime/FormLayout.h"
 #include "runtime/Messages.h"
+#include "runtime/Presentation.h"
+#include "runtime/ReaderInput.h"
 
 namespace Runtime {
 
 class Backend;
 
 enum class BoxKind { Message, Error };
-
-struct Size {
-  int width = 0;
-  int height = 0;
-};
 
 constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
@@ -47,7 +44,7 @@ class TPanel {
   bool visible_ = false;
 };
 
-// The main window as the host sees it. The host calls each handler inside the error box.
+// The main window as the runtime sees it. The runtime calls each handler inside the error box.
 class TForm {
  public:
   virtual ~TForm() = default;
@@ -64,17 +61,9 @@ class TForm {
   virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
   // The reader's still-pictures choice changed (StillPictures() has the new one).
   virtual void FormStillPicturesChanged() {}
-};
-
-// How the main window shows the picture area. Only the presentation changes: the picture, the text
-// and the dissolve stay 600 x 400 pixels.
-struct Presentation {
-  // Each picture pixel as scale x scale screen pixels, nearest neighbour; 0: the desktop's own scale
-  // (what fits the screen of it).
-  int scale = 0;
-  // The picture at the largest whole scale that fits the screen, centred on black; clicks anywhere
-  // turn the page. F11 and Alt+Enter switch between the two (TogglesFullscreen).
-  bool fullscreen = false;
+  // A key (after FormShortCut) or a turn of the wheel that means an action of the reader's (ReaderInput.h);
+  // the window's own actions (fullscreen) never come here.
+  virtual void FormReaderAction(ReaderAction action) { (void)action; }
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
@@ -99,7 +88,7 @@ const std::string& Title();
 
 // Creates the main window for this form and runs FormCreate inside the error box.
 void CreateForm(TForm& form);
-// The host message loop: shows the window, dispatches until QuitRequested (waiting while the
+// The application's message loop: shows the window, dispatches until QuitRequested (waiting while the
 // queue is empty), then runs FormDestroy inside the error box. Returns the exit code (0).
 int Run();
 
@@ -119,7 +108,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption);
 void CallHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
 
-// A page has been shown: its number (1 for the first) and its text lines (cp932), for a host that
+// A page has been shown: its number (1 for the first) and its text lines (cp932), for a window that
 // gives them to the reader another way too (the web page's live region and history). The desktop
 // backends take no notice.
 void PageShown(int page, std::span<const std::string> lines);

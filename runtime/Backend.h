@@ -21,6 +21,10 @@ struct InputEvent {
   int shift = 0;      // ShiftFlags
   int x = 0, y = 0;   // picture-area coordinates of a mouse event
   int key = 0;        // virtual-key code of a key event
+  bool repeat = false;  // a key event of the key held down, repeating
+  // A key event meant for the picture, whose reader keys act (ReaderInput.h): always on the desktop;
+  // on the web page, only while the focus is on the picture or on nothing, not on a control.
+  bool forReader = true;
   std::string path;   // what was dropped on the window (the first item), a file-system path
 };
 
@@ -32,10 +36,12 @@ class Backend {
   virtual std::uint32_t Milliseconds() = 0;
   // Takes the next input event without waiting; false when none is pending.
   virtual bool PollEvent(InputEvent& event) = 0;
-  // The platform's own handling of a key-down that FormShortCut left unhandled (PollEvent handed
-  // it out last). True when that asks to close the window: here Alt+F4, where the window system
-  // may not do it; a platform that closes the window itself reports the close as an event.
+  // The platform's own handling of a key-down that neither FormShortCut nor the reader's keys took
+  // (PollEvent handed it out last). True when that asks to close the window: here Alt+F4, where the
+  // window system may not do it; a platform that closes the window itself reports the close as an event.
   virtual bool DefaultKeyDown(const InputEvent& event) { return event.key == VK_F4 && (event.shift & ssAlt) != 0; }
+  // Switches between fullscreen and the window (F11, Alt+Enter); a window that cannot does nothing.
+  virtual void ToggleFullscreen() {}
   // Waits until an input event is pending or timeoutMs have passed (kWaitForever: no limit).
   virtual void WaitEvent(std::uint32_t timeoutMs) = 0;
   // A modal box with one OK button; text and caption are code page 932.
@@ -49,7 +55,7 @@ class Backend {
   // its geometry in screen pixels but for the client area and the panel, which are in picture
   // pixels (each scale x scale screen pixels); mouse positions come back in picture pixels.
   virtual void SetPresentation(const Presentation& presentation) { (void)presentation; }
-  // The main window: created hidden, shown when the host loop starts.
+  // The main window: created hidden, shown when the application's message loop starts.
   virtual void CreateMainWindow(const std::string& caption) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   virtual void SetClientSize(int width, int height) = 0;
@@ -64,7 +70,7 @@ class Backend {
   // box) into the paint box at the area's corner and shows it: the one conversion of a frame into
   // what the window shows.
   virtual void Present(const Image::TBitmap& source, const Image::BlitArea& area) = 0;
-  // A page has been shown, with its number and text lines (cp932): a host that gives them to the
+  // A page has been shown, with its number and text lines (cp932): a window that gives them to the
   // reader another way too takes them here; a window that shows only the picture does nothing.
   virtual void PageShown(int page, std::span<const std::string> lines) {
     (void)page;

@@ -45,9 +45,4 @@ constexpr int VK_F11 = 122;
 // The keys that put a window into keyboard menu mode (a modal loop): Alt alone and F10.
 constexpr bool EntersMenuMode(int key) { return key == VK_MENU || key == VK_F10; }
 
-// The keys that switch the window between fullscreen and a window: F11, and Alt+Enter.
-constexpr bool TogglesFullscreen(int key, int shift) {
-  return key == VK_F11 || (key == VK_RETURN && (shift & ssAlt) != 0);
-}
-
 }  // namespace Runtime

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/Presentation.h"
+
 namespace Runtime {
 namespace {
 
 constexpr double kBaseDpi = 96.0;
-// More than any screen asks for; a larger number is a typing error.
-constexpr int kMaxScale = 16;
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "image/Xrgb.h"
 #include "runtime/BoxText.h"
 #include "runtime/FormLayout.h"
+#include "runtime/Presentation.h"
 #include "runtime/sdl/DesktopScale.h"
 #include "runtime/sdl/X11Errors.h"
 
@@ -372,7 +373,7 @@ class SdlBackend : public Backend {
   void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
 
   void CreateMainWindow(const std::string& caption) override {
-    scale_ = presentation_.scale > 0 ? presentation_.scale : FittingScale(DesktopScale());
+    scale_ = presentation_.scale > 0 ? presentation_.scale : FittingScale(DesktopScale(), UsableScreen());
     window_ = SDL_CreateWindow(Host::Utf8FromCp932(caption).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                kResourceClientWidth * scale_, kResourceClientHeight * scale_, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
@@ -430,14 +431,7 @@ class SdlBackend : public Backend {
     Redraw();
   }
 
-  // F11 and Alt+Enter switch between fullscreen and the window; every other key is left alone.
-  bool DefaultKeyDown(const InputEvent& event) override {
-    if (TogglesFullscreen(event.key, event.shift)) {
-      SetFullscreen(!fullscreen_);
-      return false;
-    }
-    return Backend::DefaultKeyDown(event);
-  }
+  void ToggleFullscreen() override { SetFullscreen(!fullscreen_); }
 
   void SetPanel(int left, int top, int width, int height, bool visible) override {
     panel_ = {left, top, width, height};
@@ -485,32 +479,23 @@ class SdlBackend : public Backend {
     return borders;
   }
 
-  // The largest scale, up to the one asked for, at which the window fits the screen it opens on.
-  static int FittingScale(int wanted) {
+  // The part of the first screen that windows may take (without the desktop's panels); 0 x 0 when
+  // SDL cannot say.
+  static Size UsableScreen() {
     SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted;
-    int scale = wanted;
-    while (scale > 1 && (kPictureWidth * scale > usable.w || kPictureHeight * scale > usable.h)) --scale;
-    return scale;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {0, 0};
+    return {usable.w, usable.h};
   }
 
-  // The scale the picture shows at, and where the client area's corner lies in the window: the
-  // window's own, or in fullscreen the largest whole scale that fits, centred.
-  int ShownScale() const { return fullscreen_ ? fullscreenScale_ : scale_; }
-  SDL_Point ClientOrigin() const { return fullscreen_ ? fullscreenOrigin_ : SDL_Point{0, 0}; }
-  SDL_Rect PanelInWindow() const {
-    const int scale = ShownScale();
-    const SDL_Point origin = ClientOrigin();
-    return {origin.x + panel_.x * scale, origin.y + panel_.y * scale, panel_.w * scale, panel_.h * scale};
-  }
+  // Where the client area lies in the window and at which scale: the window's own, or in fullscreen
+  // the largest whole scale that fits, centred.
+  Placement Shown() const { return fullscreen_ ? fullscreenPlacement_ : WindowPlacement(scale_); }
 
   void UpdateFullscreenPlace() {
     if (!fullscreen_ || window_ == nullptr) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    const int client = std::max(1, clientSize_.width), clientHeight = std::max(1, clientSize_.height);
-    fullscreenScale_ = std::max(1, std::min(width / client, height / clientHeight));
-    fullscreenOrigin_ = {(width - client * fullscreenScale_) / 2, (height - clientHeight * fullscreenScale_) / 2};
+    fullscreenPlacement_ = FullscreenPlacement({width, height}, clientSize_);
   }
 
   void SetFullscreen(bool on) {
@@ -539,8 +524,9 @@ class SdlBackend : public Backend {
       const Uint8 face = fullscreen_ ? 0 : kFaceGrey;
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, face, face, face));
       if (panelVisible_) {
-        const SDL_Rect panel = PanelInWindow();
-        SDL_FillRect(surface, &panel, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
+        const Area panel = PanelInWindow(Shown(), panel_);
+        const SDL_Rect rect{panel.left, panel.top, panel.width, panel.height};
+        SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
       }
       backgroundPainted_ = true;
       paintedSurface_ = surface;
@@ -553,17 +539,18 @@ class SdlBackend : public Backend {
   // the panel and the window, each pixel as a square of the shown scale; target is where it went
   // (in window pixels). False when none of it shows.
   bool ConvertArea(SDL_Surface& surface, const Image::TBitmap& source, const Image::BlitArea& area, SDL_Rect& target) {
-    const int scale = ShownScale();
-    const SDL_Point origin = ClientOrigin();
+    const Placement placement = Shown();
+    const int scale = placement.scale;
+    const Point origin = placement.origin;
     // In the client area's pixels: the paint box sits at the panel's top-left and is clipped to the
     // panel and to the part of the client area the window holds.
-    SDL_Rect shown{panel_.x + area.x, panel_.y + area.y, area.width, area.height};
-    SDL_Rect visible{panel_.x, panel_.y, std::min(kPictureWidth, panel_.w), std::min(kPictureHeight, panel_.h)};
+    SDL_Rect shown{panel_.left + area.x, panel_.top + area.y, area.width, area.height};
+    SDL_Rect visible{panel_.left, panel_.top, std::min(kPictureWidth, panel_.width), std::min(kPictureHeight, panel_.height)};
     SDL_Rect window{0, 0, (surface.w - origin.x) / scale, (surface.h - origin.y) / scale};
     if (!SDL_IntersectRect(&shown, &visible, &shown) || !SDL_IntersectRect(&shown, &window, &shown)) return false;
     // The source pixel that lands on the shown area's top-left corner.
-    const int sourceRow = area.sy + (shown.y - panel_.y - area.y);
-    const int sourceColumn = area.sx + (shown.x - panel_.x - area.x);
+    const int sourceRow = area.sy + (shown.y - panel_.top - area.y);
+    const int sourceColumn = area.sx + (shown.x - panel_.left - area.x);
     const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(sourceRow) +
                                3 * static_cast<std::size_t>(sourceColumn);
     target = {origin.x + shown.x * scale, origin.y + shown.y * scale, shown.w * scale, shown.h * scale};
@@ -612,11 +599,6 @@ class SdlBackend : public Backend {
     if (WindowSurface() != nullptr) SDL_UpdateWindowSurface(window_);
   }
 
-  bool InPaintBox(int x, int y) const {
-    return panelVisible_ && x >= 0 && y >= 0 && x < std::min(kPictureWidth, panel_.w) &&
-           y < std::min(kPictureHeight, panel_.h);
-  }
-
   bool Translate(const SDL_Event& sdl, InputEvent& event) {
     switch (sdl.type) {
       case SDL_QUIT:
@@ -643,23 +625,16 @@ class SdlBackend : public Backend {
             return false;
         }
       case SDL_MOUSEBUTTONDOWN: {
-        // Window pixels to the picture's: a square of the shown scale is one pixel.
-        const int scale = ShownScale();
-        const SDL_Point origin = ClientOrigin();
-        int x = FloorDivide(sdl.button.x - origin.x, scale) - panel_.x;
-        int y = FloorDivide(sdl.button.y - origin.y, scale) - panel_.y;
-        if (fullscreen_ && panelVisible_) {
-          // In fullscreen a click anywhere turns the page, at the nearest point of the picture.
-          x = std::clamp(x, 0, std::max(0, std::min(kPictureWidth, panel_.w) - 1));
-          y = std::clamp(y, 0, std::max(0, std::min(kPictureHeight, panel_.h) - 1));
-        }
-        if (!InPaintBox(x, y)) return false;
+        // In fullscreen a click anywhere turns the page.
+        const std::optional<Point> point =
+            PicturePoint(Shown(), panel_, panelVisible_, {sdl.button.x, sdl.button.y}, fullscreen_);
+        if (!point) return false;
         event = InputEvent();
         event.type = InputEvent::Type::MouseDown;
         event.button = MouseButtonOf(sdl.button.button);
         event.shift = ShiftStateOf(static_cast<Uint16>(SDL_GetModState()));
-        event.x = x;
-        event.y = y;
+        event.x = point->x;
+        event.y = point->y;
         return true;
       }
       case SDL_DROPFILE: {
@@ -682,6 +657,7 @@ class SdlBackend : public Backend {
         event.type = InputEvent::Type::KeyDown;
         event.key = key;
         event.shift = ShiftStateOf(sdl.key.keysym.mod);
+        event.repeat = sdl.key.repeat != 0;
         return true;
       }
       default:
@@ -689,20 +665,15 @@ class SdlBackend : public Backend {
     }
   }
 
-  static int FloorDivide(int value, int divisor) {
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-  }
-
   SDL_Window* window_ = nullptr;
   Presentation presentation_;
   int scale_ = 1;                      // the window's scale
   bool fullscreen_ = false;
-  int fullscreenScale_ = 1;            // in fullscreen: the largest whole scale that fits
-  SDL_Point fullscreenOrigin_{0, 0};   // in fullscreen: the client area's corner, centring it
+  Placement fullscreenPlacement_;      // in fullscreen: the largest whole scale that fits, centred
   std::vector<Uint32> row_, wideRow_;  // a row of the picture as 32-bit pixels, and magnified
   bool dropTaken_ = false;  // the current drop's first item has been handed out
   Size clientSize_;
-  SDL_Rect panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
+  Area panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
   bool panelVisible_ = false;
   bool shown_ = false;
   bool backgroundPainted_ = false;
@@ -713,5 +684,7 @@ class SdlBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<SdlBackend>(); }
+
+const char* DesktopScaleRule() { return "GDK_SCALE, else the X server's Xft.dpi / 96"; }
 
 }  // namespace Runtime

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@
 
 #include "host/CodePage.h"
 #include "runtime/FormLayout.h"
+#include "runtime/Presentation.h"
+#include "runtime/ReaderInput.h"
 
 // clang-format off
 EM_JS(void, WebWindowCreate, (const char* caption, const char* facts), {
@@ -46,8 +49,8 @@ namespace Runtime {
 namespace {
 
 // The fields of an input event as WebWindow.js writes them, in this order (PageFacts names them).
-enum EventField { kType, kButton, kShift, kX, kY, kKey, kFieldCount };
-constexpr const char* kFieldNames[kFieldCount] = {"type", "button", "shift", "x", "y", "key"};
+enum EventField { kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kFieldCount };
+constexpr const char* kFieldNames[kFieldCount] = {"type", "button", "shift", "x", "y", "key", "repeat", "reader"};
 enum EventType { kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3 };
 
 // The virtual-key codes of the keys the page reports, by KeyboardEvent.code; letters, digits and
@@ -86,8 +89,10 @@ std::string Number(int value) { return std::to_string(value); }
 std::string Number(MouseButton button) { return std::to_string(static_cast<int>(button)); }
 
 // What WebWindow.js needs of the program, as a JSON object: the picture's size, the event record
-// (field order, types, shift bits, button numbers), the key codes, and the keys that enter menu
-// mode, which the browser must not act on either since the program drops them.
+// (field order, types, shift bits, button numbers), the key codes, the keys that enter menu mode,
+// which the browser must not act on either since the program drops them, and the reader's keys,
+// which the page keeps from the browser while the picture has the focus (but F11: the browser's own
+// fullscreen is the page's).
 std::string PageFacts() {
   std::vector<std::string> fields;
   for (const char* name : kFieldNames) fields.push_back('"' + std::string(name) + '"');
@@ -96,6 +101,10 @@ std::string PageFacts() {
   std::vector<std::string> menuModeKeys;
   for (int key = 0; key < 256; ++key) {
     if (EntersMenuMode(key)) menuModeKeys.push_back(Number(key));
+  }
+  std::vector<std::string> readerKeys;
+  for (const ReaderKey& key : ReaderKeys()) {
+    if (key.action != ReaderAction::toggleFullscreen) readerKeys.push_back(Number(key.key));
   }
   return JsonObject({
       {"width", Number(kPictureWidth)},
@@ -112,6 +121,7 @@ std::string PageFacts() {
       {"f1", Number(VK_F1)},
       {"functionKeys", Number(kFunctionKeys)},
       {"menuModeKeys", JsonArray(menuModeKeys)},
+      {"readerKeys", JsonArray(readerKeys)},
   });
 }
 
@@ -130,9 +140,18 @@ class WebBackend : public Backend {
     }
     event.button = static_cast<MouseButton>(fields[kButton]);
     event.shift = fields[kShift];
-    event.x = fields[kX];
-    event.y = fields[kY];
     event.key = fields[kKey];
+    event.repeat = fields[kRepeat] != 0;
+    event.forReader = fields[kReader] != 0;
+    if (event.type == InputEvent::Type::MouseDown) {
+      // The page's presses come from anywhere on its stage: each counts at the nearest point of the
+      // picture (the canvas is the picture area, at the page's own scale).
+      const Area picture{0, 0, kPictureWidth, kPictureHeight};
+      const std::optional<Point> point = PicturePoint(WindowPlacement(1), picture, true, {fields[kX], fields[kY]}, true);
+      if (!point) return false;
+      event.x = point->x;
+      event.y = point->y;
+    }
     return true;
   }
 
@@ -199,6 +218,8 @@ class WebBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<WebBackend>(); }
+
+const char* DesktopScaleRule() { return "the page's"; }
 
 }  // namespace Runtime
 

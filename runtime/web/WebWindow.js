@@ -2,8 +2,9 @@
 // the input queue, the in-page boxes, the waits that suspend the program, the shown pages and the
 // reader's still-pictures choice. Runs inside the module (--pre-js). The page passes:
 //   Module.canvas     the canvas the picture is drawn on;
-//   Module.inputArea  the element around it whose clicks and taps turn the page (default: the canvas):
-//                     a press outside the picture counts at the nearest edge of the picture;
+//   Module.inputArea  the element around it whose clicks and taps turn the page (default: the canvas);
+//                     a press is reported where it falls in picture pixels, outside the picture too
+//                     (the program takes it at the nearest edge of the picture);
 //   Module.boxWords   (text) => { ok, explanation }: the words of a box's button, and a line under its
 //                     text in the page's language ('' for none);
 //   Module.still      the still-pictures choice at start (setStill changes it).
@@ -12,11 +13,8 @@
 'use strict';
 
 Module.webWindow = (() => {
-  // The keys that turn the page, as a click does, while the picture area (or nothing) has the focus.
-  const kTurnKeys = ['Space', 'Enter', 'NumpadEnter', 'ArrowRight', 'PageDown'];
-
   // What the program says of itself at create (WebBackend.cpp's PageFacts): the picture's size, the
-  // event record, shift bits, buttons and key codes.
+  // event record, shift bits, buttons, key codes and the reader's keys.
   let facts = null;
 
   // The virtual-key code of a KeyboardEvent.code, or 0 for keys the program has no code for.
@@ -66,15 +64,14 @@ Module.webWindow = (() => {
     if (wake) wake();
   }
 
-  const clamp = (value, size) => Math.min(Math.max(value, 0), size - 1);
-
-  // A press anywhere in the input area is a click of the picture, at the nearest point of it.
+  // A press anywhere in the input area is a click of the picture, reported in picture pixels where it
+  // falls (the program takes a press outside the picture at its nearest edge).
   function onPointerDown(event) {
     event.preventDefault();
     const rect = canvas.getBoundingClientRect();
     if (rect.width <= 0 || rect.height <= 0) return;
-    const x = clamp(Math.floor((event.clientX - rect.left) * canvas.width / rect.width), canvas.width);
-    const y = clamp(Math.floor((event.clientY - rect.top) * canvas.height / rect.height), canvas.height);
+    const x = Math.floor((event.clientX - rect.left) * canvas.width / rect.width);
+    const y = Math.floor((event.clientY - rect.top) * canvas.height / rect.height);
     push(record({ type: facts.types.mouseDown, button: mouseButton(event.button), shift: shiftState(event), x, y }));
   }
 
@@ -88,16 +85,14 @@ Module.webWindow = (() => {
   function onKeyDown(event) {
     if (boxOpen) return;
     const key = virtualKey(event.code);
-    if (key !== 0) {
-      // The program drops the keys that would enter menu mode; the browser must not act on them either.
-      if (facts.menuModeKeys.includes(key)) event.preventDefault();
-      push(record({ type: facts.types.keyDown, shift: shiftState(event), key }));
-    }
-    // A key that turns the page is a click of the picture's centre; held down, it turns one page.
-    if (kTurnKeys.includes(event.code) && !event.repeat && !event.defaultPrevented && forThePicture(event.target)) {
-      event.preventDefault();
-      push(record({ type: facts.types.mouseDown, button: facts.buttons.left, x: canvas.width >> 1, y: canvas.height >> 1 }));
-    }
+    if (key === 0) return;
+    // The reader's keys act only while the picture (or nothing) has the focus and the page has not
+    // taken the key itself; then the browser must not act on them (Space would scroll).
+    const reader = !event.defaultPrevented && forThePicture(event.target);
+    if (reader && facts.readerKeys.includes(key)) event.preventDefault();
+    // The program drops the keys that would enter menu mode; the browser must not act on them either.
+    if (facts.menuModeKeys.includes(key)) event.preventDefault();
+    push(record({ type: facts.types.keyDown, shift: shiftState(event), key, repeat: event.repeat ? 1 : 0, reader: reader ? 1 : 0 }));
   }
 
   // The box: a modal dialog with the caption, the text and OK, which Return and Escape also press.

@@ -1,4 +1,4 @@
-// host/win32/Win32Backend.cpp -- the Win32 window backend: the platform's own window, message
+// runtime/win32/Win32Backend.cpp -- the Win32 window backend: the platform's own window, message
 // queue, message boxes and multimedia timer.
 #include "runtime/WindowBackend.h"
 
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "host/CodePage.h"
 #include "host/win32/WideText.h"
 #include "runtime/FormLayout.h"
+#include "runtime/Presentation.h"
 
 #include <windows.h>
 // After windows.h, which they build on: DragAcceptFiles and DragQueryFileW.
@@ -27,7 +29,7 @@ constexpr wchar_t kWindowClass[] = L"TFormMain";
 // Border style single with system menu and minimise only: no sizing frame, no maximise button.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = 0;
-// The program icon in the resources (host/win32/vestrel.rc).
+// The program icon in the resources (packaging/windows/vestrel.rc.in).
 constexpr WORD kIconResource = 1;
 
 // A function of a system library, looked up by name; nullptr when it is not there.
@@ -131,6 +133,8 @@ class Win32Backend : public Backend {
         event.type = InputEvent::Type::KeyDown;
         event.key = static_cast<int>(message.wParam);
         event.shift = ShiftState();
+        // Bit 30: the key was down before this message, so this is the key held down repeating.
+        event.repeat = (message.lParam & (LPARAM{1} << 30)) != 0;
         return true;
       }
       TranslateMessage(&message);
@@ -142,18 +146,15 @@ class Win32Backend : public Backend {
     return true;
   }
 
-  // A key-down nobody dropped is translated and goes to the default window procedure: Alt+F4
-  // closes the window through it, Alt+Space opens the system menu. F11 and Alt+Enter switch between
-  // fullscreen and the window instead.
-  bool DefaultKeyDown(const InputEvent& event) override {
-    if (TogglesFullscreen(event.key, event.shift)) {
-      SetFullscreen(!fullscreen_);
-      return false;
-    }
+  // A key-down nobody took is translated and goes to the default window procedure: Alt+F4 closes
+  // the window through it, Alt+Space opens the system menu.
+  bool DefaultKeyDown(const InputEvent&) override {
     TranslateMessage(&heldKey_);
     DispatchMessageW(&heldKey_);
     return false;
   }
+
+  void ToggleFullscreen() override { SetFullscreen(!fullscreen_); }
 
   void WaitEvent(std::uint32_t timeoutMs) override {
     if (!pending_.empty()) return;
@@ -225,7 +226,7 @@ class Win32Backend : public Backend {
   }
 
   void SetPanel(int left, int top, int width, int height, bool visible) override {
-    panel_ = {left, top, left + width, top + height};
+    panel_ = {left, top, width, height};
     panelVisible_ = visible;
     if (window_ != nullptr) InvalidateRect(window_, nullptr, TRUE);
   }
@@ -264,16 +265,9 @@ class Win32Backend : public Backend {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  // The scale the picture shows at, and where the client area's corner lies: the window's own, or in
-  // fullscreen the largest whole scale that fits the monitor, centred.
-  int ShownScale() const { return fullscreen_ ? fullscreenScale_ : scale_; }
-  POINT ClientOrigin() const { return fullscreen_ ? fullscreenOrigin_ : POINT{0, 0}; }
-  RECT PanelInWindow() const {
-    const int scale = ShownScale();
-    const POINT origin = ClientOrigin();
-    return {origin.x + panel_.left * scale, origin.y + panel_.top * scale, origin.x + panel_.right * scale,
-            origin.y + panel_.bottom * scale};
-  }
+  // Where the client area lies in the window and at which scale: the window's own, or in fullscreen
+  // the largest whole scale that fits the monitor, centred.
+  Placement Shown() const { return fullscreen_ ? fullscreenPlacement_ : WindowPlacement(scale_); }
 
   void SetFullscreen(bool on) {
     if (window_ == nullptr || on == fullscreen_) return;
@@ -286,9 +280,7 @@ class Win32Backend : public Backend {
       }
       const RECT& screen = monitor.rcMonitor;
       const int width = screen.right - screen.left, height = screen.bottom - screen.top;
-      const int client = std::max(1, clientSize_.width), clientHeight = std::max(1, clientSize_.height);
-      fullscreenScale_ = std::max(1, std::min(width / client, height / clientHeight));
-      fullscreenOrigin_ = {(width - client * fullscreenScale_) / 2, (height - clientHeight * fullscreenScale_) / 2};
+      fullscreenPlacement_ = FullscreenPlacement({width, height}, clientSize_);
       fullscreen_ = true;
       SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
       SetWindowPos(window_, HWND_TOP, screen.left, screen.top, width, height, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
@@ -319,8 +311,9 @@ class Win32Backend : public Backend {
   // pixel a square of the shown scale (scale 1 copies the rows as they are).
   void DrawPanel(HDC dc) {
     if (!panelVisible_) return;
-    const RECT panel = PanelInWindow();
-    const int scale = ShownScale();
+    const Area area = PanelInWindow(Shown(), panel_);
+    const RECT panel{area.left, area.top, area.left + area.width, area.top + area.height};
+    const int scale = Shown().scale;
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, panel.left, panel.top, panel.right, panel.bottom);
     if (frame_.empty()) {
@@ -350,31 +343,18 @@ class Win32Backend : public Backend {
 
   void Queue(const InputEvent& event) { pending_.push_back(event); }
 
-  static int FloorDivide(int value, int divisor) {
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-  }
-
   void MouseDown(MouseButton button, LPARAM position, WPARAM keys) {
-    // Window pixels to the picture's: a square of the shown scale is one pixel.
-    const int scale = ShownScale();
-    const POINT origin = ClientOrigin();
-    int x = FloorDivide(static_cast<short>(LOWORD(position)) - origin.x, scale) - panel_.left;
-    int y = FloorDivide(static_cast<short>(HIWORD(position)) - origin.y, scale) - panel_.top;
-    const int width = std::min<int>(kPictureWidth, panel_.right - panel_.left);
-    const int height = std::min<int>(kPictureHeight, panel_.bottom - panel_.top);
-    if (fullscreen_) {
-      // In fullscreen a click anywhere turns the page, at the nearest point of the picture.
-      x = std::clamp(x, 0, std::max(0, width - 1));
-      y = std::clamp(y, 0, std::max(0, height - 1));
-    }
-    if (!panelVisible_ || x < 0 || y < 0 || x >= width || y >= height) return;
+    // In fullscreen a click anywhere turns the page.
+    const Point window{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    const std::optional<Point> point = PicturePoint(Shown(), panel_, panelVisible_, window, fullscreen_);
+    if (!point) return;
     InputEvent event;
     event.type = InputEvent::Type::MouseDown;
     event.button = button;
     event.shift = ((keys & MK_SHIFT) != 0 ? ssShift : 0) | ((keys & MK_CONTROL) != 0 ? ssCtrl : 0) |
                   (GetKeyState(VK_MENU) < 0 ? ssAlt : 0);
-    event.x = x;
-    event.y = y;
+    event.x = point->x;
+    event.y = point->y;
     Queue(event);
   }
 
@@ -448,19 +428,19 @@ class Win32Backend : public Backend {
   Size clientSize_{kResourceClientWidth, kResourceClientHeight};  // in picture pixels
   int scale_ = 1;                     // the window's scale
   bool fullscreen_ = false;
-  int fullscreenScale_ = 1;           // in fullscreen: the largest whole scale that fits
-  POINT fullscreenOrigin_{0, 0};      // in fullscreen: the client area's corner, centring it
+  Placement fullscreenPlacement_;     // in fullscreen: the largest whole scale that fits, centred
   RECT windowedRect_{};               // where the window was before fullscreen
   MSG heldKey_{};  // the key-down last handed out by PollEvent
   BITMAPINFO frameInfo_{};
   std::vector<std::uint8_t> frame_;  // the last presented picture, rows top-down
-  RECT panel_{kResourcePanelLeft, kResourcePanelTop, kResourcePanelLeft + kPictureWidth,
-              kResourcePanelTop + kPictureHeight};
+  Area panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
   bool panelVisible_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<Win32Backend>(); }
+
+const char* DesktopScaleRule() { return "the scale of the monitor the window is on"; }
 
 }  // namespace Runtime

@@ -4,7 +4,7 @@ Xft.dpi loaded into the X server with xrdb: the window's size, and a screenshot 
 600 x 400 magnified with nearest neighbour exactly (every square of scale x scale one colour) and
 showing the page. Fullscreen under a window manager (openbox): the window covers the screen, the
 picture centred on black at the largest whole scale, a click on the black turns the page, F11 and
-Alt+Enter switch back and forth, other keys do nothing. Set VESTREL_E2E_SHOTS to keep screenshots.
+Alt+Enter switch back and forth, keys of no meaning do nothing. Set VESTREL_E2E_SHOTS to keep screenshots.
 """
 
 import os
@@ -141,7 +141,7 @@ def test_fullscreen():
             xvfb.wait_until(lambda: close(colour_at(player, window, 640, 512), GREEN), 15, interval=0.3,
                             what="the green page after a click on the black")
             # Other keys do nothing; the filtered ones keep the animation going.
-            player.key(window, "Escape", "a", "space", "alt", "F10")
+            player.key(window, "Escape", "b", "alt", "F10")
             time.sleep(0.5)
             xvfb.check(player.running() and player.geometry(window)["width"] == 1280, "a key changed the window")
             # F11: back to the window at scale 1; Alt+Enter: fullscreen again.
