@@ -167,6 +167,34 @@ TEST_F(StartPage, EachShownPageReachesTheHostInOrder) {
   EXPECT_EQ(Lines(seen.shown, 2), std::vector<std::string>{Host::Cp932("夜だ。")});
 }
 
+// A story is known by the bytes of its dat/story.txt: the key that names its place on the desktop and
+// in the web page's storage.
+TEST_F(StartPage, AStorysKeyIsTheHashAndLengthOfItsScriptsBytes) {
+  struct Case {
+    std::string bytes;
+    std::string key;
+  };
+  std::string bytes768;
+  for (int i = 0; i < 768; ++i) bytes768 += static_cast<char>(i & 0xFF);
+  const Case cases[] = {
+      {"", "cbf29ce484222325-0"},
+      {"a", "af63dc4c8601ec8c-1"},
+      {"foobar", "85944171f73967e8-6"},
+      {bytes768, "4f33c513c2e95c25-768"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteDat("story.txt", c.bytes);
+    EXPECT_EQ(UnitBookmark::StoryKey(), c.key);
+  }
+  WriteDat("story.txt", std::string("one\r\n"));
+  const std::string crlf = UnitBookmark::StoryKey();
+  WriteDat("story.txt", std::string("one\n"));
+  EXPECT_NE(UnitBookmark::StoryKey(), crlf) << "a changed story is a new one";
+  std::filesystem::remove("dat/story.txt");
+  EXPECT_EQ(UnitBookmark::StoryKey(), "") << "no story, no key";
+}
+
 #ifndef __EMSCRIPTEN__
 // The reader's place, through the main window as the player runs it. (The web build keeps no
 // files: the page keeps the place itself.)

@@ -1,6 +1,7 @@
 // web/page/player.js -- the player's life cycle: the program (vestrel.js and vestrel.wasm) and the face
 // fetched once, with their progress; a fresh instance of the program for each story; the story
-// copied into its file system; its main run to the end; its window closed for good afterwards.
+// copied into its file system, and its key asked of the program; its main run to the end; its window
+// closed for good afterwards.
 import { Progress, readBody } from './download.js';
 import { kFace } from './page-facts.js';
 import { explainPlayerMessage, phrase } from './words.js';
@@ -146,23 +147,30 @@ export function leavePlayer(player) {
   if (player.leave) player.leave();
 }
 
-// Copies the face and the story's files (each with `names` and `read`) into the player's file
-// system and runs its main in the story folder, from `startPage` (a story with fewer pages stops at
-// its last). Resolves with the exit code (null when the page left the story). However the program
-// ends, its window is closed for good: no frame is drawn after.
-export async function runPlayer(player, files, { startPage = 1 } = {}) {
+// Copies the face and the story's files (each with `names` and `read`) into the player's file system
+// and makes the story folder the program's current folder. Resolves with the story's key, as the
+// program knows stories (by the bytes of its dat/story.txt: the key its places are kept under), or
+// null when the story has no script.
+export async function installStory(player, files) {
+  const fs = player.FS;
+  fs.mkdirTree(parentOf(kFace.file));
+  fs.writeFile(kFace.file, await loadFace());
+  fs.mkdirTree(kStoryFolder);
+  for (const file of files) {
+    const path = [kStoryFolder, ...file.names].join('/');
+    fs.mkdirTree(parentOf(path));
+    fs.writeFile(path, new Uint8Array(await file.read()));
+  }
+  fs.chdir(kStoryFolder);
+  return player.ccall('VestrelStoryKey', 'string', [], []) || null;
+}
+
+// Runs the main of a player whose story is installed, from `startPage` (a story with fewer pages
+// stops at its last). Resolves with the exit code (null when the page left the story). However the
+// program ends, its window is closed for good: no frame is drawn after.
+export async function runPlayer(player, { startPage = 1 } = {}) {
   const left = new Promise((resolve) => { player.leave = () => resolve(null); });
   try {
-    const fs = player.FS;
-    fs.mkdirTree(parentOf(kFace.file));
-    fs.writeFile(kFace.file, await loadFace());
-    fs.mkdirTree(kStoryFolder);
-    for (const file of files) {
-      const path = [kStoryFolder, ...file.names].join('/');
-      fs.mkdirTree(parentOf(path));
-      fs.writeFile(path, new Uint8Array(await file.read()));
-    }
-    fs.chdir(kStoryFolder);
     const main = player.ccall('main', 'number', ['number', 'number'], mainArguments(player, startPage), { async: true });
     return await Promise.race([main, left]);
   } catch (error) {

@@ -1,5 +1,6 @@
 // web/page/remembered.js -- what the page remembers for the reader between visits: for each story, how
-// many pages were turned (keyed by the bytes of its dat/story.txt, so a changed story is a new one),
+// many pages were turned (under the key the program gives the story, made of the bytes of its
+// dat/story.txt, so a changed story is a new one),
 // the still-pictures choice and the language. Kept in a Storage (the browser's localStorage); when
 // storage fails (private browsing, a full quota, storage turned off) nothing is remembered and
 // nothing else changes. No DOM: Node tests it as it is.
@@ -10,25 +11,6 @@ const kStillKey = `${kPrefix}still-pictures`;
 const kLanguageKey = `${kPrefix}language`;
 // A place is a whole number of pages turned, written in decimal.
 const kMaxTurns = 1e9;
-
-const kFnvOffset = [0xcbf29ce4, 0x84222325];  // the 64-bit FNV-1a offset basis, high and low halves
-const kFnvPrimeLow = 0x1b3;                    // the FNV prime is 2^40 + 0x1b3
-
-// The key of a story: the 64-bit FNV-1a hash of the bytes of its dat/story.txt as 16 hex digits, a
-// hyphen and the number of bytes (the form the desktop player names its places by).
-export function storyKey(bytes) {
-  let [high, low] = kFnvOffset;
-  for (let i = 0; i < bytes.length; i += 1) {
-    low = (low ^ bytes[i]) >>> 0;
-    // (high, low) * (2^40 + 0x1b3) modulo 2^64: low * 0x1b3 fits a double exactly (41 bits).
-    const product = low * kFnvPrimeLow;
-    const carry = Math.floor(product / 0x100000000);
-    high = (Math.imul(high, kFnvPrimeLow) + ((low << 8) >>> 0) + carry) >>> 0;
-    low = product >>> 0;
-  }
-  const hex = (value) => value.toString(16).padStart(8, '0');
-  return `${hex(high)}${hex(low)}-${bytes.length}`;
-}
 
 // The storage's calls, each failure taken as "nothing remembered".
 function quietly(call, fallback = null) {

@@ -7,16 +7,17 @@ import { Progress } from './download.js';
 import { currentLanguage, setUpLanguage, word } from './language.js';
 import { keepOffline } from './offline.js';
 import {
-  LoadError, createPlayer, faceProgress, leavePlayer, loadFace, loadProgram, nameDecoder, programProgress, runPlayer,
+  LoadError, createPlayer, faceProgress, installStory, leavePlayer, loadFace, loadProgram, nameDecoder, programProgress,
+  runPlayer,
 } from './player.js';
-import { Remembered, storyKey } from './remembered.js';
+import { Remembered } from './remembered.js';
 import {
   askToContinue, canvas, enableChoices, say, showEnded, showLimit, showLoading, showScreen, showUpdate,
 } from './screens.js';
 import { enterStage, leaveStage, setUpStage, stageOptions } from './stage.js';
 import {
   StoryError, fromAddress, fromDatFiles, fromDrop, fromFolderPicker, fromZipFile, kStoryCache, kStoryLimit, megabytes,
-  storyScript, takeDrop,
+  takeDrop,
 } from './stories.js';
 import { unzipInWorker } from './unzip.js';
 import { phrase } from './words.js';
@@ -40,25 +41,23 @@ async function sourceOptions(progress) {
   return { unzip: unzipInWorker, stories, online: () => navigator.onLine, progress };
 }
 
-// The key of the story in `files` (by the bytes of its dat/story.txt), and the page it starts at:
-// where the reader stopped, when they choose to continue there.
-async function startOfStory(files) {
-  const script = storyScript(files);
-  const key = script ? storyKey(new Uint8Array(await script.read())) : null;
+// The page the story with this key (null: none) starts at: where the reader stopped, when they choose
+// to continue there.
+async function startOfStory(key) {
   const turned = key ? remembered.turnedPages(key) : 0;
   return { key, startPage: turned > 0 ? await askToContinue(turned) : 1 };
 }
 
 // Runs the player on the stage until the story ends (resolves with its exit code) or the reader
 // leaves it (null). The reader's place is kept as each page shows, and cleared when the story ends.
-async function playOnStage(player, files, { key, startPage }) {
+async function playOnStage(player, { key, startPage }) {
   const keepPlace = ({ detail }) => { if (key) remembered.setTurnedPages(key, detail.page - 1); };
   canvas().addEventListener('vestrelpage', keepPlace);
   leaveStory = () => leavePlayer(player);
   showScreen('stage');
   enterStage(player);
   try {
-    const code = await runPlayer(player, files, { startPage });
+    const code = await runPlayer(player, { startPage });
     if (code === 0 && key) remembered.forgetPlace(key);
     return code;
   } finally {
@@ -91,9 +90,9 @@ async function play(getStory) {
     // A story is kept for offline reading only once it has been read whole.
     await story.keep().catch((error) => console.warn('The story was not kept for offline reading:', error.message));
     lastFiles = files;
-    const start = await startOfStory(files);
+    const start = await startOfStory(await installStory(player, files));
     playing = true;
-    const code = await playOnStage(player, files, start);
+    const code = await playOnStage(player, start);
     next = code === null ? () => { say(null); $('play-sample').focus(); } : () => showEnded({ code });
   } catch (error) {
     if (error instanceof StoryError || error instanceof LoadError) next = () => say(error.phrase);

@@ -1,8 +1,8 @@
-// What the page remembers (web/page/remembered.js) under Node: the story key, places, choices, and
+// What the page remembers (web/page/remembered.js) under Node: places, choices, and
 // storage that fails.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { Remembered, storyKey } from '../../../web/page/remembered.js';
+import { Remembered } from '../../../web/page/remembered.js';
 
 // A Storage as the browser gives it, over a Map.
 function storage() {
@@ -14,17 +14,6 @@ function storage() {
     removeItem: (key) => items.delete(key),
   };
 }
-
-test('a story\'s key is the FNV-1a hash and the length of its script\'s bytes, as the desktop names places', () => {
-  const cases = [
-    [[], 'cbf29ce484222325-0'],
-    [[...Buffer.from('a')], 'af63dc4c8601ec8c-1'],
-    [[...Buffer.from('foobar')], '85944171f73967e8-6'],
-    [Array.from({ length: 768 }, (_, i) => i & 0xff), '4f33c513c2e95c25-768'],
-  ];
-  for (const [bytes, key] of cases) assert.equal(storyKey(new Uint8Array(bytes)), key);
-  assert.notEqual(storyKey(Buffer.from('one\n')), storyKey(Buffer.from('one\r\n')), 'a changed story is a new one');
-});
 
 test('places, the still-pictures choice and the language are kept, each on its own', () => {
   const store = storage();
