@@ -1,4 +1,4 @@
-// graphics/MyCg.h -- pixel surfaces: 24-bit host bitmaps reached through a table of row addresses.
+// graphics/MyCg.h -- pixel surfaces: 24-bit bitmaps reached through a table of row addresses.
 #pragma once
 
 #include <cstdint>

@@ -33,6 +33,9 @@ constexpr int LeadByteIndex(unsigned char lead) {
                                    : lead - kFirstLeadBytes[1] + (kLastLeadBytes[0] - kFirstLeadBytes[0] + 1);
 }
 
+// The full-width space (U+3000), a blank wherever the script and a box look for blanks.
+constexpr std::string_view kFullWidthSpace = "\x81\x40";
+
 // The character walk through code page 932 text: the length in bytes of the character that
 // starts at offset i (i < text.size()), 2 for a lead byte with a byte after it, else 1. Stepping
 // from the start of a string with it tells single bytes, lead bytes and trail bytes apart, so a

@@ -9,6 +9,8 @@ namespace Host {
 // $XDG_STATE_HOME/vestrel (else ~/.local/state/vestrel) on Linux, %LOCALAPPDATA%\Vestrel on
 // Windows; "" where the program keeps nothing (the web page keeps its own).
 std::string StateFolder();
+// Where StateFolder() lies on this platform, in words for --help.
+const char* StateFolderRule();
 
 // Replaces the file at a file-system path with the bytes, atomically: a reader sees the old file
 // or the new one, never a part. Makes the folders on the way (for the user alone). On failure

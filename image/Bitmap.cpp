@@ -1,4 +1,4 @@
-// host/Bitmap.cpp -- bitmap storage, resizing and block copies.
+// image/Bitmap.cpp -- bitmap storage, resizing and block copies.
 #include "image/Bitmap.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// host/Xrgb.cpp -- 24-bit into 32-bit pixels: plain, and with SSSE3 or AVX2 byte shuffles.
+// image/Xrgb.cpp -- 24-bit into 32-bit pixels: plain, and with SSSE3 or AVX2 byte shuffles.
 #include "image/Xrgb.h"
 
 #if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))

@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // "…" in UTF-8
 
 bool IsBlankCharacter(std::string_view cp932, std::size_t i, std::size_t length) {
-  if (length == 2) return cp932[i] == '\x81' && cp932[i + 1] == '\x40';
+  if (length == 2) return cp932.substr(i, 2) == Host::kFullWidthSpace;
   return cp932[i] == ' ' || cp932[i] == '\t' || cp932[i] == '\n';
 }
 

@@ -1,4 +1,4 @@
-// host/Sound.cpp -- the waveform stop, handed to the window backend that owns the audio side.
+// runtime/Sound.cpp -- the waveform stop, handed to the window backend that owns the audio side.
 #include "runtime/Sound.h"
 
 #include "runtime/Backend.h"

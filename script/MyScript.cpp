@@ -17,8 +17,6 @@ namespace {
 TScriptLines store;
 std::size_t cursorOffset = 0;  // where the line at the cursor starts in store.text
 
-constexpr unsigned char kFullWidthSpaceLead = 0x81;
-constexpr unsigned char kFullWidthSpaceTrail = 0x40;
 constexpr char kEndOfFileMark = 0x1A;
 constexpr std::string_view kCommentStart = "//";
 constexpr char kLineFeed = '\n';
@@ -27,7 +25,7 @@ unsigned char ByteAt(std::string_view s, std::size_t i) { return static_cast<uns
 
 // A space, a tab or a full-width space starting at i, where i is a character boundary.
 bool IsBlankAt(std::string_view s, std::size_t i, std::size_t length) {
-  if (length == 2) return ByteAt(s, i) == kFullWidthSpaceLead && ByteAt(s, i + 1) == kFullWidthSpaceTrail;
+  if (length == 2) return s.substr(i, 2) == Host::kFullWidthSpace;
   return s[i] == ' ' || s[i] == '\t';
 }
 

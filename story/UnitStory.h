@@ -12,7 +12,7 @@ namespace UnitStory {
 void LoadStory();
 // Prepares the next page, or ends the program once the story has ended: ReadStep, then, when it
 // closed a page, ComposePage. Each step that prepares a page counts one more page (PageNumber) and
-// hands the page's lines to the host (Runtime::PageShown).
+// hands the page's lines to the window (Runtime::PageShown).
 void AdvanceStory();
 // True once an "#end" has closed a page with content.
 bool StoryEnded();
@@ -32,7 +32,7 @@ int StartPage();
 // Start-up's step (FormCreate's last): AdvanceStory for the first page; for a start page N > 1 the
 // story is brought to page N before the first frame. The N - 1 steps before it read the script as
 // clicks would (pictures loaded, text set, failures skipping the rest of their step), but show no
-// box and hand no lines to the host; page N's step runs as a click's. A story with fewer pages
+// box and hand no lines to the window; page N's step runs as a click's. A story with fewer pages
 // stops at its last page, which shows as page N would, instead of ending.
 void ShowStartPage();
 

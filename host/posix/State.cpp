@@ -50,6 +50,8 @@ std::string StateFolder() {
   return {};
 }
 
+const char* StateFolderRule() { return "$XDG_STATE_HOME/vestrel, else ~/.local/state/vestrel"; }
+
 bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error) {
   const std::size_t slash = nativePath.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolders(nativePath.substr(0, slash), error)) return false;

@@ -33,6 +33,8 @@ bool MakeFolders(const std::wstring& folder) {
 
 }  // namespace
 
+const char* StateFolderRule() { return "%LOCALAPPDATA%\\Vestrel"; }
+
 std::string StateFolder() {
   const DWORD needed = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
   if (needed == 0) return {};

@@ -22,7 +22,7 @@ namespace {
 
 // Application, backend and main window for one run of the story in the current folder. The main
 // window is the player's own, so the preview starts the story exactly as the player does; only
-// the host loop and its frame loop never run: the preview clicks and renders frames itself.
+// the message loop and its frame loop never run: the preview clicks and renders frames itself.
 struct Session {
   Runtime::OffscreenBackend* backend = nullptr;  // owned by the application
   std::unique_ptr<UnitForm::TFormMain> form;

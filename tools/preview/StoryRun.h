@@ -12,7 +12,7 @@ namespace Preview {
 
 // A message or error box as the player would show it, converted to UTF-8.
 struct ShownBox {
-  bool error = false;  // the host's error box rather than a message box
+  bool error = false;  // the runtime's error box rather than a message box
   std::string caption;
   std::string text;
 };
