@@ -4,7 +4,11 @@ link is an arrow from the folder that states it to the folder it names, and only
 ALLOWED may exist. The runtime's backend interface is seen only by the runtime and its backends
 (and the player's main, which picks the platform's backend). The libraries of one platform (SDL,
 X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten, libarchive) are included and linked only in
-that platform's folders. docs/ARCHITECTURE.md draws the same layers.
+that platform's folders; the units, the reader's room, the program's entry, the runtime above its
+backends and the image library are plain C++: the standard library's headers and the project's own
+libraries only. The web page's modules import only from their own layer or below (PAGE_LAYERS), and
+its pure modules touch no DOM. Every folder the tables name exists. docs/ARCHITECTURE.md draws the
+same layers.
 
 Run: python3 tests/layers/test_includes.py --source-dir .
 """
@@ -76,7 +80,7 @@ PLATFORM_HEADERS = {
     "dlfcn.h": {"host/posix"},
     # libarchive: the desktop's archives (host/Archive.cpp, which posix/ and win32/ compile).
     "archive": {"host"},
-    "emscripten": {"host/web", "runtime/web", "tests/support/web", "tests/unit/web"},
+    "emscripten": {"host/web", "runtime/web", "tests/unit/web"},
 }
 # The same libraries as link items -> the folders whose CMakeLists.txt may link them.
 PLATFORM_LIBRARIES = {
@@ -89,6 +93,37 @@ PLATFORM_LIBRARIES = {
     "user32": {"runtime/win32"},
     "winmm": {"tests"},
 }
+
+# Plain C++: these layers include the C++ standard library's headers (and the compiler's intrinsics,
+# where a kernel is chosen at run time) and the project's own, and link only the project's libraries.
+PLAIN_CPP = UNITS | {"reader", "app", "runtime", "image"}
+STANDARD_HEADERS = {
+    "algorithm", "any", "array", "atomic", "barrier", "bit", "bitset", "cassert", "cctype", "cerrno", "cfenv",
+    "cfloat", "charconv", "chrono", "cinttypes", "climits", "clocale", "cmath", "codecvt", "compare", "complex",
+    "concepts", "condition_variable", "coroutine", "csetjmp", "csignal", "cstdarg", "cstddef", "cstdint", "cstdio",
+    "cstdlib", "cstring", "ctime", "cuchar", "cwchar", "cwctype", "deque", "exception", "execution", "filesystem",
+    "format", "forward_list", "fstream", "functional", "future", "initializer_list", "iomanip", "ios", "iosfwd",
+    "iostream", "istream", "iterator", "latch", "limits", "list", "locale", "map", "memory", "memory_resource",
+    "mutex", "new", "numbers", "numeric", "optional", "ostream", "queue", "random", "ranges", "ratio", "regex",
+    "scoped_allocator", "semaphore", "set", "shared_mutex", "source_location", "span", "sstream", "stack",
+    "stdexcept", "stop_token", "streambuf", "string", "string_view", "syncstream", "system_error", "thread",
+    "tuple", "type_traits", "typeindex", "typeinfo", "unordered_map", "unordered_set", "utility", "valarray",
+    "variant", "vector", "version",
+}
+INTRINSICS = {"immintrin.h": {"graphics", "image"}}
+
+# The web page's modules (web/page/, and what the build puts beside them), in layers from the bottom:
+# a module imports only modules of its own layer or below. The pure modules hold no DOM (Node tests
+# them as they are); the program's side runs the player and the workers; the screens are the page.
+PAGE_LAYERS = [
+    ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "stories.js", "page-facts.js"}),
+    ("program", {"player.js", "unzip.js", "unzip-worker.js", "vestrel.js", "zipjs.js"}),
+    ("screens", {"language.js", "offline.js", "screens.js", "stage.js"}),
+    ("entry", {"vestrel-page.js"}),
+]
+# What a pure module may not name: the page's document and window, and what only a browser has.
+DOM_WORDS = re.compile(r"\b(document|window|navigator|localStorage|HTMLElement|customElements)\b")
+PAGE_IMPORT = re.compile(r"""(?:\bfrom\s*|\bimport\s*\(\s*|\bimportScripts\s*\(\s*|new\s+URL\s*\(\s*)['"]\./([\w.-]+)['"]""")
 
 SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
@@ -139,6 +174,8 @@ def include_violations(includes):
                 for prefix, folders in PLATFORM_HEADERS.items():
                     if name.startswith(prefix) and not within(source, folders):
                         found.append(f"{source} includes <{name}>, which belongs to {', '.join(sorted(folders))} only")
+                if layer in PLAIN_CPP and name not in STANDARD_HEADERS and layer not in INTRINSICS.get(name, ()):
+                    found.append(f"{source} includes <{name}>: {layer} is plain C++ (the standard library only)")
                 continue
             if layer in UNCHECKED:
                 continue
@@ -169,6 +206,8 @@ def link_violations(cmake_files):
                 folders = PLATFORM_LIBRARIES.get(item)
                 if folders is not None and not within(path, folders):
                     found.append(f"{path} links {item} to {target}, which belongs to {', '.join(sorted(folders))} only")
+                if layer in PLAIN_CPP and item not in owner:
+                    found.append(f"{path} links {item} to {target}: {layer} links only the project's own libraries")
                 if item not in owner or layer in UNCHECKED:
                     continue
                 linked = owner[item]
@@ -178,6 +217,45 @@ def link_violations(cmake_files):
                 if fault:
                     found.append(fault)
     return found
+
+
+def page_layer(module):
+    for index, (name, modules) in enumerate(PAGE_LAYERS):
+        if module in modules:
+            return index, name
+    return None, None
+
+
+def page_import_violations(modules):
+    """modules: {module file name: its text}. One line per import against PAGE_LAYERS, per module the
+    table does not name, and per pure module that names the DOM."""
+    found = []
+    for module, text in sorted(modules.items()):
+        level, name = page_layer(module)
+        if level is None:
+            found.append(f"web/page/{module} is in no layer of the page; add it to PAGE_LAYERS")
+            continue
+        for imported in PAGE_IMPORT.findall(text):
+            target, target_name = page_layer(imported)
+            if target is None:
+                found.append(f"web/page/{module} imports {imported}, which is in no layer of the page")
+            elif target > level:
+                found.append(f"web/page/{module} ({name}) imports {imported} ({target_name}), a layer above it")
+        if name == "pure":
+            code = re.sub(r"//[^\n]*|/\*.*?\*/", "", text, flags=re.S)
+            word = DOM_WORDS.search(code)
+            if word:
+                found.append(f"web/page/{module} is pure but names {word.group(1)}")
+    return found
+
+
+def named_folders():
+    """Every folder the tables name."""
+    folders = set(ALLOWED) | set().union(*ALLOWED.values()) | set().union(*LINKED_ONLY.values())
+    for table in (PLATFORM_HEADERS, PLATFORM_LIBRARIES, RESTRICTED_HEADERS, INTRINSICS):
+        for readers in table.values():
+            folders |= {f for f in readers if not f.endswith((".cpp", ".h"))}
+    return folders | UNCHECKED
 
 
 def tree_files(root, accept):
@@ -194,6 +272,11 @@ def tree_files(root, accept):
 def read_includes(root):
     return {str(relative): [(kind, name) for kind, name in INCLUDE.findall(text)]
             for relative, text in tree_files(root, lambda path: path.suffix in SOURCE_SUFFIXES)}
+
+
+def read_page_modules(root):
+    page = root / "web" / "page"
+    return {path.name: path.read_text(encoding="utf-8") for path in sorted(page.glob("*.js"))}
 
 
 def read_cmake_files(root):
@@ -215,6 +298,16 @@ class Layers(unittest.TestCase):
         wrong = link_violations(cmake_files)
         self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
 
+    def test_every_page_module_follows_the_page_layers(self):
+        modules = read_page_modules(self.root)
+        self.assertGreater(len(modules), 5, "no modules found under web/page")
+        wrong = page_import_violations(modules)
+        self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
+
+    def test_every_folder_the_tables_name_exists(self):
+        missing = sorted(f for f in named_folders() if not (self.root / f).is_dir())
+        self.assertEqual(missing, [], "the tables name folders the tree does not have")
+
     def test_a_wrong_include_is_caught(self):
         cases = {
             "graphics/UnitBmp.cpp": [('"', "story/UnitStory.h")],
@@ -226,9 +319,16 @@ class Layers(unittest.TestCase):
             "page/UnitCommon.cpp": [('<', "SDL.h")],
             "tools/preview/main.cpp": [('"', "runtime/sdl/X11Errors.h")],
             "midi/GuruGuruSMF.cpp": [('"', "host/Library.h")],
+            # Platform headers in plain C++: the units, the reader's room, the program's entry.
+            "story/UnitStory.cpp": [('<', "unistd.h")],
+            "reader/UnitOpen.cpp": [('<', "spawn.h")],
+            "app/main.cpp": [('<', "shellapi.h")],
+            "runtime/Application.cpp": [('<', "pthread.h")],
+            "clock/MyTime.cpp": [('<', "immintrin.h")],
         }
         wrong = include_violations(cases)
-        self.assertEqual(len(wrong), len(cases), "\n".join(wrong))
+        caught = {line.split(" ", 1)[0] for line in wrong}
+        self.assertEqual(caught, set(cases), "\n".join(wrong))
         self.assertEqual(include_violations({
             "story/UnitStory.cpp": [('"', "graphics/UnitBmp.h"), ('"', "page/UnitCommon.h")],
             "app/main.cpp": [('"', "runtime/WindowBackend.h")],
@@ -244,14 +344,37 @@ class Layers(unittest.TestCase):
                                     "target_link_libraries(vestrel_image PUBLIC vestrel_host)\n",
             "host/CMakeLists.txt": "add_library(vestrel_host STATIC a.cpp)\n",
             "host/posix/CMakeLists.txt": "target_link_libraries(vestrel_host PUBLIC PkgConfig::SDL2)\n",
+            # Platform libraries linked by plain C++.
+            "reader/CMakeLists.txt": "add_library(vestrel_reader STATIC a.cpp)\n"
+                                     "target_link_libraries(vestrel_reader PUBLIC pthread)\n",
+            "clock/CMakeLists.txt": "add_library(vestrel_clock STATIC a.cpp)\n"
+                                    "target_link_libraries(vestrel_clock PUBLIC ${CMAKE_DL_LIBS})\n",
+            "app/CMakeLists.txt": "add_library(vestrel_app STATIC a.cpp)\n"
+                                  "target_link_libraries(vestrel_app PUBLIC vestrel_reader PkgConfig::SDL2)\n",
         }
         wrong = link_violations(lines)
-        self.assertEqual(len(wrong), 3, "\n".join(wrong))
+        self.assertEqual(len(wrong), 7, "\n".join(wrong))
         self.assertEqual(link_violations({
             "app/CMakeLists.txt": "add_executable(vestrel main.cpp)\n"
                                   "target_link_libraries(vestrel PRIVATE vestrel_runtime_backend)\n",
             "runtime/sdl/CMakeLists.txt": "add_library(vestrel_runtime_backend STATIC a.cpp)\n"
                                           "target_link_libraries(vestrel_runtime_backend PRIVATE PkgConfig::SDL2)\n",
+        }), [])
+
+    def test_a_wrong_page_import_is_caught(self):
+        cases = {
+            "stories.js": "import { show } from './stage.js';\n",            # a pure module imports a screen
+            "player.js": "const words = await import('./language.js');\n",  # the program's side imports a screen
+            "words.js": "export const kLanguage = navigator.language;\n",   # a pure module names the DOM
+            "menu.js": "export const kMenu = 1;\n",                          # a module in no layer
+            "stage.js": "import { x } from './missing.js';\n",              # an import in no layer
+        }
+        wrong = page_import_violations(cases)
+        self.assertEqual(len(wrong), len(cases), "\n".join(wrong))
+        self.assertEqual(page_import_violations({
+            "vestrel-page.js": "import { play } from './player.js';\nimport { show } from './stage.js';\n",
+            "unzip.js": "new Worker(new URL('./unzip-worker.js', import.meta.url));\n",
+            "words.js": "// the document's language decides\nexport const kWords = {};\n",
         }), [])
 
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,9 @@ class RecordingForm : public Runtime::TForm {
     if (onClick) onClick();
   }
   void FormDropFile(const std::string& path) override { events.push_back("drop " + path); }
+  void FormReaderAction(Runtime::ReaderAction action) override {
+    events.push_back("action " + std::string(Runtime::ReaderActionName(action)));
+  }
 
   std::function<bool()> shownAt;
 };
@@ -126,6 +130,132 @@ TEST_F(ApplicationTest, AltF4ClosesUnlessTheFormHandlesIt) {
     backend_->FeedKey(c.key, c.shift);
     Runtime::PumpMessages();
     EXPECT_EQ(Runtime::QuitRequested(), c.quits);
+  }
+}
+
+// A key-down passes FormShortCut first; one it leaves alone acts as the reader's key table says,
+// when it is meant for the picture and not the key held down; the window's own keys go to it.
+TEST_F(ApplicationTest, KeysReachTheReaderAsTheTableSays) {
+  struct Case {
+    const char* what;
+    int key;
+    int shift;
+    bool repeat;
+    bool forReader;
+    bool handledByForm;
+    std::vector<std::string> events;
+  };
+  const std::string space = "key " + std::to_string(Runtime::VK_SPACE);
+  const Case cases[] = {
+      {"Space turns the page", Runtime::VK_SPACE, 0, false, true, false, {space, "action turnPage"}},
+      {"Shift makes no difference", Runtime::VK_SPACE, Runtime::ssShift, false, true, false, {space, "action turnPage"}},
+      {"held down it acts once", Runtime::VK_SPACE, 0, true, true, false, {space}},
+      {"a key meant for the page's controls", Runtime::VK_SPACE, 0, false, false, false, {space}},
+      {"a key the form took", Runtime::VK_SPACE, 0, false, true, true, {space}},
+      {"Alt+Space is the window system's", Runtime::VK_SPACE, Runtime::ssAlt, false, true, false, {space}},
+      {"Alt+Enter is the window's fullscreen", Runtime::VK_RETURN, Runtime::ssAlt, false, true, false,
+       {"key " + std::to_string(Runtime::VK_RETURN)}},
+      {"a key of no meaning", 'B', 0, false, true, false, {"key 66"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    form_.events.clear();
+    form_.handleShortCuts = c.handledByForm;
+    Runtime::CreateForm(form_);
+    Runtime::InputEvent event;
+    event.type = Runtime::InputEvent::Type::KeyDown;
+    event.key = c.key;
+    event.shift = c.shift;
+    event.repeat = c.repeat;
+    event.forReader = c.forReader;
+    backend_->Feed(event);
+    Runtime::PumpMessages();
+    std::vector<std::string> expected{"create"};
+    expected.insert(expected.end(), c.events.begin(), c.events.end());
+    EXPECT_EQ(form_.events, expected);
+    EXPECT_FALSE(Runtime::QuitRequested());
+  }
+}
+
+TEST(ReaderInput, EveryReaderKeyAndItsAction) {
+  struct Case {
+    int key;
+    int shift;
+    Runtime::ReaderAction action;
+  };
+  using Runtime::ReaderAction;
+  const Case cases[] = {
+      {Runtime::VK_SPACE, 0, ReaderAction::turnPage},
+      {Runtime::VK_RETURN, 0, ReaderAction::turnPage},
+      {Runtime::VK_RIGHT, 0, ReaderAction::turnPage},
+      {Runtime::VK_NEXT, 0, ReaderAction::turnPage},
+      {Runtime::VK_RIGHT, Runtime::ssCtrl, ReaderAction::none},
+      {Runtime::VK_F11, 0, ReaderAction::toggleFullscreen},
+      {Runtime::VK_F11, Runtime::ssCtrl, ReaderAction::toggleFullscreen},
+      {Runtime::VK_RETURN, Runtime::ssAlt | Runtime::ssShift, ReaderAction::toggleFullscreen},
+      {Runtime::VK_F4, Runtime::ssAlt, ReaderAction::none},
+      {Runtime::VK_MENU, Runtime::ssAlt, ReaderAction::none},
+      {Runtime::VK_ESCAPE, 0, ReaderAction::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " shift " << c.shift);
+    EXPECT_EQ(Runtime::KeyAction(c.key, c.shift, false), c.action);
+    EXPECT_EQ(Runtime::KeyAction(c.key, c.shift, true), ReaderAction::none);
+  }
+  // The page's list: every key of the table.
+  for (const Runtime::ReaderKey& key : Runtime::ReaderKeys()) EXPECT_EQ(Runtime::KeyAction(key.key, 0, false), key.action);
+}
+
+// Where the picture lies at a scale and fullscreen, and which picture point a window point falls on.
+TEST(Presentation, PlacementsAndPicturePoints) {
+  using Runtime::Point;
+  EXPECT_EQ(Runtime::FittingScale(3, {1920, 1050}), 2);
+  EXPECT_EQ(Runtime::FittingScale(2, {1280, 1024}), 2);
+  EXPECT_EQ(Runtime::FittingScale(4, {500, 300}), 1) << "1 at least";
+  EXPECT_EQ(Runtime::FittingScale(5, {0, 0}), 5) << "an unknown screen";
+
+  // 1280 x 1024 holds 600 x 400 at 2: 1200 x 800 from 40, 112.
+  const Runtime::Placement full = Runtime::FullscreenPlacement({1280, 1024}, {600, 400});
+  EXPECT_EQ(full.scale, 2);
+  EXPECT_EQ(full.origin.x, 40);
+  EXPECT_EQ(full.origin.y, 112);
+  const Runtime::Area panelInWindow = Runtime::PanelInWindow(full, {0, 0, 600, 400});
+  EXPECT_EQ(panelInWindow.left, 40);
+  EXPECT_EQ(panelInWindow.width, 1200);
+  EXPECT_EQ(Runtime::FullscreenPlacement({300, 200}, {600, 400}).scale, 1) << "1 at least, off the screen";
+
+  struct Case {
+    const char* what;
+    Runtime::Placement placement;
+    Runtime::Area panel;
+    bool visible;
+    Point window;
+    bool anywhere;
+    std::optional<Point> picture;
+  };
+  const Runtime::Area picture{0, 0, 600, 400};
+  const Case cases[] = {
+      {"scale 1", Runtime::WindowPlacement(1), picture, true, {10, 20}, false, Point{10, 20}},
+      {"a square of 3 is one pixel", Runtime::WindowPlacement(3), picture, true, {8, 9}, false, Point{2, 3}},
+      {"left of the picture, rounded down", Runtime::WindowPlacement(3), picture, true, {-1, 5}, false, std::nullopt},
+      {"beyond the picture", Runtime::WindowPlacement(1), picture, true, {600, 5}, false, std::nullopt},
+      {"the panel's corner", Runtime::WindowPlacement(1), {32, 24, 600, 400}, true, {32, 24}, false, Point{0, 0}},
+      {"a hidden panel", Runtime::WindowPlacement(1), picture, false, {10, 10}, true, std::nullopt},
+      {"a panel cut short", Runtime::WindowPlacement(1), {0, 0, 100, 50}, true, {120, 10}, false, std::nullopt},
+      {"fullscreen, on the picture", full, picture, true, {43, 115}, true, Point{1, 1}},
+      {"fullscreen, on the black", full, picture, true, {10, 10}, true, Point{0, 0}},
+      {"fullscreen, below right", full, picture, true, {1279, 1023}, true, Point{599, 399}},
+      {"anywhere in a panel cut short", Runtime::WindowPlacement(1), {0, 0, 100, 50}, true, {120, 10}, true, Point{99, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Point> point = Runtime::PicturePoint(c.placement, c.panel, c.visible, c.window, c.anywhere);
+    ASSERT_EQ(point.has_value(), c.picture.has_value());
+    if (point) {
+      EXPECT_EQ(point->x, c.picture->x);
+      EXPECT_EQ(point->y, c.picture->y);
+    }
   }
 }
 
