@@ -94,6 +94,11 @@ void ShowCg(const std::string& name) {
   ComposePage();
 }
 
+void ClearPicture() {
+  MyCg::FillSurface(stage.cg, stage.cgRows, Runtime::kPictureWidth, Image::RGB(255, 255, 255), Runtime::kPictureHeight);
+  stage.pictureName.clear();
+}
+
 void ComposePage() {
   MyCg::CopySurface(stage.page, stage.cg, Image::TRasterOp::SRCCOPY);
   DrawTextLines(stage.page, TextMode::boxed);

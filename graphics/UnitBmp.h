@@ -29,6 +29,8 @@ void FreeStageSurfaces();
 // Loads "dat\" + name into the picture surface, cuts or extends it to 600 x 400, composes the page.
 // A load error propagates and leaves every surface unchanged.
 void ShowCg(const std::string& name);
+// The picture white again and its name forgotten, as at start (the screen and the page stay).
+void ClearPicture();
 // Page := picture with the page text drawn boxed.
 void ComposePage();
 // Draws the page text buffer's lines at (50, 300 + 20 i), 14 points bold black, boxed in white or clear.

@@ -109,6 +109,26 @@ void RequestStoryQuit() {
   Runtime::RequestQuit();
 }
 
+// The shown page's number and lines, to the window.
+void AnnouncePage() {
+  const UnitCommon::TTextLines& lines = UnitCommon::TextLines();
+  Runtime::PageShown(pageNumber, std::span(lines.lines.data(), static_cast<std::size_t>(lines.count)));
+}
+
+// Steps, none of them seen, while the story shows fewer than `pages` pages and has at least `ahead`
+// steps ahead: how start-up's setting and going back bring the story to a page. A step that fails
+// stops there, as a click's would; the next one goes on from where it stopped.
+void StepUnseen(int pages, int ahead) {
+  while (pageNumber < pages && StepsAhead(ahead) == ahead) {
+    Runtime::Unseen unseen;
+    try {
+      AdvanceStory();
+    } catch (...) {
+      // A click's step that fails shows its box and goes no further; a skipped one only stops.
+    }
+  }
+}
+
 }  // namespace
 
 void AdvanceStory() {
@@ -116,14 +136,15 @@ void AdvanceStory() {
     RequestStoryQuit();
     return;
   }
-  ++pageNumber;
   if (ReadStep() == PageEnd::quit) {
     RequestStoryQuit();
     return;
   }
+  // A step that fails before its page is composed is no page: the step after it goes on with the
+  // same page, which takes the number.
+  ++pageNumber;
   UnitBmp::ComposePage();
-  const UnitCommon::TTextLines& lines = UnitCommon::TextLines();
-  Runtime::PageShown(pageNumber, std::span(lines.lines.data(), static_cast<std::size_t>(lines.count)));
+  AnnouncePage();
 }
 
 bool StoryEnded() { return storyEnded; }
@@ -144,17 +165,21 @@ void SetStartPage(int page) { startPage = page < 1 ? 1 : page; }
 int StartPage() { return startPage; }
 
 void ShowStartPage() {
-  // Each skipped step is one that has a step after it; the last step the story has before page N
-  // is shown as page N would be.
-  for (int page = 1; page < startPage && StepsAhead(2) == 2; ++page) {
-    Runtime::Unseen unseen;
-    try {
-      AdvanceStory();
-    } catch (...) {
-      // A click's step that fails shows its box and goes no further; a skipped one only stops.
-    }
-  }
+  // Each skipped step has a step after it: the last page the story has before page N is shown as
+  // page N would be.
+  StepUnseen(startPage - 1, 2);
   AdvanceStory();
+}
+
+void ShowPageAgain(int page) {
+  if (page < 1) return;
+  MyScript::RestoreScriptPosition({});
+  storyEnded = false;
+  storyOver = false;
+  pageNumber = 0;
+  UnitBmp::ClearPicture();
+  StepUnseen(page, 1);
+  AnnouncePage();
 }
 
 }  // namespace UnitStory

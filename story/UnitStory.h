@@ -11,15 +11,16 @@ namespace UnitStory {
 // The store is emptied first, so a story that fails to load leaves nothing to play.
 void LoadStory();
 // Prepares the next page, or ends the program once the story has ended: ReadStep, then, when it
-// closed a page, ComposePage. Each step that prepares a page counts one more page (PageNumber) and
-// hands the page's lines to the window (Runtime::PageShown).
+// closed a page, ComposePage. Each step that composes a page counts one more page (PageNumber) and
+// hands the page's lines to the window (Runtime::PageShown); a step that fails before (a picture
+// that cannot be loaded) is no page: the next step goes on with the same page, which takes the number.
 void AdvanceStory();
 // True once an "#end" has closed a page with content.
 bool StoryEnded();
 // True once the story itself has requested the quit: its end was reached (not a closed window).
 bool StoryOver();
-// The number of the page being shown: 1 after start-up's step, one more after each click's step
-// (one that fails on a picture too); 0 before start-up's step.
+// The number of the page being shown: the pages composed so far (1 once start-up's step has
+// composed the first page), 0 before.
 int PageNumber();
 // Forgets the ended state, the page number and the start page, for tests that play several stories
 // in one process.
@@ -32,9 +33,15 @@ int StartPage();
 // Start-up's step (FormCreate's last): AdvanceStory for the first page; for a start page N > 1 the
 // story is brought to page N before the first frame. The N - 1 steps before it read the script as
 // clicks would (pictures loaded, text set, failures skipping the rest of their step), but show no
-// box and hand no lines to the window; page N's step runs as a click's. A story with fewer pages
-// stops at its last page, which shows as page N would, instead of ending.
+// box and hand no lines to the window; page N's step runs as a click's. Pages are counted as
+// PageNumber counts them: a step that fails is followed by the next until the page is composed. A
+// story with fewer pages stops at its last page, which shows as page N would, instead of ending.
 void ShowStartPage();
+// Going back: the story read again from its start to the page given (1 or more), as start-up's
+// setting brings it there, every step unseen (no box shown again), the picture white again before;
+// the page reached is handed to the window as a shown page. The screen is left as it is, so frames
+// carry it to the page. A story that has fewer pages stops at its last.
+void ShowPageAgain(int page);
 
 // What a script line is to a step, tested in this order: a blank or marker line, "#cg name",
 // "#end", "#notext", else a text line (unknown "#" words and white space included).

@@ -76,25 +76,28 @@ TEST_F(StartPage, ReachesThePageThatClicksReach) {
     const char* name;
     std::string script;  // UTF-8
     int page;
+    int expectedNumber;  // the page shown then: N, or N - 1 where page N's own step fails
   };
   const Case cases[] = {
-      {"text pages", "一\n@\n二\n@\n三\n@\n四\n#end\n", 3},
-      {"pictures change on skipped pages", "#cg x.bmp\na\n@\n#cg y.bmp\nb\nc\n@\n#notext\n@\nd\n", 4},
-      {"a skipped page's picture is missing", "#cg missing.bmp\na\n@\n#cg x.bmp\nb\n@\nc\n@\nd\n", 3},
-      {"the reached page's picture is missing", "a\n@\nb\n@\n#cg missing.bmp\nc\n@\nd\n", 3},
-      {"three lines close pages", "a\nb\nc\nd\ne\nf\ng\n", 3},
-      {"page one", "#cg x.bmp\na\n@\nb\n", 1},
-      {"every step composes", "#cg x.bmp\na\n@\nb\n@\nc\n", 3},
+      {"text pages", "一\n@\n二\n@\n三\n@\n四\n#end\n", 3, 3},
+      {"pictures change on skipped pages", "#cg x.bmp\na\n@\n#cg y.bmp\nb\nc\n@\n#notext\n@\nd\n", 4, 4},
+      {"a skipped page's picture is missing", "#cg missing.bmp\na\n@\n#cg x.bmp\nb\n@\nc\n@\nd\n", 3, 3},
+      {"the reached page's picture is missing", "a\n@\nb\n@\n#cg missing.bmp\nc\n@\nd\n", 3, 2},
+      {"three lines close pages", "a\nb\nc\nd\ne\nf\ng\n", 3, 3},
+      {"page one", "#cg x.bmp\na\n@\nb\n", 1, 1},
+      {"every step composes", "#cg x.bmp\na\n@\nb\n@\nc\n", 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
     WriteStory(c.script);
     StartUp();
-    std::size_t shownBefore = 0;
-    for (int i = 1; i < c.page; ++i) {
+    // Clicks until page N - 1 shows (a click whose step fails shows no page), then one more: the
+    // step that start-up's setting runs as a click's.
+    for (int clicks = 0; UnitStory::PageNumber() < c.page - 1 && clicks < 20; ++clicks) Click();
+    const std::size_t shownBefore = c.page > 1 ? backend_->ShownPages().size() : 0;
+    if (c.page > 1) {
       backend_->ClearBoxes();  // only the last click's boxes are the reached page's
-      shownBefore = backend_->ShownPages().size();
       Click();
     }
     const Seen clicked = Look();
@@ -110,7 +113,8 @@ TEST_F(StartPage, ReachesThePageThatClicksReach) {
     EXPECT_EQ(started.picture, clicked.picture);
     EXPECT_TRUE(started.page == clicked.page) << "the composed pages differ";
     EXPECT_EQ(started.boxes, clicked.boxes);
-    EXPECT_EQ(started.pageNumber, c.page);
+    EXPECT_EQ(started.pageNumber, clicked.pageNumber);
+    EXPECT_EQ(started.pageNumber, c.expectedNumber);
     EXPECT_FALSE(started.quit);
     // Only the reached page reaches the host (when its step composes it), as the last click hands it.
     ASSERT_EQ(started.shown.size(), lastShown.size());
@@ -272,6 +276,28 @@ TEST_F(Bookmark, TheEndClearsThePlace) {
   UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
   EXPECT_TRUE(Play(1).quit);  // page two, then the click after the last page
   EXPECT_TRUE(Places().empty());
+}
+
+// A page whose picture is missing raises the box on its first click; the next click shows it, and it
+// is the page it was: the history, the place and continue count it as such.
+TEST_F(Bookmark, APageWhoseBoxWasRaisedKeepsItsNumber) {
+  WriteStory("一\n@\n#cg missing.bmp\n二\n@\n三\n");
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  const Seen seen = Play(2);
+  EXPECT_EQ(seen.text, std::vector<std::string>{Host::Cp932("二")});
+  EXPECT_EQ(seen.pageNumber, 2);
+  EXPECT_EQ(seen.boxes.size(), 1u);
+  ASSERT_EQ(seen.shown.size(), 2u);
+  EXPECT_EQ(seen.shown[1].page, 2);
+  EXPECT_EQ(Read(Places().at(0)), "1\n");
+
+  // Continuing shows page 2 as it first came: the box, then its text at the next click.
+  Restart();
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
+  const Seen continued = Play(1);
+  EXPECT_EQ(continued.text, std::vector<std::string>{Host::Cp932("二")});
+  EXPECT_EQ(continued.pageNumber, 2);
+  EXPECT_EQ(continued.boxes.size(), 1u);
 }
 
 TEST_F(Bookmark, AStateFolderThatCannotBeWrittenCostsOneLine) {
