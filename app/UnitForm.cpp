@@ -3,31 +3,19 @@
 
 #include <string>
 
-#include "reader/UnitBookmark.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
 #include "host/Process.h"
 #include "host/Random.h"
+#include "reader/UnitBookmark.h"
+#include "reader/UnitReading.h"
 #include "runtime/FormLayout.h"
 #include "sound/MyMidi.h"
 #include "sound/MyWave.h"
 #include "story/UnitStory.h"
 
 namespace UnitForm {
-namespace {
-
-constexpr std::int32_t kFrameInterval = 100;  // ms between frames
-
-// Timer slot 0's interval: every 100 ms, or none (the slot disarmed) while pictures stand still.
-std::int32_t FrameInterval(bool still) { return still ? 0 : kFrameInterval; }
-
-// While pictures stand still, the page shows when it is reached rather than through the frames.
-void ShowStillPage(bool still) {
-  if (still) UnitBmp::ShowPageAtOnce();
-}
-
-}  // namespace
 
 void TFormMain::FormCreate() {
   Host::SeedRandom();
@@ -39,8 +27,7 @@ void TFormMain::FormCreate() {
   MyTime::StartFrameLoop(*this);
   MyMidi::MidiInit();
   MyWave::WaveInit();
-  still_ = Runtime::StillPictures();
-  MyTime::SetTimerSlot(0, FrameInterval(still_), UnitBmp::RenderFrame);
+  UnitReading::StartFrames(Runtime::StillPictures());
   ShowPage(Runtime::Panel(), true);
   UnitBmp::CreateStageSurfaces();
   try {
@@ -48,10 +35,10 @@ void TFormMain::FormCreate() {
     UnitBookmark::OpenPlace();
     UnitStory::ShowStartPage();
   } catch (...) {
-    ShowStillPage(still_);
+    UnitReading::ShowStillPage();
     throw;
   }
-  ShowStillPage(still_);
+  UnitReading::ShowStillPage();
 }
 
 void TFormMain::FormDestroy() {
@@ -65,8 +52,7 @@ void TFormMain::WndProc(unsigned message) {
 }
 
 void TFormMain::FormShortCut(int key, int shift, bool& handled) {
-  (void)shift;
-  if (Runtime::EntersMenuMode(key)) handled = true;
+  if (Runtime::EntersMenuMode(key) || UnitReading::StopsAuto(key, shift)) handled = true;
 }
 
 void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) {
@@ -74,35 +60,14 @@ void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, 
   (void)shift;
   (void)x;
   (void)y;
-  TurnPage();
+  UnitReading::Click();
 }
 
-void TFormMain::FormReaderAction(Runtime::ReaderAction action) {
-  if (action == Runtime::ReaderAction::turnPage) TurnPage();
-}
+void TFormMain::FormReaderAction(Runtime::ReaderAction action) { UnitReading::Act(action); }
 
-void TFormMain::TurnPage() {
-  // A new page: a frame that fails on it shows its box again.
-  MyTime::ForgetFailure();
-  // The page is turned even when its step fails: the place is kept and a still page shown either way.
-  try {
-    UnitStory::AdvanceStory();
-  } catch (...) {
-    UnitBookmark::RecordPlace();
-    ShowStillPage(still_);
-    throw;
-  }
-  UnitBookmark::RecordPlace();
-  ShowStillPage(still_);
-}
+Runtime::ReaderMode TFormMain::FormReaderMode() { return UnitReading::Mode(); }
 
-void TFormMain::FormStillPicturesChanged() {
-  const bool still = Runtime::StillPictures();
-  if (still == still_) return;
-  still_ = still;
-  MyTime::SetTimerSlot(0, FrameInterval(still_), UnitBmp::RenderFrame);
-  ShowStillPage(still_);
-}
+void TFormMain::FormStillPicturesChanged() { UnitReading::SetStillPictures(Runtime::StillPictures()); }
 
 void TFormMain::FormDropFile(const std::string& nativePath) {
   std::string error;

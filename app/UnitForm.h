@@ -13,23 +13,25 @@ class TFormMain : public Runtime::TForm {
   // Start-up, in this order: (1) SeedRandom; (2) client size 600 x 400; (3) the outer window
   // centred on the screen; (4) StartFrameLoop; (5) MidiInit; (6) WaveInit; (7) RenderFrame in
   // timer slot 0 every 100 ms (kept disarmed while the reader asks for still pictures); (8) ShowPage;
-  // (9) CreateStageSurfaces; (10) LoadStory, and the reader's place in it
-  // (UnitBookmark::OpenPlace); (11) ShowStartPage: AdvanceStory for the first page, or the story
-  // brought to its start page. An exception skips the steps after it (the runtime's error box shows it). With still
-  // pictures, the page reached is shown at once (UnitBmp::ShowPageAtOnce) however steps 10 and 11 end.
+  // (9) CreateStageSurfaces; (10) LoadStory, and the reader's place in it (UnitBookmark::OpenPlace,
+  // which may ask whether to continue there); (11) ShowStartPage: AdvanceStory for the first page,
+  // or the story brought to its start page. An exception skips the steps after it (the runtime's
+  // error box shows it). With still pictures, the page reached is shown at once
+  // (UnitReading::ShowStillPage) however steps 10 and 11 end.
   void FormCreate() override;
   // Frees the stage surfaces, then the wave and MIDI hooks.
   void FormDestroy() override;
   // WM_FRAMELOOP enters the frame loop; other messages are left alone.
   void WndProc(unsigned message) override;
-  // Drops Alt and F10, so the window never enters keyboard menu mode.
+  // Drops Alt and F10, so the window never enters keyboard menu mode; while pages turn by themselves,
+  // a key stops them and goes no further (UnitReading::StopsAuto).
   void FormShortCut(int key, int shift, bool& handled) override;
-  // Every mouse button, anywhere in the picture, advances the story (and a frame that fails on the
-  // new page shows its box again: MyTime::ForgetFailure); the reader's place is recorded, and with
-  // still pictures the new page is shown at once.
+  // Every mouse button, anywhere in the picture, turns the page (UnitReading::Click: it closes the
+  // story so far, or stops pages turning by themselves, first).
   void PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) override;
-  // A reader's key or the wheel (ReaderInput.h): turnPage turns the page as a click does.
+  // The reader's keys, the wheel and the window's controls: UnitReading::Act.
   void FormReaderAction(Runtime::ReaderAction action) override;
+  Runtime::ReaderMode FormReaderMode() override;
   // Still pictures on: the frames stop (slot 0 disarmed, so the loop waits for input) and the page
   // shows at once. Off: the frames go on from there, every 100 ms.
   void FormStillPicturesChanged() override;
@@ -39,13 +41,6 @@ class TFormMain : public Runtime::TForm {
   // Caption := the frame count with "fps", or empty to blank it, as SampleFrameRate says. Part of
   // the window's published interface; the player itself does not call it.
   void showFPS();
-
- private:
-  // The next page: AdvanceStory, the place recorded, a still page shown.
-  void TurnPage();
-
-  // The still-pictures choice the frames follow now.
-  bool still_ = false;
 };
 
 // Puts the panel at 0, 0, 600 x 400, then shows or hides it.

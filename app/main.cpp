@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "reader/UnitBookmark.h"
 #include "app/UnitForm.h"
-#include "reader/UnitOpen.h"
 #include "clock/MyTime.h"
 #include "host/CodePage.h"
 #include "host/Library.h"
 #include "host/Paths.h"
 #include "host/State.h"
+#include "reader/UnitBookmark.h"
+#include "reader/UnitOpen.h"
 #include "runtime/Application.h"
 #include "runtime/WindowBackend.h"
 #include "sound/MyMidi.h"
@@ -62,6 +62,7 @@ std::string Usage() {
 struct Options {
   std::optional<std::string> story;  // a file-system path
   bool continueReading = false;
+  bool pageGiven = false;
   int startPage = 1;
   Runtime::Presentation presentation;
 };
@@ -101,6 +102,7 @@ int ReadArguments(const std::vector<std::string>& arguments, Options& options) {
         std::fprintf(stderr, "vestrel: --page needs a page number from 1, not '%s'\n", value.c_str());
         return kExitCannotStart;
       }
+      options.pageGiven = true;
     } else if (argument == "--scale") {
       const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
       if (!ReadCount(value, Runtime::kMaxScale, options.presentation.scale)) {
@@ -114,7 +116,7 @@ int ReadArguments(const std::vector<std::string>& arguments, Options& options) {
       return kExitCannotStart;
     }
   }
-  if (options.continueReading && options.startPage != 1) {
+  if (options.continueReading && options.pageGiven) {
     std::fputs("vestrel: --continue and --page exclude each other\n", stderr);
     return kExitCannotStart;
   }
@@ -153,7 +155,11 @@ int Play(int argc, char** argv) {
           return false;
         }
         Runtime::SetPresentation(options.presentation);
-        UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading);
+        // A story whose place is kept asks where to start, unless the command line says.
+        using UnitBookmark::Reopening;
+        UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading ? Reopening::continueThere
+                                                        : options.pageGiven    ? Reopening::asGiven
+                                                                               : Reopening::ask);
         UnitStory::SetStartPage(options.startPage);
         return true;
       };

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "reader/UnitOpen.h"
 #include "host/Archive.h"
+#include "reader/UnitOpen.h"
 
 namespace {
 

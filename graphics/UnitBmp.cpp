@@ -135,6 +135,11 @@ void RenderFrame() {
 void ShowPageAtOnce() {
   if (!StageReady()) return;
   MyCg::CopySurface(stage.screen, stage.page, Image::TRasterOp::SRCCOPY);
+  ShowScreen();
+}
+
+void ShowScreen() {
+  if (!StageReady()) return;
   Runtime::BitBlt(Runtime::PaintBox(), 0, 0, Runtime::kPictureWidth, Runtime::kPictureHeight, stage.screen, 0, 0,
                   Image::TRasterOp::SRCCOPY);
 }

@@ -41,6 +41,8 @@ void RenderFrame();
 // that fails before composing leaves the one before), copied to the window's paint box. Frames that
 // follow dissolve on from there.
 void ShowPageAtOnce();
+// The screen as it is, copied to the window's paint box (after something else was shown there).
+void ShowScreen();
 // One dissolve pass over the inner pixels of the screen towards the page, in place, rows 1 to 398
 // and columns 1 to 598 in order, each pixel drawing r, dy and dx from the one generator: byte for
 // byte what the plain pixel-by-pixel walk gives, leaving the generator where that walk leaves it.

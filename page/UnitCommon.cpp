@@ -12,15 +12,14 @@ static_assert(kMaxKeptLineBytes >= 2 * Host::kMaxDrawnCharacters);
 
 TTextLines textLines;
 
-// The part of a line the page can show: whole characters, at most kMaxKeptLineBytes bytes.
+}  // namespace
+
 std::string_view KeptPart(std::string_view s) {
   if (s.size() <= kMaxKeptLineBytes) return s;
   std::size_t end = 0;
   while (end + Host::CharacterLength(s, end) <= kMaxKeptLineBytes) end += Host::CharacterLength(s, end);
   return s.substr(0, end);
 }
-
-}  // namespace
 
 const TTextLines& TextLines() { return textLines; }
 

@@ -22,6 +22,9 @@ struct TTextLines {
   std::uint64_t generation = 0;
 };
 
+// The part of a line a page can show: whole characters, at most kMaxKeptLineBytes bytes.
+std::string_view KeptPart(std::string_view line);
+
 // The buffer, read by the drawing routines.
 const TTextLines& TextLines();
 // count := 0 (the old strings stay, unread).

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/CodePage.h"
 #include "host/Files.h"
 #include "host/State.h"
+#include "runtime/Application.h"
 #include "story/UnitStory.h"
 
 namespace UnitBookmark {
@@ -20,7 +22,7 @@ constexpr std::size_t kMaxPlaceBytes = 32;
 
 struct Bookmark {
   std::string folder;
-  bool continueReading = false;
+  Reopening reopening = Reopening::ask;
   std::string file;       // the loaded story's place; "" while none is kept
   int recorded = 0;       // the pages turned it records
   int written = -1;       // the pages turned last written (-1: none this run)
@@ -39,6 +41,13 @@ void SayOnce(const std::string& reason) {
   std::fprintf(stderr, "vestrel: your place in the story is not kept: %s\n", reason.c_str());
 }
 
+// The question a reopened story asks, in the player's two languages (code page 932).
+std::string ContinueQuestion(int page) {
+  const std::string number = std::to_string(page);
+  return Host::Cp932("前回は " + number + " ページまで読みました。続きから読みますか？\nYou stopped at page " + number +
+                     ". Continue from there?");
+}
+
 int ReadRecord(const std::string& file) {
   try {
     const std::string text = Host::ReadNativeFile(file, kMaxPlaceBytes);
@@ -52,10 +61,10 @@ int ReadRecord(const std::string& file) {
 
 }  // namespace
 
-void KeepPlacesIn(const std::string& folder, bool continueReading) {
+void KeepPlacesIn(const std::string& folder, Reopening reopening) {
   ResetBookmark();
   State().folder = folder;
-  State().continueReading = continueReading;
+  State().reopening = reopening;
 }
 
 std::string StoryKey() {
@@ -87,7 +96,12 @@ void OpenPlace() {
   bookmark.file = bookmark.folder + "/" + key + ".place";
   bookmark.recorded = ReadRecord(bookmark.file);
   bookmark.written = bookmark.recorded;
-  if (bookmark.continueReading) UnitStory::SetStartPage(bookmark.recorded + 1);
+  if (bookmark.recorded == 0) return;
+  const int stoppedAt = bookmark.recorded + 1;
+  if (bookmark.reopening == Reopening::continueThere ||
+      (bookmark.reopening == Reopening::ask && Runtime::AskYesNo(ContinueQuestion(stoppedAt), Runtime::Title()))) {
+    UnitStory::SetStartPage(stoppedAt);
+  }
 }
 
 int RecordedTurns() { return State().recorded; }

@@ -6,17 +6,23 @@
 
 namespace UnitBookmark {
 
+// Where a story whose place is kept starts: where the reader says, asked in a box before its first
+// page (the default); at the page after the last one turned (--continue); where the start-up setting
+// says (--page).
+enum class Reopening { ask, continueThere, asGiven };
+
 // Keeps places as files in a folder (a file-system path, Host::StateFolder for the player; "" keeps
-// none, as vestrel-preview and the tests do). continueReading: start-up brings the story to the
-// page after the last one turned (--continue).
-void KeepPlacesIn(const std::string& folder, bool continueReading);
+// none, as vestrel-preview and the tests do).
+void KeepPlacesIn(const std::string& folder, Reopening reopening);
 
 // The key of the story in "dat\": the 64-bit FNV-1a hash of the bytes of dat/story.txt as 16 hex
 // digits, a hyphen and the number of bytes; "" when the file cannot be read.
 std::string StoryKey();
 
 // After LoadStory: finds the loaded story's place; when continuing, sets the start page
-// (UnitStory::SetStartPage) to the page after the pages turned.
+// (UnitStory::SetStartPage) to the page after the pages turned. Asked (Reopening::ask), a box says
+// where the reader stopped and offers to continue there: Yes continues, No starts at page 1 and
+// keeps the old place until a page is turned.
 void OpenPlace();
 // The pages turned that the place of the loaded story records; 0 when none.
 int RecordedTurns();

@@ -28,6 +28,7 @@ struct ApplicationState {
   bool quitRequested = false;
   bool running = false;  // the message loop runs: posted messages may be dispatched
   int unseen = 0;        // Unseen objects alive: nothing reaches the reader
+  int boxes = 0;         // boxes shown
   TPaintBox* paintBox = nullptr;
   TPanel panel;
 };
@@ -35,6 +36,20 @@ struct ApplicationState {
 ApplicationState& State() {
   static ApplicationState state;
   return state;
+}
+
+ReaderMode ReaderModeNow() {
+  ApplicationState& app = State();
+  ReaderMode mode = ReaderMode::reading;
+  if (app.form != nullptr) CallHandler([&] { mode = app.form->FormReaderMode(); });
+  return mode;
+}
+
+// A reader's action: what the window does itself goes no further, the others go to the form.
+void Act(ReaderAction action) {
+  ApplicationState& app = State();
+  if (action == ReaderAction::none || app.backend->TakeAction(action)) return;
+  if (app.form != nullptr) CallHandler([&] { app.form->FormReaderAction(action); });
 }
 
 void DispatchInput(const InputEvent& event) {
@@ -58,16 +73,21 @@ void DispatchInput(const InputEvent& event) {
       bool handled = false;
       if (app.form != nullptr) CallHandler([&] { app.form->FormShortCut(event.key, event.shift, handled); });
       if (handled) break;
-      const ReaderAction action = event.forReader ? KeyAction(event.key, event.shift, event.repeat) : ReaderAction::none;
-      if (action == ReaderAction::toggleFullscreen) {
-        app.backend->ToggleFullscreen();
-      } else if (action != ReaderAction::none) {
-        if (app.form != nullptr) CallHandler([&] { app.form->FormReaderAction(action); });
+      const ReaderAction action =
+          event.forReader ? KeyAction(ReaderModeNow(), event.key, event.shift, event.repeat) : ReaderAction::none;
+      if (action != ReaderAction::none) {
+        Act(action);
       } else if (app.backend->DefaultKeyDown(event)) {
         RequestQuit();
       }
       break;
     }
+    case InputEvent::Type::Wheel:
+      Act(WheelAction(ReaderModeNow(), event.notches));
+      break;
+    case InputEvent::Type::ReaderAction:
+      Act(event.action);
+      break;
   }
 }
 
@@ -104,6 +124,7 @@ void InitializeApplication(std::unique_ptr<Backend> backend) {
   app.quitRequested = false;
   app.running = false;
   app.unseen = 0;
+  app.boxes = 0;
   static TPaintBox paintBox;
   app.paintBox = &paintBox;
   app.panel = TPanel();
@@ -183,11 +204,23 @@ void WaitForMessage(std::uint32_t timeoutMs) {
 
 void ShowMessageBox(const std::string& text, const std::string& caption) {
   if (State().unseen > 0) return;
+  ++State().boxes;
   CurrentBackend().ShowMessageBox(BoxText(text), BoxText(caption), BoxKind::Message);
 }
 
+bool AskYesNo(const std::string& text, const std::string& caption) {
+  if (State().unseen > 0) return true;
+  ++State().boxes;
+  return CurrentBackend().AskYesNo(BoxText(text), BoxText(caption));
+}
+
+int BoxesShown() { return State().boxes; }
+
+int AutoPace() { return CurrentBackend().AutoPace(); }
+
 void ShowErrorBox(const std::string& message) {
   if (State().unseen > 0) return;
+  ++State().boxes;
   CurrentBackend().ShowMessageBox(BoxText(Host::ErrorBoxText(message)), BoxText(State().title), BoxKind::Error);
 }
 

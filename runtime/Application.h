@@ -17,7 +17,8 @@ namespace Runtime {
 
 class Backend;
 
-enum class BoxKind { Message, Error };
+// A box's kind: a message with OK, the error box, or a question with Yes and No (AskYesNo).
+enum class BoxKind { Message, Error, Question };
 
 constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
@@ -61,9 +62,12 @@ class TForm {
   virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
   // The reader's still-pictures choice changed (StillPictures() has the new one).
   virtual void FormStillPicturesChanged() {}
-  // A key (after FormShortCut) or a turn of the wheel that means an action of the reader's (ReaderInput.h);
-  // the window's own actions (fullscreen) never come here.
+  // A key (after FormShortCut), a turn of the wheel or the window's own controls asking for an action
+  // of the reader's (ReaderInput.h); what the window does itself (Backend::TakeAction: fullscreen, the
+  // web page's history and reading aloud) never comes here.
   virtual void FormReaderAction(ReaderAction action) { (void)action; }
+  // Which of the reader's key tables holds now (the story so far open, or the pages).
+  virtual ReaderMode FormReaderMode() { return ReaderMode::reading; }
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
@@ -103,6 +107,13 @@ void WaitForMessage(std::uint32_t timeoutMs);
 
 // A modal box with one OK button (text and caption in cp932), bounded as BoxText bounds them.
 void ShowMessageBox(const std::string& text, const std::string& caption);
+// A modal box with Yes (the default) and No; true for Yes. Unseen, it answers Yes without a box.
+bool AskYesNo(const std::string& text, const std::string& caption);
+// How many boxes (message, error or question) have been shown since start-up: a reader's feature
+// that must stop at a box compares it before and after.
+int BoxesShown();
+// The milliseconds per character that pages turning by themselves wait (Backend::AutoPace).
+int AutoPace();
 // Runs a handler; any exception escaping it ends the handler and is shown in the error box
 // (caption: the title) with the message Host::ErrorMessage gives it.
 void CallHandler(const std::function<void()>& handler);

@@ -13,14 +13,18 @@
 
 namespace Runtime {
 
-// An input event from the window system. StillPicturesChanged: the reader's still-pictures choice
-// changed (Backend::StillPictures has the new one).
+// An input event from the window system. Wheel: the mouse wheel turned (notches). ReaderAction: an
+// action of the reader's asked for by the window's own controls (the web page's menu).
+// StillPicturesChanged: the reader's still-pictures choice changed (Backend::StillPictures has the
+// new one).
 struct InputEvent {
-  enum class Type { MouseDown, KeyDown, Close, Drop, StillPicturesChanged } type = Type::Close;
+  enum class Type { MouseDown, KeyDown, Wheel, ReaderAction, Close, Drop, StillPicturesChanged } type = Type::Close;
   MouseButton button = MouseButton::mbLeft;
   int shift = 0;      // ShiftFlags
   int x = 0, y = 0;   // picture-area coordinates of a mouse event
   int key = 0;        // virtual-key code of a key event
+  int notches = 0;    // a turn of the wheel: > 0 toward the reader (down), < 0 away (up)
+  Runtime::ReaderAction action = Runtime::ReaderAction::none;  // what the window's controls asked for
   bool repeat = false;  // a key event of the key held down, repeating
   // A key event meant for the picture, whose reader keys act (ReaderInput.h): always on the desktop;
   // on the web page, only while the focus is on the picture or on nothing, not on a control.
@@ -40,12 +44,20 @@ class Backend {
   // (PollEvent handed it out last). True when that asks to close the window: here Alt+F4, where the
   // window system may not do it; a platform that closes the window itself reports the close as an event.
   virtual bool DefaultKeyDown(const InputEvent& event) { return event.key == VK_F4 && (event.shift & ssAlt) != 0; }
-  // Switches between fullscreen and the window (F11, Alt+Enter); a window that cannot does nothing.
-  virtual void ToggleFullscreen() {}
+  // An action of the reader's that the window does itself (ReaderInput.h): fullscreen is always the
+  // window's (one that cannot switch does nothing); the web page also shows its own history and reads
+  // aloud itself. False for the actions the program does (they go to the form).
+  virtual bool TakeAction(ReaderAction action) { return action == ReaderAction::toggleFullscreen; }
   // Waits until an input event is pending or timeoutMs have passed (kWaitForever: no limit).
   virtual void WaitEvent(std::uint32_t timeoutMs) = 0;
   // A modal box with one OK button; text and caption are code page 932.
   virtual void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) = 0;
+  // A modal box with Yes (the default, Return) and No (Escape); true for Yes. Text and caption are
+  // code page 932.
+  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+  // Milliseconds per character of a page's text that pages turning by themselves wait, beyond the
+  // time the page takes to come in: the reader's choice where the window offers one.
+  virtual int AutoPace() { return 60; }
   // True while the reader asks for pictures that stand still (the web page's choice, or the
   // browser's reduced motion); a change is reported as a StillPicturesChanged event. The desktop
   // windows have no such choice.

@@ -2,6 +2,7 @@
 #include "runtime/Presentation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "runtime/FormLayout.h"
 
@@ -27,6 +28,15 @@ int FittingScale(int wanted, Size usable) {
   int scale = wanted;
   while (scale > 1 && (kPictureWidth * scale > usable.width || kPictureHeight * scale > usable.height)) --scale;
   return std::max(1, scale);
+}
+
+int WindowScale(int asked, int desktop, Size usable) {
+  const int scale = FittingScale(asked > 0 ? asked : desktop, usable);
+  if (asked > 0 && scale < asked) {
+    std::fprintf(stderr, "vestrel: --scale %d does not fit the screen (%d x %d free): the window takes scale %d\n", asked,
+                 usable.width, usable.height, scale);
+  }
+  return scale;
 }
 
 Area PanelInWindow(const Placement& placement, const Area& panel) {

@@ -55,6 +55,11 @@ Placement FullscreenPlacement(Size screen, Size client);
 // least. An unknown screen (no width or height) takes wanted as it is.
 int FittingScale(int wanted, Size usable);
 
+// The scale a window opens at: the one asked for (--scale), else the desktop's, as far as the usable
+// screen holds the picture (FittingScale). A scale asked for that does not fit is reduced, and one
+// line on standard error says so.
+int WindowScale(int asked, int desktop, Size usable);
+
 // The panel (in client-area pixels) as it lies in the window, in the window's pixels.
 Area PanelInWindow(const Placement& placement, const Area& panel);
 

@@ -8,14 +8,35 @@
 namespace Runtime {
 namespace {
 
-// The keys of the reader, pressed without Alt or Ctrl (Shift makes no difference), but F11.
-constexpr std::array<ReaderKey, 5> kReaderKeys{{
+// The keys of each mode, pressed without Alt or Ctrl (Shift makes no difference), but F11.
+constexpr std::array<ReaderKey, 11> kReadingKeys{{
     {VK_SPACE, ReaderAction::turnPage},
     {VK_RETURN, ReaderAction::turnPage},
     {VK_RIGHT, ReaderAction::turnPage},
     {VK_NEXT, ReaderAction::turnPage},
-    {VK_F11, ReaderAction::toggleFullscreen},
+    {VK_LEFT, ReaderAction::backPage},
+    {VK_PRIOR, ReaderAction::backPage},
+    {VK_BACK, ReaderAction::backPage},
+    {VK_UP, ReaderAction::openHistory},
+    {'H', ReaderAction::openHistory},
+    {'A', ReaderAction::toggleAuto},
+    {'V', ReaderAction::toggleReadAloud},
 }};
+constexpr std::array<ReaderKey, 6> kHistoryKeys{{
+    {VK_UP, ReaderAction::scrollUp},
+    {VK_DOWN, ReaderAction::scrollDown},
+    {VK_PRIOR, ReaderAction::pageUp},
+    {VK_NEXT, ReaderAction::pageDown},
+    {VK_ESCAPE, ReaderAction::closeHistory},
+    {'H', ReaderAction::closeHistory},
+}};
+// Both modes switch the window's fullscreen.
+constexpr ReaderKey kFullscreenKey{VK_F11, ReaderAction::toggleFullscreen};
+
+bool Scrolls(ReaderAction action) {
+  return action == ReaderAction::scrollUp || action == ReaderAction::scrollDown || action == ReaderAction::pageUp ||
+         action == ReaderAction::pageDown || action == ReaderAction::scrollDownOrClose;
+}
 
 }  // namespace
 
@@ -23,24 +44,52 @@ std::string_view ReaderActionName(ReaderAction action) {
   switch (action) {
     case ReaderAction::none: return "";
     case ReaderAction::turnPage: return "turnPage";
+    case ReaderAction::backPage: return "backPage";
+    case ReaderAction::openHistory: return "openHistory";
+    case ReaderAction::toggleAuto: return "toggleAuto";
+    case ReaderAction::toggleReadAloud: return "toggleReadAloud";
     case ReaderAction::toggleFullscreen: return "toggleFullscreen";
+    case ReaderAction::scrollUp: return "scrollUp";
+    case ReaderAction::scrollDown: return "scrollDown";
+    case ReaderAction::scrollDownOrClose: return "scrollDownOrClose";
+    case ReaderAction::pageUp: return "pageUp";
+    case ReaderAction::pageDown: return "pageDown";
+    case ReaderAction::closeHistory: return "closeHistory";
   }
   return "";
 }
 
-ReaderAction KeyAction(int key, int shift, bool repeat) {
-  if (repeat) return ReaderAction::none;
+ReaderAction KeyAction(ReaderMode mode, int key, int shift, bool repeat) {
   // Alt+Enter is the other way to fullscreen, and F11 is F11 with any shift key; every other key with
   // Alt or Ctrl belongs to the window system (Alt+F4, Alt+Space) or to nobody.
-  if (key == VK_RETURN && (shift & ssAlt) != 0) return ReaderAction::toggleFullscreen;
-  for (const ReaderKey& readerKey : kReaderKeys) {
-    if (readerKey.key != key) continue;
-    const bool plain = (shift & (ssAlt | ssCtrl)) == 0;
-    return plain || readerKey.action == ReaderAction::toggleFullscreen ? readerKey.action : ReaderAction::none;
+  ReaderAction action = ReaderAction::none;
+  if (key == VK_RETURN && (shift & ssAlt) != 0) {
+    action = ReaderAction::toggleFullscreen;
+  } else if (key == kFullscreenKey.key) {
+    action = kFullscreenKey.action;
+  } else if ((shift & (ssAlt | ssCtrl)) == 0) {
+    for (const ReaderKey& readerKey : ReaderKeys(mode)) {
+      if (readerKey.key == key) action = readerKey.action;
+    }
   }
-  return ReaderAction::none;
+  return repeat && !Scrolls(action) ? ReaderAction::none : action;
 }
 
-std::vector<ReaderKey> ReaderKeys() { return {kReaderKeys.begin(), kReaderKeys.end()}; }
+ReaderAction WheelAction(ReaderMode mode, int notches) {
+  if (notches == 0) return ReaderAction::none;
+  if (mode == ReaderMode::history) return notches > 0 ? ReaderAction::scrollDownOrClose : ReaderAction::scrollUp;
+  return notches > 0 ? ReaderAction::turnPage : ReaderAction::openHistory;
+}
+
+std::vector<ReaderKey> ReaderKeys(ReaderMode mode) {
+  std::vector<ReaderKey> keys;
+  if (mode == ReaderMode::history) {
+    keys.assign(kHistoryKeys.begin(), kHistoryKeys.end());
+  } else {
+    keys.assign(kReadingKeys.begin(), kReadingKeys.end());
+  }
+  keys.push_back(kFullscreenKey);
+  return keys;
+}
 
 }  // namespace Runtime

@@ -7,27 +7,45 @@
 
 namespace Runtime {
 
-// What a key or a turn of the wheel asks the reader's room to do. The mouse buttons are not here:
-// every button turns the page, through the paint box's mouse-down.
+// What the reader is doing: reading the pages, or looking at the story so far (the history), where
+// the same keys scroll and close it.
+enum class ReaderMode { reading, history };
+
+// What a key or a turn of the wheel asks for. The mouse buttons are not here: every button turns the
+// page, through the paint box's mouse-down (and closes the history).
 enum class ReaderAction {
   none,
-  turnPage,         // the next page, as a click
-  toggleFullscreen  // between fullscreen and the window (the window backend does it)
+  turnPage,          // the next page, as a click
+  backPage,          // the page before
+  openHistory,       // the story so far
+  toggleAuto,        // pages turning by themselves
+  toggleReadAloud,   // each page's lines read aloud
+  toggleFullscreen,  // between fullscreen and the window (the window backend does it)
+  scrollUp,          // the history: a line back
+  scrollDown,        // the history: a line on
+  scrollDownOrClose, // the history: a line on, or closed once its end is in view (the wheel)
+  pageUp,            // the history: a screen back
+  pageDown,          // the history: a screen on
+  closeHistory,      // back to the page
 };
 
 // The name of an action, as the web page knows it ("turnPage"); "" for none.
 std::string_view ReaderActionName(ReaderAction action);
 
-// The action of a key-down that FormShortCut left alone: its virtual-key code, its shift state
-// (ShiftFlags) and whether it is the key held down repeating. A held key acts once.
-ReaderAction KeyAction(int key, int shift, bool repeat);
+// The action of a key-down that FormShortCut left alone, in a mode: its virtual-key code, its shift
+// state (ShiftFlags) and whether it is the key held down repeating. A held key scrolls the history
+// but does nothing else again.
+ReaderAction KeyAction(ReaderMode mode, int key, int shift, bool repeat);
 
-// A key and the action it has without a shift key (for the page: which keys it keeps from the
-// browser while the picture has the focus).
+// The action of a turn of the wheel: notches > 0 turned toward the reader (down), < 0 away (up).
+ReaderAction WheelAction(ReaderMode mode, int notches);
+
+// A key and the action it has in a mode without a shift key (for the page: which keys it keeps from
+// the browser while the picture has the focus, and which are its own).
 struct ReaderKey {
   int key;
   ReaderAction action;
 };
-std::vector<ReaderKey> ReaderKeys();
+std::vector<ReaderKey> ReaderKeys(ReaderMode mode);
 
 }  // namespace Runtime

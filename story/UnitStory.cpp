@@ -171,6 +171,31 @@ void ShowStartPage() {
   AdvanceStory();
 }
 
+std::vector<std::vector<std::string>> PageTexts(int first, int last) {
+  const MyScript::ScriptPosition position = MyScript::CurrentScriptPosition();
+  MyScript::RestoreScriptPosition({});
+  std::vector<std::vector<std::string>> pages;
+  std::vector<std::string> lines;
+  for (int page = 1; page <= last;) {
+    lines.clear();
+    PageEnd end = PageEnd::page;
+    try {
+      end = ReadPage([&](LineKind kind, std::string_view line, const std::string&) {
+        if (kind == LineKind::text && page >= first) lines.emplace_back(UnitCommon::KeptPart(line));
+      });
+    } catch (...) {
+      // A line the script cannot split stops a click's step there, and makes no page.
+      continue;
+    }
+    if (end == PageEnd::quit) break;
+    if (page >= first) pages.push_back(lines);
+    ++page;
+    if (end == PageEnd::lastPage) break;
+  }
+  MyScript::RestoreScriptPosition(position);
+  return pages;
+}
+
 void ShowPageAgain(int page) {
   if (page < 1) return;
   MyScript::RestoreScriptPosition({});

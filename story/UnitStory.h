@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace UnitStory {
 
@@ -37,6 +38,11 @@ int StartPage();
 // PageNumber counts them: a step that fails is followed by the next until the page is composed. A
 // story with fewer pages stops at its last page, which shows as page N would, instead of ending.
 void ShowStartPage();
+// The text lines of the story's pages first to last (counted from 1, as PageNumber counts them),
+// each line kept as a page keeps it, read from the script as clicks read it but without loading its
+// pictures; the script's cursor stays where it is. Fewer when the story has fewer.
+std::vector<std::vector<std::string>> PageTexts(int first, int last);
+
 // Going back: the story read again from its start to the page given (1 or more), as start-up's
 // setting brings it there, every step unseen (no box shown again), the picture white again before;
 // the page reached is handed to the window as a shown page. The screen is left as it is, so frames

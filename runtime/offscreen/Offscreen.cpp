@@ -47,6 +47,20 @@ void OffscreenBackend::FeedCloseAt(std::uint32_t atMs) {
   Feed(close, atMs);
 }
 
+void OffscreenBackend::FeedWheelAt(std::uint32_t atMs, int notches) {
+  InputEvent wheel;
+  wheel.type = InputEvent::Type::Wheel;
+  wheel.notches = notches;
+  Feed(wheel, atMs);
+}
+
+void OffscreenBackend::FeedAction(ReaderAction action) {
+  InputEvent asked;
+  asked.type = InputEvent::Type::ReaderAction;
+  asked.action = action;
+  Feed(asked);
+}
+
 void OffscreenBackend::FeedDrop(const std::string& nativePath) {
   InputEvent drop;
   drop.type = InputEvent::Type::Drop;
@@ -88,6 +102,15 @@ void OffscreenBackend::ShowMessageBox(const std::string& text, const std::string
   }
   boxes_.push_back({kind, text, caption});
   Record("MessageBox " + caption);
+}
+
+bool OffscreenBackend::AskYesNo(const std::string& text, const std::string& caption) {
+  boxes_.push_back({BoxKind::Question, text, caption});
+  Record("MessageBox " + caption);
+  if (answers_.empty()) return true;
+  const bool answer = answers_.front();
+  answers_.pop_front();
+  return answer;
 }
 
 void OffscreenBackend::CreateMainWindow(const std::string& caption) {

@@ -29,6 +29,11 @@ class OffscreenBackend : public Backend {
   void FeedClickAt(std::uint32_t atMs, MouseButton button = MouseButton::mbLeft) { Feed(Click(button), atMs); }
   void FeedKey(int key, int shift = 0) { Feed(Key(key, shift)); }
   void FeedKeyAt(std::uint32_t atMs, int key, int shift = 0) { Feed(Key(key, shift), atMs); }
+  // A turn of the wheel: notches > 0 toward the reader (down).
+  void FeedWheel(int notches) { FeedWheelAt(now_, notches); }
+  void FeedWheelAt(std::uint32_t atMs, int notches);
+  // An action of the reader's asked for by the window's own controls (the web page's menu).
+  void FeedAction(ReaderAction action);
   void FeedClose() { FeedCloseAt(now_); }
   void FeedDrop(const std::string& nativePath);
   void FeedCloseAt(std::uint32_t atMs);
@@ -51,6 +56,10 @@ class OffscreenBackend : public Backend {
   // The pages handed over by PageShown, in order.
   const std::vector<ShownPage>& ShownPages() const { return pages_; }
   void ClearBoxes() { boxes_.clear(); }
+  // The answers the next questions (AskYesNo) get, in order; a question beyond them is answered Yes.
+  void AnswerQuestions(std::vector<bool> answers) { answers_.assign(answers.begin(), answers.end()); }
+  // The pace AutoPace answers (milliseconds per character).
+  void SetAutoPace(int milliseconds) { autoPace_ = milliseconds; }
   // The next count boxes cannot be shown: each raises std::bad_alloc, as a box does when memory ran out.
   void FailBoxes(int count) { failingBoxes_ = count; }
   int PresentCount() const { return presents_; }
@@ -83,6 +92,8 @@ class OffscreenBackend : public Backend {
   bool PollEvent(InputEvent& event) override;
   void WaitEvent(std::uint32_t timeoutMs) override;
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  int AutoPace() override { return autoPace_; }
   void CreateMainWindow(const std::string& caption) override;
   void SetCaption(const std::string& caption) override;
   void SetClientSize(int width, int height) override;
@@ -114,6 +125,8 @@ class OffscreenBackend : public Backend {
   std::vector<ShownBox> boxes_;
   std::vector<ShownPage> pages_;
   int failingBoxes_ = 0;
+  std::deque<bool> answers_;
+  int autoPace_ = 60;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
   // Made when first presented into or looked at: a backend that never shows a frame (a fuzzer's,

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -327,53 +328,31 @@ class SdlBackend : public Backend {
   // the text are shown as symbols (a NUL would end it), and it is wrapped to fit the screen: X's
   // boxes take each line as one, and refuse a window wider than X allows.
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
-    const std::string shownText = Host::VisibleText(Host::Utf8FromCp932(text), true);
-    const std::string shownCaption = Host::VisibleText(Host::Utf8FromCp932(caption), false);
-    std::fprintf(stderr, "vestrel: %s: %s\n", shownCaption.c_str(), OneLine(shownText).c_str());
-    std::fflush(stderr);
-    const BoxBounds bounds = BoxTextBounds();
-    const std::string message = WrapBoxText(shownText, bounds.columns, bounds.lines);
     SDL_MessageBoxButtonData ok{};
     ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     ok.buttonid = 0;
     ok.text = "OK";
-    SDL_MessageBoxData box{};
-    box.flags = kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    // No parent window: SDL (2.26) places a box over its parent by adding the parent's position
-    // twice, which can put a wide box off the screen; without one, the box is centred on it.
-    box.window = nullptr;
-    box.title = shownCaption.c_str();
-    box.message = message.c_str();
-    box.numbuttons = 1;
-    box.buttons = &ok;
-    // The box is modal: SDL waits for it, so no frame runs meanwhile, and the input the main
-    // window got while it was up is dropped afterwards.
-    SDL_PumpEvents();
-    Uint32 opened = SDL_GetTicks();
-    int button = 0;
-    int result;
-    {
-      Utf8LocaleForBox locale;
-      DefaultSignalsForBox signals;
-      BoxProcess process;
-      result = SDL_ShowMessageBox(&box, &button);
-    }
-    if (result != 0) {
-      // A box that failed because the display is gone: the player's own connection says so, once.
-      SDL_PumpEvents();
-      std::fprintf(stderr, "vestrel: the message box could not be shown: %s\n",
-                   OneLine(Host::VisibleText(SDL_GetError(), false)).c_str());
-      return;
-    }
-    SDL_PumpEvents();
-    SDL_FilterEvents(DropInputAfter, &opened);
-    if (shown_) Redraw();
+    ShowBox(text, caption, kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, {ok});
+  }
+
+  // Yes, the default (Return), and No (Escape), in both of the player's languages. A box that cannot
+  // be shown answers No.
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    SDL_MessageBoxButtonData no{};
+    no.flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    no.buttonid = kNo;
+    no.text = "いいえ / No";
+    SDL_MessageBoxButtonData yes{};
+    yes.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    yes.buttonid = kYes;
+    yes.text = "はい / Yes";
+    return ShowBox(text, caption, SDL_MESSAGEBOX_INFORMATION, {no, yes}) == kYes;
   }
 
   void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
 
   void CreateMainWindow(const std::string& caption) override {
-    scale_ = presentation_.scale > 0 ? presentation_.scale : FittingScale(DesktopScale(), UsableScreen());
+    scale_ = WindowScale(presentation_.scale, presentation_.scale > 0 ? 1 : DesktopScale(), UsableScreen());
     window_ = SDL_CreateWindow(Host::Utf8FromCp932(caption).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                kResourceClientWidth * scale_, kResourceClientHeight * scale_, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
@@ -431,7 +410,11 @@ class SdlBackend : public Backend {
     Redraw();
   }
 
-  void ToggleFullscreen() override { SetFullscreen(!fullscreen_); }
+  bool TakeAction(ReaderAction action) override {
+    if (action != ReaderAction::toggleFullscreen) return false;
+    SetFullscreen(!fullscreen_);
+    return true;
+  }
 
   void SetPanel(int left, int top, int width, int height, bool visible) override {
     panel_ = {left, top, width, height};
@@ -454,6 +437,51 @@ class SdlBackend : public Backend {
   struct Borders {
     int top = 0, left = 0, bottom = 0, right = 0;
   };
+
+  static constexpr int kNo = 0, kYes = 1;
+
+  // Shows a modal box with the buttons and returns the one pressed; -1 when it cannot be shown.
+  int ShowBox(const std::string& text, const std::string& caption, Uint32 flags,
+              std::initializer_list<SDL_MessageBoxButtonData> buttons) {
+    const std::string shownText = Host::VisibleText(Host::Utf8FromCp932(text), true);
+    const std::string shownCaption = Host::VisibleText(Host::Utf8FromCp932(caption), false);
+    std::fprintf(stderr, "vestrel: %s: %s\n", shownCaption.c_str(), OneLine(shownText).c_str());
+    std::fflush(stderr);
+    const BoxBounds bounds = BoxTextBounds();
+    const std::string message = WrapBoxText(shownText, bounds.columns, bounds.lines);
+    SDL_MessageBoxData box{};
+    box.flags = flags;
+    // No parent window: SDL (2.26) places a box over its parent by adding the parent's position
+    // twice, which can put a wide box off the screen; without one, the box is centred on it.
+    box.window = nullptr;
+    box.title = shownCaption.c_str();
+    box.message = message.c_str();
+    box.numbuttons = static_cast<int>(buttons.size());
+    box.buttons = buttons.begin();
+    // The box is modal: SDL waits for it, so no frame runs meanwhile, and the input the main
+    // window got while it was up is dropped afterwards.
+    SDL_PumpEvents();
+    Uint32 opened = SDL_GetTicks();
+    int button = -1;
+    int result;
+    {
+      Utf8LocaleForBox locale;
+      DefaultSignalsForBox signals;
+      BoxProcess process;
+      result = SDL_ShowMessageBox(&box, &button);
+    }
+    if (result != 0) {
+      // A box that failed because the display is gone: the player's own connection says so, once.
+      SDL_PumpEvents();
+      std::fprintf(stderr, "vestrel: the message box could not be shown: %s\n",
+                   OneLine(Host::VisibleText(SDL_GetError(), false)).c_str());
+      return -1;
+    }
+    SDL_PumpEvents();
+    SDL_FilterEvents(DropInputAfter, &opened);
+    if (shown_) Redraw();
+    return button;
+  }
 
   // Columns and lines a box's text may take on this screen, in the X core fonts SDL draws boxes
   // with (about 7 pixels a column and 16 a line), leaving room for the box's margins and button.
@@ -635,6 +663,15 @@ class SdlBackend : public Backend {
         event.shift = ShiftStateOf(static_cast<Uint16>(SDL_GetModState()));
         event.x = point->x;
         event.y = point->y;
+        return true;
+      }
+      case SDL_MOUSEWHEEL: {
+        // SDL counts a turn away from the reader as up (positive), unless the system flips it.
+        const int away = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -sdl.wheel.y : sdl.wheel.y;
+        if (away == 0) return false;
+        event = InputEvent();
+        event.type = InputEvent::Type::Wheel;
+        event.notches = -away;
         return true;
       }
       case SDL_DROPFILE: {

@@ -35,6 +35,8 @@ EM_ASYNC_JS(void, WebWindowBox, (const char* text, const char* caption, int erro
 });
 EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
 EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
+EM_JS(int, WebWindowAutoPace, (), { return Module.webWindow.autoPace(); });
+EM_JS(void, WebWindowAction, (const char* action), { Module.webWindow.pageAction(UTF8ToString(action)); });
 EM_JS(void, WebWindowPageShown, (int page, const char* const* lines, int count), {
   const text = [];
   for (let i = 0; i < count; i += 1) text.push(UTF8ToString(HEAPU32[(lines >> 2) + i]));
@@ -49,9 +51,11 @@ namespace Runtime {
 namespace {
 
 // The fields of an input event as WebWindow.js writes them, in this order (PageFacts names them).
-enum EventField { kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kFieldCount };
-constexpr const char* kFieldNames[kFieldCount] = {"type", "button", "shift", "x", "y", "key", "repeat", "reader"};
-enum EventType { kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3 };
+enum EventField { kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kNotches, kAction, kFieldCount };
+constexpr const char* kFieldNames[kFieldCount] = {"type",   "button", "shift",   "x",     "y",
+                                                  "key",    "repeat", "reader",  "notches", "action"};
+enum EventType { kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3, kWheel = 4, kReaderAction = 5 };
+constexpr ReaderAction kLastAction = ReaderAction::closeHistory;
 
 // The virtual-key codes of the keys the page reports, by KeyboardEvent.code; letters, digits and
 // function keys follow the rules in PageFacts.
@@ -87,6 +91,7 @@ std::string JsonArray(const std::vector<std::string>& values) {
 
 std::string Number(int value) { return std::to_string(value); }
 std::string Number(MouseButton button) { return std::to_string(static_cast<int>(button)); }
+std::string Name(ReaderAction action) { return '"' + std::string(ReaderActionName(action)) + '"'; }
 
 // What WebWindow.js needs of the program, as a JSON object: the picture's size, the event record
 // (field order, types, shift bits, button numbers), the key codes, the keys that enter menu mode,
@@ -102,16 +107,25 @@ std::string PageFacts() {
   for (int key = 0; key < 256; ++key) {
     if (EntersMenuMode(key)) menuModeKeys.push_back(Number(key));
   }
-  std::vector<std::string> readerKeys;
-  for (const ReaderKey& key : ReaderKeys()) {
-    if (key.action != ReaderAction::toggleFullscreen) readerKeys.push_back(Number(key.key));
+  // Each key with its action, but F11: the browser's own fullscreen is the page's.
+  Members readerKeys, historyKeys;
+  for (const ReaderKey& key : ReaderKeys(ReaderMode::reading)) {
+    if (key.action != ReaderAction::toggleFullscreen) readerKeys.emplace_back(Number(key.key), Name(key.action));
+  }
+  for (const ReaderKey& key : ReaderKeys(ReaderMode::history)) {
+    if (key.action != ReaderAction::toggleFullscreen) historyKeys.emplace_back(Number(key.key), Name(key.action));
+  }
+  Members actions;
+  for (int action = 1; action <= static_cast<int>(kLastAction); ++action) {
+    actions.emplace_back(ReaderActionName(static_cast<ReaderAction>(action)), Number(action));
   }
   return JsonObject({
       {"width", Number(kPictureWidth)},
       {"height", Number(kPictureHeight)},
       {"fields", JsonArray(fields)},
       {"types", JsonObject({{"mouseDown", Number(kMouseDown)}, {"keyDown", Number(kKeyDown)},
-                            {"stillPictures", Number(kStillPicturesChanged)}})},
+                            {"stillPictures", Number(kStillPicturesChanged)}, {"wheel", Number(kWheel)},
+                            {"action", Number(kReaderAction)}})},
       {"shift", JsonObject({{"shift", Number(ssShift)}, {"alt", Number(ssAlt)}, {"ctrl", Number(ssCtrl)}})},
       {"buttons", JsonObject({{"left", Number(MouseButton::mbLeft)}, {"right", Number(MouseButton::mbRight)},
                               {"middle", Number(MouseButton::mbMiddle)}, {"other", Number(MouseButton::mbOther)}})},
@@ -121,7 +135,9 @@ std::string PageFacts() {
       {"f1", Number(VK_F1)},
       {"functionKeys", Number(kFunctionKeys)},
       {"menuModeKeys", JsonArray(menuModeKeys)},
-      {"readerKeys", JsonArray(readerKeys)},
+      {"readerKeys", JsonObject(readerKeys)},
+      {"historyKeys", JsonObject(historyKeys)},
+      {"actions", JsonObject(actions)},
   });
 }
 
@@ -136,7 +152,13 @@ class WebBackend : public Backend {
     switch (fields[kType]) {
       case kMouseDown: event.type = InputEvent::Type::MouseDown; break;
       case kStillPicturesChanged: event.type = InputEvent::Type::StillPicturesChanged; break;
+      case kWheel: event.type = InputEvent::Type::Wheel; break;
+      case kReaderAction: event.type = InputEvent::Type::ReaderAction; break;
       default: event.type = InputEvent::Type::KeyDown; break;
+    }
+    event.notches = fields[kNotches];
+    if (fields[kAction] > 0 && fields[kAction] <= static_cast<int>(kLastAction)) {
+      event.action = static_cast<ReaderAction>(fields[kAction]);
     }
     event.button = static_cast<MouseButton>(fields[kButton]);
     event.shift = fields[kShift];
@@ -168,6 +190,26 @@ class WebBackend : public Backend {
   }
 
   bool StillPictures() override { return WebWindowStill() != 0; }
+
+  // The page asks whether to continue a story itself, before the program starts: never asked here.
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+
+  int AutoPace() override { return WebWindowAutoPace(); }
+
+  // The page shows the story so far and reads aloud itself; fullscreen is the browser's (F11) and
+  // the page's menu.
+  bool TakeAction(ReaderAction action) override {
+    switch (action) {
+      case ReaderAction::openHistory:
+      case ReaderAction::toggleReadAloud:
+        WebWindowAction(ReaderActionName(action).data());
+        return true;
+      case ReaderAction::toggleFullscreen:
+        return true;
+      default:
+        return false;
+    }
+  }
 
   void PageShown(int page, std::span<const std::string> lines) override {
     std::vector<std::string> utf8;

@@ -154,7 +154,11 @@ class Win32Backend : public Backend {
     return false;
   }
 
-  void ToggleFullscreen() override { SetFullscreen(!fullscreen_); }
+  bool TakeAction(ReaderAction action) override {
+    if (action != ReaderAction::toggleFullscreen) return false;
+    SetFullscreen(!fullscreen_);
+    return true;
+  }
 
   void WaitEvent(std::uint32_t timeoutMs) override {
     if (!pending_.empty()) return;
@@ -174,6 +178,15 @@ class Win32Backend : public Backend {
     MessageBoxW(window_, shownText.c_str(), shownCaption.c_str(), flags);
   }
 
+  // Yes (the default) and No in the system's own words.
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    UINT flags = MB_YESNO | MB_DEFBUTTON1 | MB_ICONQUESTION | MB_SETFOREGROUND;
+    if (window_ == nullptr) flags |= MB_TASKMODAL;
+    const std::wstring shownText = Host::WideFromUtf8(Host::VisibleText(Host::Utf8FromCp932(text), true));
+    const std::wstring shownCaption = Host::WideFromUtf8(Host::VisibleText(Host::Utf8FromCp932(caption), false));
+    return MessageBoxW(window_, shownText.c_str(), shownCaption.c_str(), flags) == IDYES;
+  }
+
   void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
 
   void CreateMainWindow(const std::string& caption) override {
@@ -184,7 +197,7 @@ class Win32Backend : public Backend {
     if (window_ == nullptr) throw std::runtime_error("cannot create the window");
     // The scale follows the monitor the window is on (the manifest declares per-monitor awareness),
     // unless one was asked for.
-    scale_ = presentation_.scale > 0 ? presentation_.scale : std::max(1, WindowDpi(window_) / kBaseDpi);
+    scale_ = WindowScale(presentation_.scale, std::max(1, WindowDpi(window_) / kBaseDpi), WorkArea());
     ApplyClientSize();
     DragAcceptFiles(window_, TRUE);
   }
@@ -256,6 +269,15 @@ class Win32Backend : public Backend {
     RECT rect{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&rect, kWindowStyle, FALSE, kWindowExStyle);
     return rect;
+  }
+
+  // The part of the window's monitor that windows may take (without the taskbar); 0 x 0 when the
+  // system cannot say.
+  Size WorkArea() const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) return {0, 0};
+    return {monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
   }
 
   // The window's outer size for the client size at its scale.
@@ -358,6 +380,20 @@ class Win32Backend : public Backend {
     Queue(event);
   }
 
+  // The wheel turns in steps of WHEEL_DELTA (finer on some mice): each whole step is a notch, away
+  // from the reader (up) positive.
+  void Wheel(int delta) {
+    wheel_ += delta;
+    while (wheel_ >= WHEEL_DELTA || wheel_ <= -WHEEL_DELTA) {
+      const int away = wheel_ > 0 ? 1 : -1;
+      wheel_ -= away * WHEEL_DELTA;
+      InputEvent event;
+      event.type = InputEvent::Type::Wheel;
+      event.notches = -away;
+      Queue(event);
+    }
+  }
+
   // A file manager's drop: the first item is taken, later ones are left alone.
   void Dropped(HDROP drop) {
     const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
@@ -384,6 +420,7 @@ class Win32Backend : public Backend {
       case WM_RBUTTONDOWN: MouseDown(MouseButton::mbRight, lParam, wParam); return 0;
       case WM_MBUTTONDOWN: MouseDown(MouseButton::mbMiddle, lParam, wParam); return 0;
       case WM_XBUTTONDOWN: MouseDown(MouseButton::mbOther, lParam, wParam); return TRUE;
+      case WM_MOUSEWHEEL: Wheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
       case WM_DROPFILES: Dropped(reinterpret_cast<HDROP>(wParam)); return 0;
       case WM_DPICHANGED: DpiChanged(wParam, *reinterpret_cast<const RECT*>(lParam)); return 0;
       case WM_ERASEBKGND: DrawBackground(reinterpret_cast<HDC>(wParam)); return TRUE;
@@ -431,6 +468,7 @@ class Win32Backend : public Backend {
   Placement fullscreenPlacement_;     // in fullscreen: the largest whole scale that fits, centred
   RECT windowedRect_{};               // where the window was before fullscreen
   MSG heldKey_{};  // the key-down last handed out by PollEvent
+  int wheel_ = 0;  // the wheel's turn not yet a whole notch
   BITMAPINFO frameInfo_{};
   std::vector<std::uint8_t> frame_;  // the last presented picture, rows top-down
   Area panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};

@@ -9,12 +9,13 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "reader/UnitBookmark.h"
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
 #include "host/Files.h"
 #include "page/UnitCommon.h"
+#include "reader/UnitBookmark.h"
+#include "reader/UnitReading.h"
 #include "runtime/Application.h"
 #include "script/MyScript.h"
 #include "sound/MyMidi.h"
@@ -34,6 +35,7 @@ void ResetUnits() {
   UnitBmp::FreeStageSurfaces();
   MyMidi::MidiUnload();
   UnitBookmark::ResetBookmark();
+  UnitReading::ResetReading();
   Host::MountFolder(nullptr);
 }
 

@@ -179,32 +179,60 @@ TEST_F(ApplicationTest, KeysReachTheReaderAsTheTableSays) {
 }
 
 TEST(ReaderInput, EveryReaderKeyAndItsAction) {
+  using Runtime::ReaderAction;
+  using Runtime::ReaderMode;
   struct Case {
+    ReaderMode mode;
     int key;
     int shift;
-    Runtime::ReaderAction action;
+    ReaderAction action;
+    bool repeats;  // a held key acts again
   };
-  using Runtime::ReaderAction;
+  const ReaderMode reading = ReaderMode::reading, history = ReaderMode::history;
   const Case cases[] = {
-      {Runtime::VK_SPACE, 0, ReaderAction::turnPage},
-      {Runtime::VK_RETURN, 0, ReaderAction::turnPage},
-      {Runtime::VK_RIGHT, 0, ReaderAction::turnPage},
-      {Runtime::VK_NEXT, 0, ReaderAction::turnPage},
-      {Runtime::VK_RIGHT, Runtime::ssCtrl, ReaderAction::none},
-      {Runtime::VK_F11, 0, ReaderAction::toggleFullscreen},
-      {Runtime::VK_F11, Runtime::ssCtrl, ReaderAction::toggleFullscreen},
-      {Runtime::VK_RETURN, Runtime::ssAlt | Runtime::ssShift, ReaderAction::toggleFullscreen},
-      {Runtime::VK_F4, Runtime::ssAlt, ReaderAction::none},
-      {Runtime::VK_MENU, Runtime::ssAlt, ReaderAction::none},
-      {Runtime::VK_ESCAPE, 0, ReaderAction::none},
+      {reading, Runtime::VK_SPACE, 0, ReaderAction::turnPage, false},
+      {reading, Runtime::VK_RETURN, 0, ReaderAction::turnPage, false},
+      {reading, Runtime::VK_RIGHT, 0, ReaderAction::turnPage, false},
+      {reading, Runtime::VK_NEXT, 0, ReaderAction::turnPage, false},
+      {reading, Runtime::VK_RIGHT, Runtime::ssCtrl, ReaderAction::none, false},
+      {reading, Runtime::VK_LEFT, 0, ReaderAction::backPage, false},
+      {reading, Runtime::VK_PRIOR, Runtime::ssShift, ReaderAction::backPage, false},
+      {reading, Runtime::VK_BACK, 0, ReaderAction::backPage, false},
+      {reading, Runtime::VK_UP, 0, ReaderAction::openHistory, false},
+      {reading, 'H', 0, ReaderAction::openHistory, false},
+      {reading, 'A', 0, ReaderAction::toggleAuto, false},
+      {reading, 'V', 0, ReaderAction::toggleReadAloud, false},
+      {reading, Runtime::VK_DOWN, 0, ReaderAction::none, false},
+      {reading, Runtime::VK_ESCAPE, 0, ReaderAction::none, false},
+      {reading, Runtime::VK_F11, 0, ReaderAction::toggleFullscreen, false},
+      {reading, Runtime::VK_F11, Runtime::ssCtrl, ReaderAction::toggleFullscreen, false},
+      {reading, Runtime::VK_RETURN, Runtime::ssAlt | Runtime::ssShift, ReaderAction::toggleFullscreen, false},
+      {reading, Runtime::VK_F4, Runtime::ssAlt, ReaderAction::none, false},
+      {reading, Runtime::VK_MENU, Runtime::ssAlt, ReaderAction::none, false},
+      {history, Runtime::VK_UP, 0, ReaderAction::scrollUp, true},
+      {history, Runtime::VK_DOWN, 0, ReaderAction::scrollDown, true},
+      {history, Runtime::VK_PRIOR, 0, ReaderAction::pageUp, true},
+      {history, Runtime::VK_NEXT, 0, ReaderAction::pageDown, true},
+      {history, Runtime::VK_ESCAPE, 0, ReaderAction::closeHistory, false},
+      {history, 'H', 0, ReaderAction::closeHistory, false},
+      {history, Runtime::VK_SPACE, 0, ReaderAction::none, false},
+      {history, Runtime::VK_LEFT, 0, ReaderAction::none, false},
+      {history, Runtime::VK_F11, 0, ReaderAction::toggleFullscreen, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.key << " shift " << c.shift);
-    EXPECT_EQ(Runtime::KeyAction(c.key, c.shift, false), c.action);
-    EXPECT_EQ(Runtime::KeyAction(c.key, c.shift, true), ReaderAction::none);
+    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " key " << c.key << " shift " << c.shift);
+    EXPECT_EQ(Runtime::KeyAction(c.mode, c.key, c.shift, false), c.action);
+    EXPECT_EQ(Runtime::KeyAction(c.mode, c.key, c.shift, true), c.repeats ? c.action : ReaderAction::none);
   }
-  // The page's list: every key of the table.
-  for (const Runtime::ReaderKey& key : Runtime::ReaderKeys()) EXPECT_EQ(Runtime::KeyAction(key.key, 0, false), key.action);
+  EXPECT_EQ(Runtime::WheelAction(reading, 1), ReaderAction::turnPage);
+  EXPECT_EQ(Runtime::WheelAction(reading, -2), ReaderAction::openHistory);
+  EXPECT_EQ(Runtime::WheelAction(history, -1), ReaderAction::scrollUp);
+  EXPECT_EQ(Runtime::WheelAction(history, 1), ReaderAction::scrollDownOrClose);
+  EXPECT_EQ(Runtime::WheelAction(reading, 0), ReaderAction::none);
+  // The page's lists: every key of each table.
+  for (const ReaderMode mode : {reading, history}) {
+    for (const Runtime::ReaderKey& key : Runtime::ReaderKeys(mode)) EXPECT_EQ(Runtime::KeyAction(mode, key.key, 0, false), key.action);
+  }
 }
 
 // Where the picture lies at a scale and fullscreen, and which picture point a window point falls on.

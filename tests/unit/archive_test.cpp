@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "reader/UnitOpen.h"
 #include "graphics/UnitBmp.h"
 #include "host/Archive.h"
 #include "host/BitmapFile.h"
@@ -14,9 +13,10 @@
 #include "host/Errors.h"
 #include "host/Files.h"
 #include "image/Bitmap.h"
-#include "story/UnitStory.h"
 #include "page/UnitCommon.h"
+#include "reader/UnitOpen.h"
 #include "runtime/Application.h"
+#include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "reader/UnitBookmark.h"
 #include "app/UnitForm.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
 #include "page/UnitCommon.h"
+#include "reader/UnitBookmark.h"
 #include "runtime/Application.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"
@@ -237,7 +237,7 @@ const char* const kSixPages = "一\n@\n二\n@\n三\n@\n四\n@\n五\n@\n六\n";
 
 TEST_F(Bookmark, TurnThreePagesThenContinueAtTheFourth) {
   WriteStory(kSixPages);
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::asGiven);
   Play(3);
   const std::vector<fs::path> places = Places();
   ASSERT_EQ(places.size(), 1u);
@@ -246,12 +246,12 @@ TEST_F(Bookmark, TurnThreePagesThenContinueAtTheFourth) {
 
   // Without --continue a story starts at its first page, and the place stays.
   Restart();
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::asGiven);
   EXPECT_EQ(Play(0).text, std::vector<std::string>{Host::Cp932("一")});
   EXPECT_EQ(Read(places[0]), "3\n");
 
   Restart();
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::continueThere);
   const Seen seen = Play(1);
   EXPECT_EQ(seen.text, std::vector<std::string>{Host::Cp932("五")});  // the fourth page, then one click
   EXPECT_EQ(Read(places[0]), "4\n");
@@ -259,30 +259,64 @@ TEST_F(Bookmark, TurnThreePagesThenContinueAtTheFourth) {
 
 TEST_F(Bookmark, AChangedStoryStartsAtPageOne) {
   WriteStory(kSixPages);
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::asGiven);
   Play(2);
   Restart();
   WriteStory(std::string(kSixPages) + "七\n");
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::continueThere);
   EXPECT_EQ(Play(0).text, std::vector<std::string>{Host::Cp932("一")});
 }
 
 TEST_F(Bookmark, TheEndClearsThePlace) {
   WriteStory("a\n@\nb\n");
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::asGiven);
   Play(1);
   EXPECT_EQ(Places().size(), 1u);
   Restart();
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::continueThere);
   EXPECT_TRUE(Play(1).quit);  // page two, then the click after the last page
   EXPECT_TRUE(Places().empty());
+}
+
+// Reopened without --continue or --page, a story whose place is kept asks before its first page: Yes
+// continues there, No starts at page 1 and keeps the place until a page is turned.
+TEST_F(Bookmark, AReopenedStoryAsksWhetherToContinue) {
+  WriteStory(kSixPages);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::asGiven);
+  Play(5);
+  const fs::path place = Places().at(0);
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes);
+    Restart();
+    UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::ask);
+    backend_->AnswerQuestions({yes});
+    const Seen seen = Play(0);
+    ASSERT_EQ(backend_->Boxes().size(), 1u);
+    EXPECT_EQ(backend_->Boxes()[0].kind, Runtime::BoxKind::Question);
+    EXPECT_EQ(backend_->Boxes()[0].text, Host::Cp932("前回は 6 ページまで読みました。続きから読みますか？\n"
+                                                     "You stopped at page 6. Continue from there?"));
+    EXPECT_EQ(seen.text, std::vector<std::string>{Host::Cp932(yes ? "六" : "一")});
+    EXPECT_EQ(Read(place), "5\n") << "kept until a page is turned";
+  }
+  Restart();
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::ask);
+  backend_->AnswerQuestions({false});
+  Play(1);
+  EXPECT_EQ(Read(place), "1\n");
+  // Told where to start, it asks nothing.
+  for (const auto reopening : {UnitBookmark::Reopening::continueThere, UnitBookmark::Reopening::asGiven}) {
+    Restart();
+    UnitBookmark::KeepPlacesIn(state_.Path().string(), reopening);
+    Play(0);
+    EXPECT_TRUE(backend_->Boxes().empty());
+  }
 }
 
 // A page whose picture is missing raises the box on its first click; the next click shows it, and it
 // is the page it was: the history, the place and continue count it as such.
 TEST_F(Bookmark, APageWhoseBoxWasRaisedKeepsItsNumber) {
   WriteStory("一\n@\n#cg missing.bmp\n二\n@\n三\n");
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), false);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::asGiven);
   const Seen seen = Play(2);
   EXPECT_EQ(seen.text, std::vector<std::string>{Host::Cp932("二")});
   EXPECT_EQ(seen.pageNumber, 2);
@@ -293,7 +327,7 @@ TEST_F(Bookmark, APageWhoseBoxWasRaisedKeepsItsNumber) {
 
   // Continuing shows page 2 as it first came: the box, then its text at the next click.
   Restart();
-  UnitBookmark::KeepPlacesIn(state_.Path().string(), true);
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::continueThere);
   const Seen continued = Play(1);
   EXPECT_EQ(continued.text, std::vector<std::string>{Host::Cp932("二")});
   EXPECT_EQ(continued.pageNumber, 2);
@@ -304,7 +338,7 @@ TEST_F(Bookmark, AStateFolderThatCannotBeWrittenCostsOneLine) {
   WriteStory(kSixPages);
   // A file where the state folder should be: nothing can be made under it.
   const fs::path blocked = state_.Write("blocked", "not a folder");
-  UnitBookmark::KeepPlacesIn((blocked / "vestrel").string(), false);
+  UnitBookmark::KeepPlacesIn((blocked / "vestrel").string(), UnitBookmark::Reopening::asGiven);
   testing::internal::CaptureStderr();
   const Seen seen = Play(3);
   const std::string said = testing::internal::GetCapturedStderr();

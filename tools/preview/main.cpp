@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/UnitOpen.h"
 #include "host/Library.h"
+#include "reader/UnitOpen.h"
 #include "tools/preview/Check.h"
 #include "tools/preview/Output.h"
 #include "tools/preview/StoryRun.h"

@@ -1,0 +1,250 @@
+// reader/UnitReading.cpp -- the reader's reading of a story.
+#include "reader/UnitReading.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "clock/MyTime.h"
+#include "graphics/UnitBmp.h"
+#include "host/CodePage.h"
+#include "page/UnitCommon.h"
+#include "reader/UnitBookmark.h"
+#include "reader/UnitHistory.h"
+#include "runtime/Application.h"
+#include "runtime/FormLayout.h"
+#include "runtime/Messages.h"
+#include "story/UnitStory.h"
+
+namespace UnitReading {
+namespace {
+
+constexpr int kFrameSlot = 0;
+constexpr int kAutoSlot = 1;
+constexpr std::int32_t kFrameInterval = 100;  // ms between frames
+// A page comes in through the dissolve in about ten frames (at once with still pictures); then the
+// reader gets 1.5 s and the pace's milliseconds a character, a minute at the most.
+constexpr int kComeInMs = 1000;
+constexpr int kAutoBaseMs = 1500;
+constexpr int kMaxAutoDelayMs = 60000;
+// The mark of pages turning by themselves: "▶▶" on a dark plate in the picture's top-right corner.
+constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8;
+
+struct Reading {
+  bool still = false;
+  bool autoOn = false;
+  bool autoSlotUsed = false;  // timer slot 1 exists: it is set, also to disarm it, from then on
+};
+
+Reading reading;
+
+void DrawAutoMark() {
+  if (!reading.autoOn || UnitHistory::IsOpen()) return;
+  Image::TBitmap mark;
+  mark.SetSize(kMarkWidth, kMarkHeight);
+  for (int y = 0; y < kMarkHeight; ++y) {
+    std::uint8_t* row = Image::RowAddress(mark, y);
+    for (int x = 0; x < kMarkWidth; ++x) {
+      // Two triangles pointing right, 10 rows high, from columns 5 and 13.
+      const int r = y - 3, half = std::min(r, 9 - r);
+      const bool triangle = r >= 0 && r <= 9 && ((x >= 5 && x <= 5 + half) || (x >= 13 && x <= 13 + half));
+      const std::uint8_t level = triangle ? 255 : 40;
+      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
+    }
+  }
+  Runtime::BitBlt(Runtime::PaintBox(), Runtime::kPictureWidth - kMarkWidth - kMarkMargin, kMarkMargin, kMarkWidth,
+                  kMarkHeight, mark, 0, 0);
+}
+
+void RenderFrameWithMark() {
+  UnitBmp::RenderFrame();
+  DrawAutoMark();
+}
+
+// Timer slot 0: frames every 100 ms unless pictures stand still or the story so far is up; with the
+// mark while pages turn by themselves.
+void ArmFrames() {
+  const bool frames = !reading.still && !UnitHistory::IsOpen();
+  MyTime::SetTimerSlot(kFrameSlot, frames ? kFrameInterval : 0,
+                       reading.autoOn ? RenderFrameWithMark : UnitBmp::RenderFrame);
+}
+
+void AutoTurn();
+
+// Timer slot 1: the next page's turn, while pages turn by themselves and the story so far is not up.
+void ArmAuto() {
+  if (!reading.autoOn && !reading.autoSlotUsed) return;
+  reading.autoSlotUsed = true;
+  const bool waiting = reading.autoOn && !UnitHistory::IsOpen();
+  MyTime::SetTimerSlot(kAutoSlot, waiting ? AutoDelay() : 0, AutoTurn);
+}
+
+void StopAuto() {
+  reading.autoOn = false;
+  ArmAuto();
+  ArmFrames();
+  if (!UnitHistory::IsOpen()) UnitBmp::ShowScreen();
+}
+
+// A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line) stops the
+// turning, and so does the story's last page, which waits for the reader's click to end the story.
+void AutoTurn() {
+  const int boxes = Runtime::BoxesShown();
+  if (!UnitStory::StoryEnded()) {
+    try {
+      TurnPage();
+    } catch (...) {
+      StopAuto();
+      throw;
+    }
+  }
+  if (Runtime::BoxesShown() != boxes || UnitStory::StoryEnded()) {
+    StopAuto();
+  } else {
+    ArmAuto();
+  }
+}
+
+void OpenHistory() {
+  UnitHistory::Open();
+  ArmFrames();
+  ArmAuto();
+}
+
+void CloseHistory() {
+  UnitHistory::Close();
+  ArmFrames();
+  ArmAuto();
+  DrawAutoMark();
+}
+
+// Characters of the page's text as it shows.
+int PageCharacters() {
+  const UnitCommon::TTextLines& text = UnitCommon::TextLines();
+  int characters = 0;
+  for (int i = 0; i < text.count; ++i) {
+    const std::string& line = text.lines[static_cast<std::size_t>(i)];
+    for (std::size_t at = 0; at < line.size(); at += Host::CharacterLength(line, at)) ++characters;
+  }
+  return characters;
+}
+
+}  // namespace
+
+void StartFrames(bool still) {
+  reading.still = still;
+  ArmFrames();
+}
+
+void SetStillPictures(bool still) {
+  if (still == reading.still) return;
+  reading.still = still;
+  ArmFrames();
+  ArmAuto();
+  if (!UnitHistory::IsOpen()) ShowStillPage();
+}
+
+void ShowStillPage() {
+  if (!reading.still) return;
+  UnitBmp::ShowPageAtOnce();
+  DrawAutoMark();
+}
+
+void Click() {
+  if (UnitHistory::IsOpen()) {
+    CloseHistory();
+  } else if (reading.autoOn) {
+    StopAuto();
+  } else {
+    TurnPage();
+  }
+}
+
+bool StopsAuto(int key, int shift) {
+  if (!reading.autoOn) return false;
+  // The reader's toggles, fullscreen, the shift keys alone and the window system's keys (Alt+F4)
+  // leave the pages turning.
+  if (key == 'A' || key == 'V' || key == Runtime::VK_F11 || key == Runtime::VK_SHIFT || key == Runtime::VK_CONTROL ||
+      key == Runtime::VK_MENU || (shift & Runtime::ssAlt) != 0) {
+    return false;
+  }
+  StopAuto();
+  return true;
+}
+
+void Act(Runtime::ReaderAction action) {
+  using Runtime::ReaderAction;
+  // The wheel and the window's own controls stop pages that turn by themselves, as a key does.
+  if (reading.autoOn && action != ReaderAction::toggleAuto && action != ReaderAction::toggleReadAloud) {
+    StopAuto();
+    return;
+  }
+  const int screen = UnitHistory::RowsInView() - 1;
+  switch (action) {
+    case ReaderAction::turnPage: TurnPage(); break;
+    case ReaderAction::backPage: BackPage(); break;
+    case ReaderAction::openHistory: OpenHistory(); break;
+    case ReaderAction::toggleAuto: ToggleAuto(); break;
+    case ReaderAction::scrollUp: UnitHistory::Scroll(-1); break;
+    case ReaderAction::scrollDown: UnitHistory::Scroll(1); break;
+    case ReaderAction::scrollDownOrClose:
+      if (!UnitHistory::Scroll(1)) CloseHistory();
+      break;
+    case ReaderAction::pageUp: UnitHistory::Scroll(-screen); break;
+    case ReaderAction::pageDown: UnitHistory::Scroll(screen); break;
+    case ReaderAction::closeHistory: CloseHistory(); break;
+    case ReaderAction::toggleReadAloud:
+    case ReaderAction::toggleFullscreen:
+    case ReaderAction::none: break;
+  }
+}
+
+Runtime::ReaderMode Mode() { return UnitHistory::IsOpen() ? Runtime::ReaderMode::history : Runtime::ReaderMode::reading; }
+
+void TurnPage() {
+  // A new page: a frame that fails on it shows its box again.
+  MyTime::ForgetFailure();
+  // The page is turned even when its step fails: the place is kept and a still page shown either way.
+  try {
+    UnitStory::AdvanceStory();
+  } catch (...) {
+    UnitBookmark::RecordPlace();
+    ShowStillPage();
+    throw;
+  }
+  UnitBookmark::RecordPlace();
+  ShowStillPage();
+}
+
+void BackPage() {
+  if (UnitStory::PageNumber() <= 1) return;
+  MyTime::ForgetFailure();
+  UnitStory::ShowPageAgain(UnitStory::PageNumber() - 1);
+  UnitBookmark::RecordPlace();
+  ShowStillPage();
+}
+
+void ToggleAuto() {
+  if (reading.autoOn) {
+    StopAuto();
+    return;
+  }
+  reading.autoOn = true;
+  ArmFrames();
+  ArmAuto();
+  DrawAutoMark();
+}
+
+bool AutoOn() { return reading.autoOn; }
+
+int AutoDelay() {
+  const long long delay = (reading.still ? 0 : kComeInMs) + kAutoBaseMs +
+                          static_cast<long long>(std::max(0, Runtime::AutoPace())) * PageCharacters();
+  return static_cast<int>(std::min<long long>(delay, kMaxAutoDelayMs));
+}
+
+void ResetReading() {
+  reading = Reading();
+  UnitHistory::ResetHistory();
+}
+
+}  // namespace UnitReading

@@ -1,0 +1,47 @@
+// reader/UnitReading.h -- the reader's reading of a story: turning pages (a click, a key, the wheel),
+// going back a page, the story so far, pages that turn by themselves (auto) with their mark, and the
+// frames that go with them. The main window's handlers forward here.
+#pragma once
+
+#include "runtime/ReaderInput.h"
+
+namespace UnitReading {
+
+// Start-up's frames (FormCreate): RenderFrame in timer slot 0 every 100 ms, or disarmed while the
+// reader asks for still pictures.
+void StartFrames(bool still);
+// The reader's still-pictures choice changed: the frames stop (the page shows at once) or go on.
+void SetStillPictures(bool still);
+// With still pictures, the page reached shows at once (UnitBmp::ShowPageAtOnce); else nothing.
+void ShowStillPage();
+
+// A click on the picture: closes the story so far, or stops pages that turn by themselves, or else
+// turns the page.
+void Click();
+// A key FormShortCut sees (its code and shift state): while pages turn by themselves, any key but
+// the reader's toggles (A, V), F11, the shift keys and keys with Alt stops them and is used up (true).
+bool StopsAuto(int key, int shift);
+// An action of the reader's (a key, the wheel, the window's controls).
+void Act(Runtime::ReaderAction action);
+// Which key table holds: the story so far, or the pages.
+Runtime::ReaderMode Mode();
+
+// The next page, as a click turns it: AdvanceStory (a frame that fails on the new page shows its box
+// again), the reader's place recorded, a still page shown.
+void TurnPage();
+// The page before, as it was first shown (UnitStory::ShowPageAgain), carried in by the frames; the
+// reader's place follows. Nothing on the first page.
+void BackPage();
+
+// Pages that turn by themselves: once a page has come in, the next turns after 1.5 s and
+// Runtime::AutoPace() ms a character of its text. A click, a key, the wheel, a box or the story's
+// last page stops them; the story so far holds them.
+void ToggleAuto();
+bool AutoOn();
+// The wait before the page shown turns by itself, in milliseconds.
+int AutoDelay();
+
+// Forgets the reader's state (auto off, the story so far closed), for tests.
+void ResetReading();
+
+}  // namespace UnitReading

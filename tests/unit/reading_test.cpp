@@ -1,0 +1,216 @@
+// The reader's reading through the main window on the off-screen backend: keys and the wheel,
+// going back a page, the story so far, pages that turn by themselves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/UnitForm.h"
+#include "graphics/UnitBmp.h"
+#include "host/CodePage.h"
+#include "page/UnitCommon.h"
+#include "reader/UnitHistory.h"
+#include "reader/UnitReading.h"
+#include "runtime/Application.h"
+#include "story/UnitStory.h"
+#include "tests/support/OffscreenTest.h"
+
+namespace {
+
+using Runtime::ReaderAction;
+
+// A page as the reader saw it: its text, its picture and the composed page's bytes.
+struct Page {
+  std::vector<std::string> text;
+  std::string picture;
+  std::vector<std::uint8_t> composed;
+  bool operator==(const Page&) const = default;
+};
+
+class Reading : public Testing::OffscreenTest {
+ protected:
+  void SetUp() override {
+    OffscreenTest::SetUp();
+    EnterStoryFolder();
+    WriteDat("red.bmp", Testing::PictureBmp(600, 400, [](int, int) { return Testing::Pixel{0, 0, 0xFF}; }));
+    WriteDat("blue.bmp", Testing::PictureBmp(600, 400, [](int x, int) {
+      return Testing::Pixel{0xFF, static_cast<std::uint8_t>(x), 0};
+    }));
+  }
+
+  void Start(const std::string& story) {
+    WriteStory(story);
+    Runtime::CreateForm(form_);
+  }
+
+  void Pump() { Runtime::PumpMessages(); }
+
+  static Page Now() {
+    Page page;
+    const UnitCommon::TTextLines& lines = UnitCommon::TextLines();
+    for (int i = 0; i < lines.count; ++i) page.text.push_back(lines.lines[static_cast<std::size_t>(i)]);
+    page.picture = UnitBmp::CurrentPictureName();
+    page.composed = Testing::Bytes(UnitBmp::PageSurface());
+    return page;
+  }
+
+  UnitForm::TFormMain form_;
+};
+
+const char* const kFourPages = "#cg red.bmp\n一\n@\n#cg blue.bmp\n二\n@\n三\n@\n#cg red.bmp\n四\n";
+
+TEST_F(Reading, KeysAndTheWheelTurnAndGoBackToThePageAsItWasShown) {
+  Start(kFourPages);
+  std::vector<Page> seen{Now()};
+  for (const int key : {Runtime::VK_SPACE, Runtime::VK_RETURN}) {
+    backend_->FeedKey(key);
+    Pump();
+    seen.push_back(Now());
+  }
+  backend_->FeedWheel(1);
+  Pump();
+  seen.push_back(Now());
+  ASSERT_EQ(UnitStory::PageNumber(), 4);
+  EXPECT_EQ(seen[3].text, std::vector<std::string>{Host::Cp932("四")});
+
+  // Back, page by page, to the first: each as it was first shown.
+  for (const int key : {Runtime::VK_LEFT, Runtime::VK_PRIOR, Runtime::VK_BACK}) {
+    backend_->FeedKey(key);
+    Pump();
+    const int page = UnitStory::PageNumber();
+    SCOPED_TRACE(page);
+    EXPECT_TRUE(Now() == seen[static_cast<std::size_t>(page - 1)]);
+  }
+  EXPECT_EQ(UnitStory::PageNumber(), 1);
+  backend_->FeedKey(Runtime::VK_LEFT);
+  Pump();
+  EXPECT_EQ(UnitStory::PageNumber(), 1) << "the first page has none before it";
+  EXPECT_TRUE(Now() == seen[0]);
+  // The shown pages reach the window again as the reader goes back (the live region on the web).
+  const auto& shown = backend_->ShownPages();
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown[4].page, 3);
+  EXPECT_EQ(shown[6].page, 1);
+  // And on from there as before.
+  backend_->FeedKey(Runtime::VK_RIGHT);
+  Pump();
+  EXPECT_TRUE(Now() == seen[1]);
+}
+
+TEST_F(Reading, GoingBackShowsNoBoxAgain) {
+  // Page two's first picture is missing: its first click raises the box, the next shows it.
+  Start("一\n@\n#cg missing.bmp\n#cg blue.bmp\n二\n@\n三\n");
+  backend_->FeedClick();
+  backend_->FeedClick();
+  Pump();
+  const Page second = Now();
+  EXPECT_EQ(second.text, std::vector<std::string>{Host::Cp932("二")});
+  backend_->FeedClick();
+  Pump();
+  ASSERT_EQ(backend_->Boxes().size(), 1u);
+  backend_->FeedKey(Runtime::VK_LEFT);
+  Pump();
+  EXPECT_EQ(UnitStory::PageNumber(), 2);
+  EXPECT_EQ(backend_->Boxes().size(), 1u) << "no box again";
+  EXPECT_TRUE(Now() == second);
+}
+
+TEST_F(Reading, TheStorySoFarOpensScrollsAndCloses) {
+  std::string story;
+  for (int page = 1; page <= 12; ++page) story += "ページ" + std::to_string(page) + "\n二行目\n@\n";
+  Start(story);
+  for (int click = 1; click < 10; ++click) backend_->FeedClick();
+  Pump();
+  ASSERT_EQ(UnitStory::PageNumber(), 10);
+  const std::vector<std::uint8_t> screen = Testing::Bytes(UnitBmp::ScreenSurface());
+
+  backend_->FeedWheel(-1);
+  Pump();
+  ASSERT_TRUE(UnitHistory::IsOpen());
+  EXPECT_EQ(form_.FormReaderMode(), Runtime::ReaderMode::history);
+  // Pages 1 to 10, each its number and its lines, the newest at the end, in view.
+  const std::vector<std::string>& rows = UnitHistory::Rows();
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(rows[0], Host::Cp932("― 1 ―"));
+  EXPECT_EQ(rows[28], Host::Cp932("ページ10"));
+  EXPECT_EQ(UnitHistory::FirstRowInView(), 30 - UnitHistory::RowsInView());
+  EXPECT_EQ(Testing::Bytes(backend_->PaintBoxPixels()), Testing::Bytes(UnitHistory::Drawn())) << "it shows";
+  EXPECT_NE(Testing::Bytes(UnitHistory::Drawn()), screen);
+
+  // Nothing turns the page while it is up, and no frame is drawn.
+  const int presents = backend_->PresentCount();
+  backend_->FeedKey(Runtime::VK_SPACE);
+  backend_->FeedKey(Runtime::VK_UP);
+  backend_->FeedKey(Runtime::VK_PRIOR);
+  Pump();
+  EXPECT_EQ(UnitStory::PageNumber(), 10);
+  EXPECT_EQ(UnitHistory::FirstRowInView(), 30 - UnitHistory::RowsInView() - 1 - (UnitHistory::RowsInView() - 1));
+  backend_->FeedKey(Runtime::VK_NEXT);
+  backend_->FeedKey(Runtime::VK_DOWN);
+  Pump();
+  EXPECT_EQ(UnitHistory::FirstRowInView(), 30 - UnitHistory::RowsInView());
+  // The wheel past the end closes it; the screen shows again as it was.
+  backend_->FeedWheel(1);
+  Pump();
+  EXPECT_FALSE(UnitHistory::IsOpen());
+  EXPECT_EQ(UnitStory::PageNumber(), 10);
+  EXPECT_EQ(Testing::Bytes(backend_->PaintBoxPixels()), screen);
+  EXPECT_EQ(backend_->PresentCount(), presents + 5) << "the history drawn four times and the screen once";
+
+  // Escape and a click close it too; the click turns no page.
+  for (const bool click : {false, true}) {
+    backend_->FeedKey('H');
+    Pump();
+    ASSERT_TRUE(UnitHistory::IsOpen());
+    if (click) {
+      backend_->FeedClick();
+    } else {
+      backend_->FeedKey(Runtime::VK_ESCAPE);
+    }
+    Pump();
+    EXPECT_FALSE(UnitHistory::IsOpen());
+    EXPECT_EQ(UnitStory::PageNumber(), 10);
+  }
+}
+
+TEST_F(Reading, PagesTurnByThemselvesUntilAClickABoxOrTheLastPage) {
+  // 1 character, 2, a picture that cannot be loaded.
+  Start("一\n@\n二三\n@\n#cg missing.bmp\n四\n@\n五\n");
+  backend_->FeedKeyAt(500, 'A');
+  backend_->FeedCloseAt(60000);
+  EXPECT_EQ(Runtime::Run(), 0);
+  // Page 1 after 1.0 + 1.5 s and 60 ms; page 2 after 120 ms more; the box on the third page's turn
+  // stopped it there.
+  const auto& shown = backend_->ShownPages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(backend_->Boxes().size(), 1u);
+  EXPECT_FALSE(UnitReading::AutoOn());
+  EXPECT_FALSE(UnitStory::StoryOver());
+
+  // A click stops it and turns no page; at the last page it stops by itself.
+  Restart();
+  Start("一\n@\n二\n");
+  backend_->FeedKeyAt(100, 'A');
+  backend_->FeedClickAt(1000);
+  backend_->FeedKeyAt(2000, 'A');
+  backend_->FeedCloseAt(60000);
+  EXPECT_EQ(Runtime::Run(), 0);
+  EXPECT_EQ(UnitStory::PageNumber(), 2);
+  EXPECT_EQ(backend_->ShownPages().size(), 2u);
+  EXPECT_FALSE(UnitReading::AutoOn());
+  EXPECT_FALSE(UnitStory::StoryOver()) << "the last page waits for the reader";
+}
+
+TEST_F(Reading, TheWaitGrowsWithThePagesText) {
+  Start("一二三四五\n六七八九十\n");
+  backend_->SetAutoPace(60);
+  EXPECT_EQ(UnitReading::AutoDelay(), 1000 + 1500 + 600);
+  backend_->SetAutoPace(100);
+  EXPECT_EQ(UnitReading::AutoDelay(), 1000 + 1500 + 1000);
+  backend_->SetStillPictures(true);
+  backend_->FeedStillPicturesAt(0, true);
+  Pump();
+  EXPECT_EQ(UnitReading::AutoDelay(), 1500 + 1000) << "a still page is in at once";
+}
+
+}  // namespace
