@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/CodePage.h"
+#include "host/Text.h"
 #include "runtime/FormLayout.h"
 
 // clang-format off
@@ -85,9 +86,11 @@ std::string JsonArray(const std::vector<std::string>& values) {
 std::string Number(int value) { return std::to_string(value); }
 std::string Number(MouseButton button) { return std::to_string(static_cast<int>(button)); }
 
-// What WebWindow.js needs of the program, as a JSON object: the picture's size, the event record
-// (field order, types, shift bits, button numbers), the key codes, and the keys that enter menu
-// mode, which the browser must not act on either since the program drops them.
+// What WebWindow.js needs of the program, as a JSON object: the picture's size, the height of the
+// page text's cell in picture pixels (the page shows the lines beneath a picture too small to read
+// them in), the event record (field order, types, shift bits, button numbers), the key codes, and
+// the keys that enter menu mode, which the browser must not act on either since the program drops
+// them.
 std::string PageFacts() {
   std::vector<std::string> fields;
   for (const char* name : kFieldNames) fields.push_back('"' + std::string(name) + '"');
@@ -100,6 +103,7 @@ std::string PageFacts() {
   return JsonObject({
       {"width", Number(kPictureWidth)},
       {"height", Number(kPictureHeight)},
+      {"textHeight", Number(Host::CharacterHeight(kTextPoints))},
       {"fields", JsonArray(fields)},
       {"types", JsonObject({{"mouseDown", Number(kMouseDown)}, {"keyDown", Number(kKeyDown)},
                             {"stillPictures", Number(kStillPicturesChanged)}})},
