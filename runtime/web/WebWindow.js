@@ -3,12 +3,15 @@
 // reader's still-pictures choice. Runs inside the module (--pre-js). The page passes:
 //   Module.canvas     the canvas the picture is drawn on;
 //   Module.inputArea  the element around it whose clicks and taps turn the page (default: the canvas):
-//                     a press outside the picture counts at the nearest edge of the picture;
+//                     a press outside the picture counts at the nearest edge of the picture; a touch
+//                     counts when its one finger lifts, and a gesture of more than one finger (a
+//                     pinch that zooms the page) counts not at all;
 //   Module.boxWords   (text) => { ok, explanation }: the words of a box's button, and a line under its
 //                     text in the page's language ('' for none);
 //   Module.still      the still-pictures choice at start (setStill changes it).
-// The canvas gets the picture's size at create and announces it with a vestrelcreate event; each frame
-// shown is a vestrelframe event, each page shown a vestrelpage event ({ page, lines } in Unicode).
+// The canvas gets the picture's size at create and announces it with a vestrelcreate event ({ textHeight },
+// the page text's cell height in picture pixels); each frame shown is a vestrelframe event, each page
+// shown a vestrelpage event ({ page, lines } in Unicode).
 'use strict';
 
 Module.webWindow = (() => {
@@ -69,13 +72,39 @@ Module.webWindow = (() => {
   const clamp = (value, size) => Math.min(Math.max(value, 0), size - 1);
 
   // A press anywhere in the input area is a click of the picture, at the nearest point of it.
-  function onPointerDown(event) {
-    event.preventDefault();
+  function press(event) {
     const rect = canvas.getBoundingClientRect();
     if (rect.width <= 0 || rect.height <= 0) return;
     const x = clamp(Math.floor((event.clientX - rect.left) * canvas.width / rect.width), canvas.width);
     const y = clamp(Math.floor((event.clientY - rect.top) * canvas.height / rect.height), canvas.height);
     push(record({ type: facts.types.mouseDown, button: mouseButton(event.button), shift: shiftState(event), x, y }));
+  }
+
+  // The fingers on the input area, and the one whose lift is a tap: a finger that came down alone and
+  // was neither joined by another nor taken by the browser (a pan of the zoomed page, a scroll).
+  const fingers = new Set();
+  let tapFinger = null;
+
+  // A mouse or a pen turns the page as it presses, as on the desktop; a finger as it lifts.
+  function onPointerDown(event) {
+    event.preventDefault();
+    if (event.pointerType !== 'touch') {
+      press(event);
+      return;
+    }
+    fingers.add(event.pointerId);
+    tapFinger = fingers.size === 1 ? event.pointerId : null;
+  }
+
+  function onPointerUp(event) {
+    if (!fingers.delete(event.pointerId)) return;
+    if (event.pointerId === tapFinger) press(event);
+    tapFinger = null;
+  }
+
+  function onPointerCancel(event) {
+    fingers.delete(event.pointerId);
+    if (event.pointerId === tapFinger) tapFinger = null;
   }
 
   // Whether a key pressed with the focus on `target` is meant for the picture: the input area or the
@@ -166,12 +195,16 @@ Module.webWindow = (() => {
       canvas.width = facts.width;
       canvas.height = facts.height;
       context = canvas.getContext('2d', { alpha: false });
-      inputArea.style.touchAction = 'none';
+      // Pinch-zoom stays the browser's (a reader enlarges the picture with two fingers); no other
+      // gesture of the browser's takes a touch from the page.
+      inputArea.style.touchAction = 'pinch-zoom';
       listen(inputArea, 'pointerdown', onPointerDown);
+      listen(inputArea, 'pointerup', onPointerUp);
+      listen(inputArea, 'pointercancel', onPointerCancel);
       listen(inputArea, 'contextmenu', (event) => event.preventDefault());
       listen(window, 'keydown', onKeyDown);
       document.title = caption;
-      canvas.dispatchEvent(new CustomEvent('vestrelcreate'));
+      canvas.dispatchEvent(new CustomEvent('vestrelcreate', { detail: { textHeight: facts.textHeight } }));
     },
     setTitle(caption) {
       document.title = caption;

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import {
   assertShows, canvasPixels, clickPicture, frameCount, kDesktop, kPhone, kSample, kScreenshotDir, kSite, openSession,
-  previewPages, scratch, waitFrames,
+  previewPages, scratch, waitForLiveText, waitFrames,
 } from './harness.mjs';
 import { serve } from './server.mjs';
 
@@ -24,10 +24,6 @@ function spoken(i, language = 'en') {
 }
 
 const liveText = (page) => page.locator('#page-text').textContent();
-async function waitForLiveText(page, text) {
-  await page.waitForFunction((expected) => document.getElementById('page-text').textContent === expected, text,
-    { timeout: 20000 });
-}
 
 // The focused element: its id, its tag, and whether a focus ring is drawn around it.
 const focused = (page) => page.evaluate(() => {
