@@ -34,13 +34,13 @@ let lastFiles = null;
 // while none does.
 let leaveStory = () => {};
 
-// Resolves as `promise` does, or rejects with an AbortError as soon as `signal` aborts.
-function until(promise, signal) {
+// Resolves as `value` (a promise or not) does, or rejects with an AbortError as soon as `signal` aborts.
+function until(value, signal) {
   return new Promise((resolve, reject) => {
     const abort = () => reject(new DOMException('The reader left the story.', 'AbortError'));
     if (signal.aborted) abort();
     signal.addEventListener('abort', abort, { once: true });
-    promise.then(resolve, reject).finally(() => signal.removeEventListener('abort', abort));
+    Promise.resolve(value).then(resolve, reject).finally(() => signal.removeEventListener('abort', abort));
   });
 }
 
