@@ -45,13 +45,19 @@ function fitLines() {
   $('menu-text-size-choice').hidden = !shown;
 }
 
-function sizeChoices() {
-  $('menu-text-size').replaceChildren(...kTextSizes.map((size) => {
+// Fills a <select> with one option for each of `values`, worded by `label`, and chooses `chosen`.
+export function fillChoices(select, values, label, chosen) {
+  select.replaceChildren(...values.map((value) => {
     const option = document.createElement('option');
-    option.value = String(size);
-    option.textContent = word('textSizeChoice', { size });
+    option.value = String(value);
+    option.textContent = label(value);
     return option;
   }));
+  select.value = String(chosen);
+}
+
+function sizeChoices() {
+  fillChoices($('menu-text-size'), kTextSizes, (size) => word('textSizeChoice', { size }), textSize());
   applyTextSize();
 }
 

@@ -5,7 +5,7 @@
 // aloud (aloud.js), and the reader's still-pictures choice (remembered; by default the browser's
 // reduced motion) handed to the player.
 import { ReadAloud, kRates } from './aloud.js';
-import { setUpLinesBeneath, showLines, showLinesBeneath } from './beneath.js';
+import { fillChoices, setUpLinesBeneath, showLines, showLinesBeneath } from './beneath.js';
 import { onLanguageChange, show, word } from './language.js';
 import { phrase } from './words.js';
 
@@ -118,16 +118,6 @@ function onPageShown({ detail }) {
 // when nothing is read), for whatever waits for a page to be read before it turns the next.
 export const pageRead = () => readAloud.whenRead();
 
-function choices(select, values, label, chosen) {
-  select.replaceChildren(...values.map((value) => {
-    const option = document.createElement('option');
-    option.value = String(value);
-    option.textContent = label(value);
-    return option;
-  }));
-  select.value = String(chosen);
-}
-
 // The menu's reading-aloud entry: on or off where the browser has a Japanese voice (else it says
 // there is none), and while on, the voice and the rate.
 function followReadAloud() {
@@ -145,8 +135,8 @@ function followReadAloud() {
   }
   $('menu-aloud-choices').hidden = !(available && readAloud.on);
   if (!available) return;
-  choices($('menu-voice'), readAloud.voices().map((voice) => voice.name), (name) => name, readAloud.voice().name);
-  choices($('menu-rate'), kRates, (rate) => word('rateChoice', { rate }), readAloud.rate());
+  fillChoices($('menu-voice'), readAloud.voices().map((voice) => voice.name), (name) => name, readAloud.voice().name);
+  fillChoices($('menu-rate'), kRates, (rate) => word('rateChoice', { rate }), readAloud.rate());
 }
 
 function setUpReadAloud() {
