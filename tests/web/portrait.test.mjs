@@ -92,7 +92,7 @@ test('a phone in portrait: the lines beneath the picture, at the reader\'s size 
   await page.tap('#menu-button');
   await page.tap('#menu-panel .switch-language');
   await page.locator('#menu-text-size').selectOption('16');
-  await page.screenshot({ path: join(kScreenshotDir, 'phone-menu-en.png') });
+  await page.screenshot({ path: join(kScreenshotDir, 'phone-menu-text-size-en.png') });
   await page.keyboard.press('Escape');
   await tapPicture(page);
   await waitForLinesBeneath(page, lines(1));
