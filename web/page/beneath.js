@@ -39,9 +39,8 @@ function applyTextSize() {
 // they are, so that the picture and they fit together (style.css).
 function fitLines() {
   const canvas = $('screen');
-  const stage = $('stage');
   const shown = needsLinesBeneath({ textHeight, pictureWidth: canvas.width, shownWidth: canvas.getBoundingClientRect().width });
-  if (shown !== stage.classList.contains('lines-beneath')) stage.classList.toggle('lines-beneath', shown);
+  $('stage').classList.toggle('lines-beneath', shown);
   $('menu-text-size-choice').hidden = !shown;
 }
 

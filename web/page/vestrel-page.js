@@ -173,7 +173,7 @@ function start() {
     if (!storyEntry) return;
     storyEntry = false;
     if (busy) leaveStory();
-    else say(null);
+    else backToStart();
   });
 
   // A drop anywhere on the start or end screen plays what was dropped.
