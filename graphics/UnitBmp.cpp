@@ -116,9 +116,8 @@ void DrawTextLines(Image::TBitmap& surface, TextMode mode) {
 }
 
 Image::TFont TextFont() {
-  constexpr int kTextPoints = 14;
   Image::TFont font;
-  font.size = kTextPoints;
+  font.size = Runtime::kTextPoints;
   font.bold = true;
   font.color = Image::RGB(0, 0, 0);
   return font;

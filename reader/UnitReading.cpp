@@ -26,6 +26,8 @@ constexpr std::int32_t kFrameInterval = 100;  // ms between frames
 constexpr int kComeInMs = 1000;
 constexpr int kAutoBaseMs = 1500;
 constexpr int kMaxAutoDelayMs = 60000;
+// While the page is being read aloud, the turn is put off by this much at a time.
+constexpr std::int32_t kReadingCheckMs = 250;
 // The mark of pages turning by themselves: "▶▶" on a dark plate in the picture's top-right corner.
 constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8;
 
@@ -88,6 +90,10 @@ void StopAuto() {
 // A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line) stops the
 // turning, and so does the story's last page, which waits for the reader's click to end the story.
 void AutoTurn() {
+  if (Runtime::PageBeingRead()) {
+    MyTime::SetTimerSlot(kAutoSlot, kReadingCheckMs, AutoTurn);
+    return;
+  }
   const int boxes = Runtime::BoxesShown();
   if (!UnitStory::StoryEnded()) {
     try {

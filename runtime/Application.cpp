@@ -218,6 +218,8 @@ int BoxesShown() { return State().boxes; }
 
 int AutoPace() { return CurrentBackend().AutoPace(); }
 
+bool PageBeingRead() { return CurrentBackend().PageBeingRead(); }
+
 void ShowErrorBox(const std::string& message) {
   if (State().unseen > 0) return;
   ++State().boxes;

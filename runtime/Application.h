@@ -114,6 +114,8 @@ bool AskYesNo(const std::string& text, const std::string& caption);
 int BoxesShown();
 // The milliseconds per character that pages turning by themselves wait (Backend::AutoPace).
 int AutoPace();
+// True while the window reads the page's text aloud (Backend::PageBeingRead).
+bool PageBeingRead();
 // Runs a handler; any exception escaping it ends the handler and is shown in the error box
 // (caption: the title) with the message Host::ErrorMessage gives it.
 void CallHandler(const std::function<void()>& handler);

@@ -58,6 +58,9 @@ class Backend {
   // Milliseconds per character of a page's text that pages turning by themselves wait, beyond the
   // time the page takes to come in: the reader's choice where the window offers one.
   virtual int AutoPace() { return 60; }
+  // True while the page's text is being read aloud by the window (the web page's speech): pages that
+  // turn by themselves wait until it has been read.
+  virtual bool PageBeingRead() { return false; }
   // True while the reader asks for pictures that stand still (the web page's choice, or the
   // browser's reduced motion); a change is reported as a StillPicturesChanged event. The desktop
   // windows have no such choice.

@@ -1,5 +1,6 @@
 // runtime/FormLayout.h -- the main window's fixed layout, as its form resource gives it: one home for
-// the picture area's size, the window's first size, the panel's place and the window's colours.
+// the picture area's size, the window's first size, the panel's place, the window's colours and the
+// size of the page text.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,9 @@ constexpr int kResourcePanelTop = 24;
 // area until the first frame.
 constexpr std::uint8_t kFaceGrey = 240;
 constexpr std::uint8_t kPanelGrey = 128;
+
+// The page text's size in points (its cell is Host::CharacterHeight of it: 19 pixels with
+// FreeType). The web page reads the cell height from the program to know how large the text shows.
+constexpr int kTextPoints = 14;
 
 }  // namespace Runtime

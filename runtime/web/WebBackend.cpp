@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/CodePage.h"
+#include "host/Text.h"
 #include "runtime/FormLayout.h"
 #include "runtime/Presentation.h"
 #include "runtime/ReaderInput.h"
@@ -36,6 +37,7 @@ EM_ASYNC_JS(void, WebWindowBox, (const char* text, const char* caption, int erro
 EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
 EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
 EM_JS(int, WebWindowAutoPace, (), { return Module.webWindow.autoPace(); });
+EM_JS(int, WebWindowPageBeingRead, (), { return Module.webWindow.pageBeingRead() ? 1 : 0; });
 EM_JS(void, WebWindowAction, (const char* action), { Module.webWindow.pageAction(UTF8ToString(action)); });
 EM_JS(void, WebWindowPageShown, (int page, const char* const* lines, int count), {
   const text = [];
@@ -93,11 +95,12 @@ std::string Number(int value) { return std::to_string(value); }
 std::string Number(MouseButton button) { return std::to_string(static_cast<int>(button)); }
 std::string Name(ReaderAction action) { return '"' + std::string(ReaderActionName(action)) + '"'; }
 
-// What WebWindow.js needs of the program, as a JSON object: the picture's size, the event record
-// (field order, types, shift bits, button numbers), the key codes, the keys that enter menu mode,
-// which the browser must not act on either since the program drops them, and the reader's keys,
-// which the page keeps from the browser while the picture has the focus (but F11: the browser's own
-// fullscreen is the page's).
+// What WebWindow.js needs of the program, as a JSON object: the picture's size, the height of the
+// page text's cell in picture pixels (the page shows the lines beneath a picture too small to read
+// them in), the event record (field order, types, shift bits, button numbers), the key codes, the
+// keys that enter menu mode, which the browser must not act on either since the program drops them,
+// the reader's keys, which the page keeps from the browser while the picture has the focus (but F11:
+// the browser's own fullscreen is the page's), and the reader's actions by name.
 std::string PageFacts() {
   std::vector<std::string> fields;
   for (const char* name : kFieldNames) fields.push_back('"' + std::string(name) + '"');
@@ -122,6 +125,7 @@ std::string PageFacts() {
   return JsonObject({
       {"width", Number(kPictureWidth)},
       {"height", Number(kPictureHeight)},
+      {"textHeight", Number(Host::CharacterHeight(kTextPoints))},
       {"fields", JsonArray(fields)},
       {"types", JsonObject({{"mouseDown", Number(kMouseDown)}, {"keyDown", Number(kKeyDown)},
                             {"stillPictures", Number(kStillPicturesChanged)}, {"wheel", Number(kWheel)},
@@ -195,6 +199,7 @@ class WebBackend : public Backend {
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
 
   int AutoPace() override { return WebWindowAutoPace(); }
+  bool PageBeingRead() override { return WebWindowPageBeingRead() != 0; }
 
   // The page shows the story so far and reads aloud itself; fullscreen is the browser's (F11) and
   // the page's menu.

@@ -2,14 +2,20 @@
 // the input queue, the in-page boxes, the waits that suspend the program, the shown pages and the
 // reader's still-pictures choice. Runs inside the module (--pre-js). The page passes:
 //   Module.canvas     the canvas the picture is drawn on;
-//   Module.inputArea  the element around it whose clicks and taps turn the page (default: the canvas);
+//   Module.inputArea  the element around it whose clicks and taps turn the page (default: the canvas):
 //                     a press is reported where it falls in picture pixels, outside the picture too
-//                     (the program takes it at the nearest edge of the picture);
+//                     (the program takes it at the nearest edge of the picture); a touch counts when
+//                     its one finger lifts, and a gesture of more than one finger (a pinch that zooms
+//                     the page) counts not at all;
 //   Module.boxWords   (text) => { ok, explanation }: the words of a box's button, and a line under its
 //                     text in the page's language ('' for none);
-//   Module.still      the still-pictures choice at start (setStill changes it).
-// The canvas gets the picture's size at create and announces it with a vestrelcreate event; each frame
-// shown is a vestrelframe event, each page shown a vestrelpage event ({ page, lines } in Unicode).
+//   Module.still      the still-pictures choice at start (setStill changes it);
+//   Module.autoPace   the milliseconds a character that pages turning by themselves wait (setAutoPace).
+// The canvas gets the picture's size at create and announces it with a vestrelcreate event ({ textHeight },
+// the page text's cell height in picture pixels); each frame shown is a vestrelframe event, each page
+// shown a vestrelpage event ({ page, lines } in Unicode), and each action of the reader's that the
+// page does itself (the story so far, reading aloud) a vestrelaction event ({ action }). The page asks
+// the program for the reader's other actions (act).
 'use strict';
 
 Module.webWindow = (() => {
@@ -66,13 +72,39 @@ Module.webWindow = (() => {
 
   // A press anywhere in the input area is a click of the picture, reported in picture pixels where it
   // falls (the program takes a press outside the picture at its nearest edge).
-  function onPointerDown(event) {
-    event.preventDefault();
+  function press(event) {
     const rect = canvas.getBoundingClientRect();
     if (rect.width <= 0 || rect.height <= 0) return;
     const x = Math.floor((event.clientX - rect.left) * canvas.width / rect.width);
     const y = Math.floor((event.clientY - rect.top) * canvas.height / rect.height);
     push(record({ type: facts.types.mouseDown, button: mouseButton(event.button), shift: shiftState(event), x, y }));
+  }
+
+  // The fingers on the input area, and the one whose lift is a tap: a finger that came down alone and
+  // was neither joined by another nor taken by the browser (a pan of the zoomed page, a scroll).
+  const fingers = new Set();
+  let tapFinger = null;
+
+  // A mouse or a pen turns the page as it presses, as on the desktop; a finger as it lifts.
+  function onPointerDown(event) {
+    event.preventDefault();
+    if (event.pointerType !== 'touch') {
+      press(event);
+      return;
+    }
+    fingers.add(event.pointerId);
+    tapFinger = fingers.size === 1 ? event.pointerId : null;
+  }
+
+  function onPointerUp(event) {
+    if (!fingers.delete(event.pointerId)) return;
+    if (event.pointerId === tapFinger) press(event);
+    tapFinger = null;
+  }
+
+  function onPointerCancel(event) {
+    fingers.delete(event.pointerId);
+    if (event.pointerId === tapFinger) tapFinger = null;
   }
 
   // Whether a key pressed with the focus on `target` is meant for the picture: the input area or the
@@ -89,11 +121,38 @@ Module.webWindow = (() => {
     // The reader's keys act only while the picture (or nothing) has the focus and the page has not
     // taken the key itself; then the browser must not act on them (Space would scroll).
     const reader = !event.defaultPrevented && forThePicture(event.target);
-    if (reader && facts.readerKeys.includes(key)) event.preventDefault();
+    if (reader && key in facts.readerKeys) event.preventDefault();
     // The program drops the keys that would enter menu mode; the browser must not act on them either.
     if (facts.menuModeKeys.includes(key)) event.preventDefault();
     push(record({ type: facts.types.keyDown, shift: shiftState(event), key, repeat: event.repeat ? 1 : 0, reader: reader ? 1 : 0 }));
   }
+
+  // A turn of the wheel over the input area is one notch a gesture: a mouse's notch, or a trackpad's
+  // swipe (its many small turns), however far it goes, so one swipe turns one page. Ctrl with the
+  // wheel is the browser's zoom.
+  const kNotchPixels = 50;
+  const kGesturePauseMs = 250;
+  let wheelTravel = 0;
+  let wheelNotched = false;
+  let wheelPause = null;
+  function onWheel(event) {
+    if (event.ctrlKey) return;
+    event.preventDefault();
+    if (boxOpen) return;
+    const pixels = event.deltaMode === 1 ? 40 : event.deltaMode === 2 ? 800 : 1;
+    wheelTravel += event.deltaY * pixels;
+    clearTimeout(wheelPause);
+    wheelPause = setTimeout(() => {
+      wheelTravel = 0;
+      wheelNotched = false;
+    }, kGesturePauseMs);
+    if (wheelNotched || Math.abs(wheelTravel) < kNotchPixels) return;
+    wheelNotched = true;
+    push(record({ type: facts.types.wheel, notches: Math.sign(wheelTravel) }));
+  }
+
+  let autoPace = 60;
+  let pageBeingRead = false;
 
   // The box: a modal dialog with the caption, the text and OK, which Return and Escape also press.
   function box(text, caption, error) {
@@ -158,20 +217,26 @@ Module.webWindow = (() => {
       canvas = Module.canvas;
       inputArea = Module.inputArea || canvas;
       still = Boolean(Module.still);
+      if (Module.autoPace > 0) autoPace = Module.autoPace;
       canvas.width = facts.width;
       canvas.height = facts.height;
       context = canvas.getContext('2d', { alpha: false });
-      inputArea.style.touchAction = 'none';
+      // Pinch-zoom stays the browser's (a reader enlarges the picture with two fingers); no other
+      // gesture of the browser's takes a touch from the page.
+      inputArea.style.touchAction = 'pinch-zoom';
       listen(inputArea, 'pointerdown', onPointerDown);
+      listen(inputArea, 'pointerup', onPointerUp);
+      listen(inputArea, 'pointercancel', onPointerCancel);
       listen(inputArea, 'contextmenu', (event) => event.preventDefault());
+      listen(inputArea, 'wheel', onWheel, { passive: false });
       listen(window, 'keydown', onKeyDown);
       document.title = caption;
-      canvas.dispatchEvent(new CustomEvent('vestrelcreate'));
+      canvas.dispatchEvent(new CustomEvent('vestrelcreate', { detail: { textHeight: facts.textHeight } }));
     },
     setTitle(caption) {
       document.title = caption;
     },
-    // Writes the oldest input event into the six int fields at `pointer` (a change of the
+    // Writes the oldest input event into the int fields at `pointer` (a change of the
     // still-pictures choice first); 0 when there is none.
     poll(pointer) {
       let event = queue.shift();
@@ -226,6 +291,37 @@ Module.webWindow = (() => {
     pageShown(page, lines) {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelpage', { detail: { page, lines } }));
+    },
+    // The reader's keys by mode ({ reading, history }: key code to action name), for the page's own
+    // views that take the same keys (its story so far).
+    readerKeys() {
+      return facts ? { reading: facts.readerKeys, history: facts.historyKeys } : null;
+    },
+    // An action of the reader's that the page's controls ask the program for (an action name of
+    // ReaderInput.h: 'backPage', 'toggleAuto'); false when the program knows no such action.
+    act(name) {
+      if (closed || !facts || !(name in facts.actions)) return false;
+      push(record({ type: facts.types.action, action: facts.actions[name] }));
+      return true;
+    },
+    // An action the page does itself, which the program passes on (the reader's key or wheel asked).
+    pageAction(name) {
+      if (closed) return;
+      canvas.dispatchEvent(new CustomEvent('vestrelaction', { detail: { action: name } }));
+    },
+    // The pace of pages turning by themselves, and whether the page's text is still being read
+    // aloud (they wait until it has been read).
+    autoPace() {
+      return autoPace;
+    },
+    setAutoPace(milliseconds) {
+      if (milliseconds > 0) autoPace = milliseconds;
+    },
+    pageBeingRead() {
+      return pageBeingRead;
+    },
+    setPageBeingRead(reading) {
+      pageBeingRead = Boolean(reading);
     },
     // Detaches from the page for good, once the program has ended or the page leaves it.
     close() {

@@ -1,9 +1,11 @@
 // tests/web/harness.mjs -- what the web build's end-to-end tests share: the built page served on
-// 127.0.0.1, Debian's Chromium driven headless by playwright-core, the player's frames read from the
-// canvas, and the desktop's vestrel-preview as the oracle of what each page must show.
+// 127.0.0.1, Debian's Chromium driven headless by playwright-core (speaking, where a case asks, through
+// a speech-dispatcher of the test's own), the player's frames read from the canvas, the desktop's
+// vestrel-preview as the oracle of what each page must show, and a new version of the page.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, readdirSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -34,15 +36,50 @@ export function scratch() {
   return { folder, remove: () => rmSync(folder, { recursive: true, force: true }) };
 }
 
+// Debian's speech-dispatcher with its espeak-ng voices, started for one case with a configuration of
+// its own: sound goes to ALSA's null device (there is no sound card here), and nothing outside the
+// case's scratch folder is touched. Resolves with the address Chromium's speech client connects to;
+// stopped when the case ends.
+async function startSpeechDispatcher(t) {
+  const run = scratch();
+  const config = join(run.folder, 'config');
+  cpSync('/etc/speech-dispatcher', config, { recursive: true });
+  writeFileSync(join(config, 'speechd.conf'), `${readFileSync(join(config, 'speechd.conf'), 'utf8')}
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+`);
+  const socket = join(run.folder, 'speechd.sock');
+  const server = spawn('speech-dispatcher', ['--run-single', '--timeout', '60', '--communication-method', 'unix_socket',
+    '--socket-path', socket, '--config-dir', config, '--log-dir', run.folder, '--pid-file', join(run.folder, 'pid')],
+  { stdio: 'ignore' });
+  const exited = new Promise((resolve) => server.once('exit', resolve));
+  t.after(async () => {
+    server.kill('SIGTERM');
+    await exited;
+    run.remove();
+  });
+  for (let tries = 0; !existsSync(socket); tries += 1) {
+    if (tries > 100) throw new Error('speech-dispatcher did not start');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return `unix_socket:${socket}`;
+}
+
 // A fresh browser profile with the page served (by `server`, an address and a close(): by default
 // the built page on the tests' own server), closed when the test ends; `session.page` is its page.
-export async function openSession(t, options = kDesktop, { server = null } = {}) {
+// With `speech`, the browser speaks through a speech-dispatcher of the case's own; without, it has no
+// voice at all.
+export async function openSession(t, options = kDesktop, { server = null, speech = false } = {}) {
   server = server || (await serve(kSite));
   const profile = scratch();
+  const speechAddress = speech ? await startSpeechDispatcher(t) : null;
   const context = await chromium.launchPersistentContext(profile.folder, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: kChromiumArguments,
+    args: speech ? [...kChromiumArguments, '--enable-speech-dispatcher'] : kChromiumArguments,
+    ...(speech && { env: { ...process.env, SPEECHD_ADDRESS: speechAddress } }),
     ...options,
   });
   const page = context.pages()[0] || (await context.newPage());
@@ -161,6 +198,12 @@ export function previewFrames(storyDir, seed, count) {
   return frames;
 }
 
+// Waits until the live region says `text` (a page's lines, one a line).
+export async function waitForLiveText(page, text) {
+  await page.waitForFunction((expected) => document.getElementById('page-text').textContent === expected, text,
+    { timeout: 20000 });
+}
+
 export async function visibleBox(page) {
   const box = page.locator('dialog.vestrel-box');
   if ((await box.count()) === 0) return null;
@@ -208,6 +251,22 @@ export async function playThrough(page, expected, advance, answer = (p) => p.loc
 export async function clickPicture(page, x = 300, y = 200, options = {}) {
   const box = await page.locator('#screen').boundingBox();
   await page.mouse.click(box.x + (x * box.width) / 600, box.y + (y * box.height) / 400, options);
+}
+
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+// A new version of the page in the site folder `site`, as a new build would make it: index.html
+// changed, and the service worker naming its new SHA-256 under a new version. Returns the version.
+export function newVersion(site) {
+  const index = join(site, 'index.html');
+  const old = readFileSync(index);
+  const changed = Buffer.from(old.toString().replace('<title>', '<meta name="vestrel-test" content="new">\n<title>'));
+  writeFileSync(index, changed);
+  const worker = join(site, 'sw.js');
+  const text = readFileSync(worker, 'utf8');
+  const version = text.match(/const kVersion = '([^']+)';/)[1];
+  writeFileSync(worker, text.replace(sha256(old), sha256(changed)).replace(version, `${version}-new`));
+  return `${version}-new`;
 }
 
 export async function tapPicture(page, x = 300, y = 200) {

@@ -66,6 +66,41 @@ test('a double tap on the sample starts one player; after its end no frame is dr
   assertClean();
 });
 
+test('a story can be left while it loads (Cancel) and while it plays or has ended (the browser\'s Back)', async (t) => {
+  const { server, context, page, assertClean } = await openSession(t);
+  const release = await holdRequests(context, '**/sample.zip');
+  await page.goto(server.url);
+  await page.click('#play-sample');
+  await page.locator('#loading').waitFor({ state: 'visible' });
+  await page.click('#loading-cancel');
+  await page.locator('#start').waitFor({ state: 'visible' });
+  assert.equal(await page.locator('#play-sample').isEnabled(), true);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'play-sample');
+  release();
+
+  // Each story is an entry of the history: Back leaves it for the start screen, and its frames end.
+  for (const leave of ['playing', 'ended']) {
+    await page.click('#play-sample');
+    await page.locator('#stage').waitFor({ state: 'visible', timeout: 20000 });
+    if (leave === 'ended') await playThrough(page, sample, () => clickPicture(page));
+    await page.goBack();
+    await page.locator('#start').waitFor({ state: 'visible', timeout: 20000 });
+    assert.equal(new URL(page.url()).origin + '/', server.url, `${leave}: Back stays on the page`);
+    const frames = await frameCount(page);
+    await page.waitForTimeout(500);
+    assert.equal(await frameCount(page), frames, `${leave}: no frame after leaving`);
+  }
+  // The menu's way back goes back from the story's entry too, to the page's own.
+  await page.click('#play-sample');
+  await page.locator('#stage').waitFor({ state: 'visible', timeout: 20000 });
+  assert.deepEqual(await page.evaluate(() => history.state), { vestrelStory: true });
+  await page.click('#menu-button');
+  await page.click('#menu-back');
+  await page.locator('#start').waitFor({ state: 'visible' });
+  await page.waitForFunction(() => history.state === null);
+  assertClean();
+});
+
 // A module that compiles but cannot be instantiated with the player's imports.
 const kUnlinkableModule = Buffer.from([
   0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00,
@@ -87,6 +122,13 @@ test('a page that cannot load its scripts or its program says so, and what to do
       })),
       start: (page) => page.click('#play-sample'),
       expected: /^This browser could not start the player \(.+\)\. Reload the page;/,
+    },
+    {
+      name: 'the program\'s script missing',
+      server: () => serve(kSite),
+      prepare: (context) => context.route('**/vestrel.js', (route) => route.fulfill({ status: 404, body: 'not found' })),
+      start: (page) => page.click('#play-sample'),
+      expected: /^The player could not be downloaded \(the site answered 404/,
     },
     {
       name: 'the program missing',

@@ -5,7 +5,6 @@
 // server that sends Last-Modified and no Cache-Control.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import {
   chmodSync, closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, readFileSync, readdirSync, statSync,
   utimesSync, writeFileSync,
@@ -14,7 +13,8 @@ import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  assertShows, clickPicture, kSample, kScreenshotDir, kSourceDir, openSession, playThrough, previewPages, scratch,
+  assertShows, clickPicture, kSample, kScreenshotDir, kSourceDir, newVersion, openSession, playThrough, previewPages,
+  scratch,
 } from './harness.mjs';
 
 const kNginx = '/usr/sbin/nginx';
@@ -87,22 +87,6 @@ function age(folder) {
     else chmodSync(path, 0o644);
     utimesSync(path, kMonthAgo, kMonthAgo);
   }
-}
-
-const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
-
-// A new version of the page, as a new build would make it: index.html changed, and the service
-// worker naming its new SHA-256 under a new version.
-function newVersion(page) {
-  const index = join(page, 'index.html');
-  const old = readFileSync(index);
-  const changed = Buffer.from(old.toString().replace('<title>', '<meta name="vestrel-test" content="new">\n<title>'));
-  writeFileSync(index, changed);
-  const worker = join(page, 'sw.js');
-  const text = readFileSync(worker, 'utf8');
-  const version = text.match(/const kVersion = '([^']+)';/)[1];
-  writeFileSync(worker, text.replace(sha256(old), sha256(changed)).replace(version, `${version}-new`));
-  return `${version}-new`;
 }
 
 // The caches of the page's site: name, and the paths each holds.

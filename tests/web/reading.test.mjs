@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import {
   assertShows, canvasPixels, clickPicture, frameCount, kDesktop, kPhone, kSample, kScreenshotDir, kSite, openSession,
-  previewPages, scratch, waitFrames,
+  previewPages, scratch, waitForLiveText, waitFrames,
 } from './harness.mjs';
 import { serve } from './server.mjs';
 
@@ -24,10 +24,6 @@ function spoken(i, language = 'en') {
 }
 
 const liveText = (page) => page.locator('#page-text').textContent();
-async function waitForLiveText(page, text) {
-  await page.waitForFunction((expected) => document.getElementById('page-text').textContent === expected, text,
-    { timeout: 20000 });
-}
 
 // The focused element: its id, its tag, and whether a focus ring is drawn around it.
 const focused = (page) => page.evaluate(() => {
@@ -100,8 +96,8 @@ test('a phone: taps on the bars above and below the picture, and beside the menu
     await page.touchscreen.tap(x, y);
     await waitForLiveText(page, spoken(i + 1));
   }
-  // The stage takes no double-tap zoom; the start screen lets the reader zoom.
-  assert.equal(await page.locator('#stage').evaluate((stage) => getComputedStyle(stage).touchAction), 'none');
+  // The stage takes no double-tap zoom, only two fingers' (portrait.test.mjs); the start screen lets the reader zoom.
+  assert.equal(await page.locator('#stage').evaluate((stage) => getComputedStyle(stage).touchAction), 'pinch-zoom');
   const viewport = await page.locator('meta[name="viewport"]').getAttribute('content');
   assert.doesNotMatch(viewport, /user-scalable=no|maximum-scale/);
   assertClean();
@@ -162,15 +158,22 @@ test('continue: three pages turned, the page reloaded, the reader continues at p
   assertClean();
 });
 
-test('storage that cannot be used (turned off) keeps nothing and stops nothing', async (t) => {
+test('storage that cannot be used (turned off) keeps nothing past the page and stops nothing; still pictures work', async (t) => {
   const { server, page, context, assertClean } = await openSession(t);
   await context.addInitScript(() => {
     Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
   });
   await page.goto(`${server.url}index.html?story=sample.zip`);
   await waitForLiveText(page, spoken(0));
+  // The reader's choice holds while the page is open.
+  await page.click('#menu-button');
+  await page.click('#menu-still');
+  assert.equal(await page.locator('#menu-still').getAttribute('aria-pressed'), 'true');
+  await page.keyboard.press('Escape');
   await clickPicture(page);
   await waitForLiveText(page, spoken(1));
+  await page.waitForTimeout(300);
+  assert.deepEqual(await standingStill(page), { same: true, frames: 0 }, 'the page stands still');
   await page.reload();
   await waitForLiveText(page, spoken(0));
   assert.equal(await page.locator('#continue').isHidden(), true);

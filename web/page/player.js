@@ -48,12 +48,25 @@ function tracked(load, progress) {
   return promise;
 }
 
+// Why the program's script did not load, as the reader is told it: missing or refused by the site
+// (its answer), out of reach, or else refused by the browser (sent as another type, or damaged).
+async function scriptFailure(error) {
+  let response;
+  try {
+    response = await fetch(new URL('vestrel.js', import.meta.url), { method: 'HEAD', cache: 'no-cache' });
+  } catch (fetchError) {
+    return new LoadError('programUnreachable', { detail: fetchError.message });
+  }
+  if (!response.ok) return new LoadError('programStatus', { status: `${response.status} ${response.statusText}`.trim() });
+  return new LoadError('scriptRefused', { detail: error.message });
+}
+
 // The program's JavaScript and its compiled module, fetched once (again after a failure).
 export function loadProgram() {
   if (!program) {
     program = tracked(async () => {
       const [script, module] = await Promise.all([
-        import('./vestrel.js').catch((error) => { throw new LoadError('scriptRefused', { detail: error.message }); }),
+        import('./vestrel.js').catch(async (error) => { throw await scriptFailure(error); }),
         fetchPageFile('vestrel.wasm', programProgress, { unreachable: 'programUnreachable', status: 'programStatus' })
           .then((bytes) => WebAssembly.compile(bytes)
             .catch((error) => { throw new LoadError('programRefused', { detail: error.message }); })),

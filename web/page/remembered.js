@@ -1,14 +1,19 @@
 // web/page/remembered.js -- what the page remembers for the reader between visits: for each story, how
 // many pages were turned (under the key the program gives the story, made of the bytes of its
-// dat/story.txt, so a changed story is a new one),
-// the still-pictures choice and the language. Kept in a Storage (the browser's localStorage); when
-// storage fails (private browsing, a full quota, storage turned off) nothing is remembered and
-// nothing else changes. No DOM: Node tests it as it is.
+// dat/story.txt, so a changed story is a new one), the still-pictures choice, the language, the size
+// of the text beneath the picture and reading aloud (on or off, the voice, the rate). Kept in a
+// Storage (the browser's localStorage) and, for as long as the page is open, in the page itself:
+// when storage fails (private browsing, a full quota, storage turned off) the reader's choices still
+// hold until the page is left, and nothing else changes. No DOM: Node tests it as it is.
 
 const kPrefix = 'vestrel-';
 const kPlacePrefix = `${kPrefix}place-`;
 const kStillKey = `${kPrefix}still-pictures`;
 const kLanguageKey = `${kPrefix}language`;
+const kTextSizeKey = `${kPrefix}text-size`;
+const kReadAloudKey = `${kPrefix}read-aloud`;
+const kVoiceKey = `${kPrefix}voice`;
+const kRateKey = `${kPrefix}rate`;
 // A place is a whole number of pages turned, written in decimal.
 const kMaxTurns = 1e9;
 
@@ -21,21 +26,33 @@ function quietly(call, fallback = null) {
   }
 }
 
+// A number written in decimal within [least, most], else null.
+function numberWithin(value, least, most) {
+  if (value === null || value === '') return null;
+  const number = Number(value);
+  return Number.isFinite(number) && number >= least && number <= most ? number : null;
+}
+
 export class Remembered {
   // storage: a Storage, or a function that returns one (it may throw where storage is turned off).
   constructor(storage) {
     this.storage = typeof storage === 'function' ? quietly(storage) : storage;
+    // What this page wrote (null for removed), which it reads back whatever storage did with it.
+    this.written = new Map();
   }
 
   get(key) {
+    if (this.written.has(key)) return this.written.get(key);
     return this.storage ? quietly(() => this.storage.getItem(key)) : null;
   }
 
   set(key, value) {
+    this.written.set(key, value);
     if (this.storage) quietly(() => this.storage.setItem(key, value));
   }
 
   remove(key) {
+    this.written.set(key, null);
     if (this.storage) quietly(() => this.storage.removeItem(key));
   }
 
@@ -73,6 +90,42 @@ export class Remembered {
 
   setLanguage(language) {
     this.set(kLanguageKey, language);
+  }
+
+  // The size of the text beneath the picture in CSS pixels, where the reader chose one within
+  // [least, most]; else null.
+  textSize(least, most) {
+    return numberWithin(this.get(kTextSizeKey), least, most);
+  }
+
+  setTextSize(size) {
+    this.set(kTextSizeKey, String(size));
+  }
+
+  // Reading aloud: whether the reader turned it on (false by default), the voice they chose (its
+  // name, or null), and the rate they chose within [least, most] (or null).
+  readAloud() {
+    return this.get(kReadAloudKey) === 'on';
+  }
+
+  setReadAloud(on) {
+    this.set(kReadAloudKey, on ? 'on' : 'off');
+  }
+
+  voice() {
+    return this.get(kVoiceKey) || null;
+  }
+
+  setVoice(name) {
+    this.set(kVoiceKey, name);
+  }
+
+  rate(least, most) {
+    return numberWithin(this.get(kRateKey), least, most);
+  }
+
+  setRate(rate) {
+    this.set(kRateKey, String(rate));
   }
 }
 

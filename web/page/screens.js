@@ -1,7 +1,7 @@
 // web/page/screens.js -- the page's screens: the start screen with its message line, the loading
-// screen with the progress of each part, the question whether to continue where the reader stopped,
-// the stage with the picture, the screen that says how the story ended, and the notice of a new
-// version. Their words come from words.js, in the page's language (language.js).
+// screen with the progress of each part (and Cancel), the question whether to continue where the
+// reader stopped, the stage with the picture, the screen that says how the story ended, and the
+// notice of a new version. Their words come from words.js, in the page's language (language.js).
 import { show } from './language.js';
 import { megabytes } from './stories.js';
 import { phrase } from './words.js';
@@ -123,13 +123,30 @@ export function showEnded({ code = 0, error = null }) {
   $('play-again').focus();
 }
 
-// The notice that a new version is ready; `reload` is called when the reader asks for it.
+// The room the notice of a new version takes at the bottom of the window (--update-space: the stage
+// and the panels end above it), followed as it changes, and none once it is put away.
+let noticeWatched = false;
+function watchNoticeSpace() {
+  if (noticeWatched) return;
+  noticeWatched = true;
+  const notice = $('update');
+  new ResizeObserver(() => {
+    const space = notice.hidden ? 0 : window.innerHeight - notice.getBoundingClientRect().top + 8;
+    document.documentElement.style.setProperty('--update-space', `${Math.max(0, Math.ceil(space))}px`);
+  }).observe(notice);
+}
+
+// The notice that a new version is ready: `reload` is called when the reader asks for it; "Not now"
+// puts it away.
 export function showUpdate(reload) {
+  watchNoticeSpace();
   $('update').hidden = false;
+  $('update-reload').disabled = false;
   $('update-reload').onclick = () => {
     $('update-reload').disabled = true;
     reload();
   };
+  $('update-not-now').onclick = () => { $('update').hidden = true; };
 }
 
 export const canvas = () => $('screen');

@@ -1,18 +1,19 @@
 // web/page/stage.js -- the stage around the player's canvas: the picture fitted to the screen, the menu
-// in its corner (back to the start, full screen, the story so far, still pictures, the language), the
-// text of each page shown into a polite live region and into the history, and the reader's
-// still-pictures choice (remembered; by default the browser's reduced motion) handed to the player.
-import { show, word } from './language.js';
+// in its corner (back to the start, full screen, the story so far, still pictures, the size of the
+// text beneath the picture, reading aloud with its voice and rate, the language), the text of each
+// page shown into a polite live region, into the history, beneath the picture (beneath.js) and read
+// aloud (aloud.js), and the reader's still-pictures choice (remembered; by default the browser's
+// reduced motion) handed to the player.
+import { ReadAloud, kRates } from './aloud.js';
+import { fillChoices, setUpLinesBeneath, showLines, showLinesBeneath } from './beneath.js';
+import { onLanguageChange, show, word } from './language.js';
 import { phrase } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
-// Characters of Japanese writing: text with any is Japanese to a screen reader.
-const kJapanese = /[\u3040-\u30ff\u3400-\u9fff\uf900-\ufaff\uff66-\uff9f]/;
-const textLanguage = (lines) => (lines.some((line) => kJapanese.test(line)) ? 'ja' : '');
-
 let remembered = null;
+let readAloud = null;
 let leave = () => {};
 let player = null;
 let shownPages = [];
@@ -75,8 +76,7 @@ function historyEntry({ page, lines }) {
     text.className = 'no-text';
     show(text, phrase('noText'));
   } else {
-    text.lang = textLanguage(lines);
-    text.textContent = lines.join('\n');
+    showLines(text, lines);
   }
   entry.append(title, text);
   return entry;
@@ -104,13 +104,58 @@ function openHistory() {
 }
 
 // A page shown by the player: its lines to the live region (read out by a screen reader as the page
-// turns) and to the history.
+// turns), to the history, beneath the picture and to the reading aloud.
 function onPageShown({ detail }) {
   shownPages.push(detail);
   const region = $('page-text');
-  region.lang = textLanguage(detail.lines);
   if (detail.lines.length === 0) show(region, phrase('noText'));
-  else show(region, detail.lines.join('\n'));
+  else showLines(region, detail.lines);
+  showLinesBeneath(detail.lines);
+  readAloud.read(detail.lines);
+}
+
+// How the reading aloud of the page shown last ends (aloud.js: kRead, kStopped, or kSilent at once
+// when nothing is read), for whatever waits for a page to be read before it turns the next.
+export const pageRead = () => readAloud.whenRead();
+
+// The menu's reading-aloud entry: on or off where the browser has a Japanese voice (else it says
+// there is none), and while on, the voice and the rate.
+function followReadAloud() {
+  const button = $('menu-aloud');
+  const available = readAloud.available;
+  button.dataset.word = available ? 'readAloud' : 'noJapaneseVoice';
+  button.textContent = word(button.dataset.word);
+  // Without a voice it is no toggle: it says so, and does nothing.
+  if (available) {
+    button.setAttribute('aria-pressed', String(readAloud.on));
+    button.removeAttribute('aria-disabled');
+  } else {
+    button.removeAttribute('aria-pressed');
+    button.setAttribute('aria-disabled', 'true');
+  }
+  $('menu-aloud-choices').hidden = !(available && readAloud.on);
+  if (!available) return;
+  fillChoices($('menu-voice'), readAloud.voices().map((voice) => voice.name), (name) => name, readAloud.voice().name);
+  fillChoices($('menu-rate'), kRates, (rate) => word('rateChoice', { rate }), readAloud.rate());
+}
+
+function setUpReadAloud() {
+  readAloud = new ReadAloud({
+    synthesis: window.speechSynthesis || null,
+    makeUtterance: (text) => new SpeechSynthesisUtterance(text),
+    store: remembered,
+  });
+  readAloud.addEventListener('change', followReadAloud);
+  onLanguageChange(followReadAloud);
+  $('menu-aloud').addEventListener('click', () => {
+    if (!readAloud.available) return;
+    readAloud.setOn(!readAloud.on);
+    // Turned on, it reads the page that shows.
+    if (readAloud.on && shownPages.length > 0) readAloud.read(shownPages[shownPages.length - 1].lines);
+  });
+  $('menu-voice').addEventListener('change', (event) => readAloud.setVoice(event.target.value));
+  $('menu-rate').addEventListener('change', (event) => readAloud.setRate(Number(event.target.value)));
+  followReadAloud();
 }
 
 // The canvas scaled by CSS to fit (its shape from the player's picture size, set at create); at a
@@ -128,11 +173,14 @@ function fitPicture() {
   canvas.addEventListener('vestrelcreate', fit);
 }
 
-// Wires the stage once. `backToStart` is called when the reader leaves the story from the menu.
-export function setUpStage({ store, backToStart }) {
+// Wires the stage once. `backToStart` is called when the reader leaves the story from the menu; `face`
+// resolves with the bytes of the face the story's text is drawn in.
+export function setUpStage({ store, backToStart, face }) {
   remembered = store;
   leave = backToStart;
   fitPicture();
+  setUpLinesBeneath({ store, face, onLanguageChange });
+  setUpReadAloud();
   $('screen').addEventListener('vestrelpage', onPageShown);
   document.addEventListener('keydown', () => { keyboardUsed = true; }, { capture: true });
   document.addEventListener('pointerdown', () => { keyboardUsed = false; }, { capture: true });
@@ -189,6 +237,7 @@ export function enterStage(playing) {
   player = playing;
   shownPages = [];
   show($('page-text'), '');
+  showLinesBeneath([]);
   showFullscreenState();
   followStillPictures();
   if (keyboardUsed) $('screen').focus();
@@ -198,6 +247,7 @@ export function enterStage(playing) {
 // The stage left (the story ended, failed or was left): menu and history closed, full screen ended.
 export function leaveStage() {
   player = null;
+  readAloud.stop();
   closeMenu({ focus: false });
   if ($('history').open) $('history').close();
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});

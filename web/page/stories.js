@@ -129,8 +129,8 @@ function zipFailure(error) {
 
 // A zip's bytes: checked at once to be a zip within the limit; unpacked, by `unzip` (the page's
 // worker, unzip.js, or archive.js's unzipArchive with its library bound), once the player can
-// decode its names.
-export function fromZip(bytes, { unzip, progress = new Progress() } = {}) {
+// decode its names; `signal` stops the unpacking when the reader leaves.
+export function fromZip(bytes, { unzip, progress = new Progress(), signal } = {}) {
   const data = new Uint8Array(bytes);
   if (data.length < 4 || data[0] !== 0x50 || data[1] !== 0x4b) throw fail('notZip');
   if (data.length > kStoryLimit) throw fail('zipTooLarge', { size: megabytes(data.length), limit: megabytes(kStoryLimit) });
@@ -154,6 +154,7 @@ export function fromZip(bytes, { unzip, progress = new Progress() } = {}) {
         contents = await unzip(data, choose, {
           deadline: Date.now() + kZipTimeLimit,
           onInflated: (size) => progress.set({ received: (unpacked += size) }),
+          signal,
         });
       } catch (error) {
         throw zipFailure(error);
@@ -173,10 +174,10 @@ export async function fromZipFile(file, options = {}) {
 // network (revalidated, so a replaced zip plays at the next visit) and from `stories` (match and
 // put, as a Cache has them) when the network cannot be reached. Only a story that was read is stored, by its keep(); a
 // response that is refused (an error status, over the limit, not a zip) never is, and a download
-// stops as soon as it passes the limit. `online()` tells whether the browser thinks it is online:
-// when it does not, the store is all there is.
+// stops as soon as it passes the limit, or when `signal` aborts (the reader left the story).
+// `online()` tells whether the browser thinks it is online: when it does not, the store is all there is.
 export async function fromAddress(address, base, {
-  fetch = globalThis.fetch, stories = null, online = () => true, progress = new Progress(), ...options
+  fetch = globalThis.fetch, stories = null, online = () => true, progress = new Progress(), signal, ...options
 } = {}) {
   const url = new URL(address, base);
   if (url.origin !== new URL(base).origin) throw fail('otherSite');
@@ -191,7 +192,7 @@ export async function fromAddress(address, base, {
     await fromStore(fail('offlineNotSaved', { address }));
   } else {
     try {
-      response = await fetch(url, { cache: 'no-cache' });
+      response = await fetch(url, { cache: 'no-cache', signal });
     } catch (error) {
       await fromStore(fail('fetchFailed', { address, detail: error.message }));
     }
@@ -206,7 +207,7 @@ export async function fromAddress(address, base, {
       ? fail('zipTooLarge', { size: megabytes(error.size), limit: megabytes(kStoryLimit) })
       : fail('zipOverLimit', { limit: megabytes(kStoryLimit) });
   }
-  const zip = fromZip(bytes, { ...options, progress });
+  const zip = fromZip(bytes, { ...options, progress, signal });
   return {
     files: zip.files,
     async keep() {

@@ -2,7 +2,9 @@
 // sample or ?story=NAME.zip) wired to the story sources (stories.js), the player (player.js), the
 // screens (screens.js) and the stage (stage.js), one story at a time; the reader's place in each
 // story and choices kept (remembered.js); the page in the reader's language (language.js); the
-// offline copy (offline.js).
+// offline copy (offline.js). A story loading or playing can be left: the loading screen's Cancel,
+// the stage menu's way back and the browser's Back (each story has an entry in its history) return
+// to the start screen.
 import { Progress } from './download.js';
 import { currentLanguage, setUpLanguage, word } from './language.js';
 import { keepOffline } from './offline.js';
@@ -29,16 +31,46 @@ const remembered = new Remembered(() => window.localStorage);
 // One story at a time: while one loads or plays, another start is ignored.
 let busy = false;
 let lastFiles = null;
-// Leaves the story that is playing (the stage menu's "back to the start"); nothing while none plays.
+// Leaves the story that loads or plays (Cancel, the stage menu's "back to the start", Back); nothing
+// while none does.
 let leaveStory = () => {};
+
+// Resolves as `value` (a promise or not) does, or rejects with an AbortError as soon as `signal` aborts.
+function until(value, signal) {
+  return new Promise((resolve, reject) => {
+    const abort = () => reject(new DOMException('The reader left the story.', 'AbortError'));
+    if (signal.aborted) abort();
+    signal.addEventListener('abort', abort, { once: true });
+    Promise.resolve(value).then(resolve, reject).finally(() => signal.removeEventListener('abort', abort));
+  });
+}
+
+// The entry a story has in the browser's history: pushed as it starts loading, gone back from when
+// the start screen shows again, so that Back on a story (or its end screen) returns to the start.
+let storyEntry = false;
+function pushStoryEntry() {
+  if (storyEntry) return;
+  history.pushState({ vestrelStory: true }, '');
+  storyEntry = true;
+}
+
+// The start screen again, with a message (a phrase) or none.
+function backToStart(message = null) {
+  if (storyEntry) {
+    storyEntry = false;
+    history.back();
+  }
+  say(message);
+  if (!message) $('play-sample').focus();
+}
 
 // What the story sources need of the page: the worker that unpacks zips, and the stories kept for
 // offline reading (where the browser has caches for the page): kept in a cache of their own, found
 // in any of the site's caches (the sample is among the page's own files).
-async function sourceOptions(progress) {
+async function sourceOptions(progress, signal) {
   const kept = typeof caches === 'object' ? await caches.open(kStoryCache).catch(() => null) : null;
   const stories = kept && { match: (url) => caches.match(url), put: (url, response) => kept.put(url, response) };
-  return { unzip: unzipInWorker, stories, online: () => navigator.onLine, progress };
+  return { unzip: unzipInWorker, stories, online: () => navigator.onLine, progress, signal };
 }
 
 // The page the story with this key (null: none) starts at: where the reader stopped, when they choose
@@ -49,11 +81,12 @@ async function startOfStory(key) {
 }
 
 // Runs the player on the stage until the story ends (resolves with its exit code) or the reader
-// leaves it (null). The reader's place is kept as each page shows, and cleared when the story ends.
-async function playOnStage(player, { key, startPage }) {
+// leaves it (null, once `signal` aborts). The reader's place is kept as each page shows, and cleared
+// when the story ends.
+async function playOnStage(player, { key, startPage }, signal) {
   const keepPlace = ({ detail }) => { if (key) remembered.setTurnedPages(key, detail.page - 1); };
   canvas().addEventListener('vestrelpage', keepPlace);
-  leaveStory = () => leavePlayer(player);
+  signal.addEventListener('abort', () => leavePlayer(player), { once: true });
   showScreen('stage');
   enterStage(player);
   try {
@@ -61,7 +94,6 @@ async function playOnStage(player, { key, startPage }) {
     if (code === 0 && key) remembered.forgetPlace(key);
     return code;
   } finally {
-    leaveStory = () => {};
     canvas().removeEventListener('vestrelpage', keepPlace);
     leaveStage();
   }
@@ -70,9 +102,13 @@ async function playOnStage(player, { key, startPage }) {
 // Plays a story: getStory(options) resolves with a story of stories.js. The loading screen shows
 // at once with the progress of the player, the font and the story; a story the page cannot use,
 // or a player that cannot load, is said on the start screen; the end screen says how it ended.
+// Whenever the reader leaves it, the start screen shows.
 async function play(getStory) {
   if (busy) return;
   busy = true;
+  const left = new AbortController();
+  leaveStory = () => left.abort();
+  pushStoryEntry();
   enableChoices(false);
   $('message').hidden = true;
   const storyProgress = new Progress();
@@ -81,25 +117,27 @@ async function play(getStory) {
   // The screen that follows, shown once the choices are back (so that its button can take the focus).
   let next;
   try {
-    const story = await getStory(await sourceOptions(storyProgress));
-    const [player] = await Promise.all([
+    const story = await until(getStory(await sourceOptions(storyProgress, left.signal)), left.signal);
+    const [player] = await until(Promise.all([
       createPlayer(canvas(), { ...stageOptions(), words: word, language: currentLanguage }), loadFace(),
-    ]);
-    const files = await story.files(nameDecoder(player));
+    ]), left.signal);
+    const files = await until(story.files(nameDecoder(player)), left.signal);
     storyProgress.set({ phase: 'done' });
     // A story is kept for offline reading only once it has been read whole.
     await story.keep().catch((error) => console.warn('The story was not kept for offline reading:', error.message));
     lastFiles = files;
-    const start = await startOfStory(await installStory(player, files));
+    const start = await until(installStory(player, files).then(startOfStory), left.signal);
     playing = true;
-    const code = await playOnStage(player, start);
-    next = code === null ? () => { say(null); $('play-sample').focus(); } : () => showEnded({ code });
+    const code = await playOnStage(player, start, left.signal);
+    next = code === null ? () => backToStart() : () => showEnded({ code });
   } catch (error) {
-    if (error instanceof StoryError || error instanceof LoadError) next = () => say(error.phrase);
-    else if (!playing) next = () => say(phrase('unreadable', { detail: error.message }));
+    if (left.signal.aborted) next = () => backToStart();
+    else if (error instanceof StoryError || error instanceof LoadError) next = () => backToStart(error.phrase);
+    else if (!playing) next = () => backToStart(phrase('unreadable', { detail: error.message }));
     else next = () => showEnded({ error });
   } finally {
     document.title = 'Vestrel';
+    leaveStory = () => {};
     busy = false;
     enableChoices(true);
   }
@@ -108,7 +146,7 @@ async function play(getStory) {
 
 function start() {
   setUpLanguage(remembered);
-  setUpStage({ store: remembered, backToStart: () => leaveStory() });
+  setUpStage({ store: remembered, backToStart: () => leaveStory(), face: loadFace() });
   showLimit(megabytes(kStoryLimit));
   showScreen('start');
 
@@ -127,9 +165,14 @@ function start() {
   }
   $('play-sample').addEventListener('click', () => play((options) => fromAddress('sample.zip', document.baseURI, options)));
   $('play-again').addEventListener('click', () => play(async () => ({ files: async () => lastFiles, keep: async () => {} })));
-  $('choose-another').addEventListener('click', () => {
-    say(null);
-    $('play-sample').focus();
+  $('choose-another').addEventListener('click', () => backToStart());
+  $('loading-cancel').addEventListener('click', () => leaveStory());
+  // Back from a story (loading, asking, playing or ended) returns to the start screen.
+  window.addEventListener('popstate', () => {
+    if (!storyEntry) return;
+    storyEntry = false;
+    if (busy) leaveStory();
+    else backToStart();
   });
 
   // A drop anywhere on the start or end screen plays what was dropped.
@@ -157,8 +200,9 @@ function start() {
     }
   });
 
-  // The player and the face come at once, while the reader chooses; the offline copy is made
-  // once they are here, so that its downloads do not compete with them.
+  // The player and the face come at once, while the reader chooses (the face for the text beneath
+  // the picture too); the offline copy is made once they are here, so that its downloads do not
+  // compete with them.
   Promise.allSettled([loadProgram(), loadFace()]).then(() => keepOffline(showUpdate));
 
   const story = new URLSearchParams(location.search).get('story');

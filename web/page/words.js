@@ -4,7 +4,9 @@
 // words that must work without the page's modules (index.html's fallback messages, the manifests'
 // descriptions) out of it (web/localise.mjs).
 //
-// A word is text with {name} placeholders; `code` marks a name the page shows as code.
+// A word is text with {name} placeholders; `code` marks a name the page shows as code. A word that
+// counts something is one text for each plural form the language has (Intl.PluralRules: 'one',
+// 'other', ...), with `count` naming the value it counts.
 
 export const kLanguages = ['ja', 'en'];
 
@@ -37,6 +39,7 @@ export const kWords = {
     unreadable: '物語を読み込めませんでした: {detail}',
     // Loading.
     loadingTitle: '物語を準備しています',
+    cancel: 'キャンセル',
     program: 'プレーヤー',
     face: 'フォント',
     story: '物語',
@@ -48,17 +51,26 @@ export const kWords = {
     failed: '失敗',
     // Continue where the reader stopped.
     continueTitle: '前回の続きから読みますか？',
-    continueDetail: 'この物語は前回 {turned} ページめくったところで止まっています。',
+    continueDetail: { count: 'turned', other: 'この物語は前回 {turned} ページめくったところで止まっています。' },
     continueFrom: '{page} ページから続ける',
     startOver: '最初から読む',
     // The stage.
+    stageTitle: '物語を読んでいます',
     picture: '物語の絵。クリック、タップ、スペースキーでページをめくります',
+    pageLines: 'このページの文',
     menu: 'メニュー',
     backToStart: '最初の画面に戻る',
     fullscreen: '全画面表示',
     leaveFullscreen: '全画面表示を終了',
     history: 'これまでの文章',
     stillPictures: '静止画で表示',
+    textSize: '絵の下の文字の大きさ',
+    textSizeChoice: '{size} ピクセル',
+    readAloud: '読み上げ',
+    noJapaneseVoice: '読み上げ（このブラウザーには日本語の音声がありません）',
+    voice: '音声',
+    rate: '速さ',
+    rateChoice: '{rate} 倍',
     historyTitle: 'これまでの文章',
     historyPage: '{page} ページ',
     historyEmpty: 'まだページが表示されていません。',
@@ -76,6 +88,7 @@ export const kWords = {
     dropHint: '物語のフォルダーか zip をドロップすると再生します',
     updateReady: 'Vestrel の新しいバージョンを利用できます。',
     reload: '再読み込み',
+    notNow: 'あとで',
     // The player and the font.
     programUnreachable: 'プレーヤーをダウンロードできませんでした（{detail}）。接続を確認して、もう一度お試しください。',
     programStatus: 'プレーヤーをダウンロードできませんでした（サイトの応答: {status}）。しばらくしてからお試しください。',
@@ -97,8 +110,11 @@ export const kWords = {
     damagedZip: 'この zip アーカイブは壊れているため読めません（{detail}）。',
     unsupportedZip: 'この zip アーカイブは、このページが読めない形式を使っています（{detail}）。' +
       'パスワードなしで物語のフォルダーを zip にまとめ直してください。',
-    zipTooSlow: 'この zip の展開に {seconds} 秒以上かかったため、中止しました。壊れている可能性があります。' +
-      '物語のフォルダーを zip にまとめ直してください。',
+    zipTooSlow: {
+      count: 'seconds',
+      other: 'この zip の展開に {seconds} 秒以上かかったため、中止しました。壊れている可能性があります。' +
+        '物語のフォルダーを zip にまとめ直してください。',
+    },
     otherSite: 'このページは、同じサイトにある物語だけを再生します。',
     fetchFailed: '物語 {address} を取得できませんでした（{detail}）。',
     offlineNotSaved: 'オフラインのため、物語 {address} を読めません。この物語はオフライン用に保存されていません' +
@@ -136,6 +152,7 @@ export const kWords = {
     noWebAssembly: 'This browser cannot run WebAssembly, which Vestrel needs. Try a current Firefox, Chrome, Edge or Safari.',
     unreadable: 'The story could not be read: {detail}',
     loadingTitle: 'Getting the story ready',
+    cancel: 'Cancel',
     program: 'The player',
     face: 'The font',
     story: 'The story',
@@ -146,16 +163,29 @@ export const kWords = {
     ready: 'Ready',
     failed: 'Failed',
     continueTitle: 'Continue where you stopped?',
-    continueDetail: 'Last time you turned {turned} pages of this story.',
+    continueDetail: {
+      count: 'turned',
+      one: 'Last time you turned {turned} page of this story.',
+      other: 'Last time you turned {turned} pages of this story.',
+    },
     continueFrom: 'Continue from page {page}',
     startOver: 'Start from the beginning',
+    stageTitle: 'Reading the story',
     picture: 'The story\'s picture: click, tap or press Space to turn the page',
+    pageLines: 'The page\'s text',
     menu: 'Menu',
     backToStart: 'Back to the start',
     fullscreen: 'Full screen',
     leaveFullscreen: 'Leave full screen',
     history: 'The story so far',
     stillPictures: 'Still pictures',
+    textSize: 'Size of the text beneath the picture',
+    textSizeChoice: '{size} px',
+    readAloud: 'Read aloud',
+    noJapaneseVoice: 'Read aloud (this browser has no Japanese voice)',
+    voice: 'Voice',
+    rate: 'Speed',
+    rateChoice: '{rate}×',
     historyTitle: 'The story so far',
     historyPage: 'Page {page}',
     historyEmpty: 'No page has been shown yet.',
@@ -172,6 +202,7 @@ export const kWords = {
     dropHint: 'Drop the story folder or zip to play it',
     updateReady: 'A new version of Vestrel is ready.',
     reload: 'Reload',
+    notNow: 'Not now',
     programUnreachable: 'The player could not be downloaded ({detail}). Check the connection and try again.',
     programStatus: 'The player could not be downloaded (the site answered {status}). Try again later.',
     scriptRefused: 'The player\'s script could not be loaded ({detail}). Reload the page; if this ' +
@@ -191,8 +222,13 @@ export const kWords = {
     damagedZip: 'This zip archive is damaged and cannot be read ({detail}).',
     unsupportedZip: 'This zip archive uses something the page cannot read ({detail}). ' +
       'Zip the story folder again without a password.',
-    zipTooSlow: 'This zip took longer than {seconds} seconds to unpack, so the page stopped. ' +
-      'It may be damaged; zip the story folder again.',
+    zipTooSlow: {
+      count: 'seconds',
+      one: 'This zip took longer than {seconds} second to unpack, so the page stopped. ' +
+        'It may be damaged; zip the story folder again.',
+      other: 'This zip took longer than {seconds} seconds to unpack, so the page stopped. ' +
+        'It may be damaged; zip the story folder again.',
+    },
     otherSite: 'The page plays stories from its own site only.',
     fetchFailed: 'The story {address} could not be fetched ({detail}).',
     offlineNotSaved: 'You are offline, and the story {address} was not saved for offline reading ' +
@@ -247,9 +283,18 @@ export function chooseLanguage(stored, browserLanguages) {
   return 'en';
 }
 
-// Text with its {name} placeholders filled from values; a value may itself be a phrase.
-export function format(text, values = {}, language = 'en') {
-  return text.replace(/\{(\w+)\}/g, (whole, name) => {
+// The text of a word for these values: a word that counts takes the form of its count's plural
+// category in the language, else its 'other' form.
+function wordText(word, values, language) {
+  if (typeof word === 'string') return word;
+  const form = new Intl.PluralRules(language).select(Number(values[word.count]));
+  return word[form] ?? word.other;
+}
+
+// A word (or plain text) with its {name} placeholders filled from values; a value may itself be a
+// phrase.
+export function format(word, values = {}, language = 'en') {
+  return wordText(word, values, language).replace(/\{(\w+)\}/g, (whole, name) => {
     if (!(name in values)) return whole;
     const value = values[name];
     return value instanceof Phrase ? value.in(language) : String(value);

@@ -11,21 +11,51 @@ import {
 
 const source = (path) => readFileSync(new URL(`../../../${path}`, import.meta.url), 'utf8');
 const placeholders = (text) => [...text.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
+// Every text of a word: itself, or each form of a word that counts.
+const forms = (word) => (typeof word === 'string' ? [word] : Object.entries(word).filter(([form]) => form !== 'count').map(([, text]) => text));
 
 test('every word exists in Japanese and in English, with the same placeholders and code marks', () => {
   assert.deepEqual(kLanguages, Object.keys(kWords));
   const [ja, en] = [kWords.ja, kWords.en];
   assert.deepEqual(Object.keys(ja).sort(), Object.keys(en).sort(), 'the same keys');
   for (const key of Object.keys(en)) {
-    assert.ok(ja[key].trim() && en[key].trim(), `${key} says something in both`);
-    assert.deepEqual(placeholders(ja[key]), placeholders(en[key]), `${key}: the same placeholders`);
-    assert.equal(ja[key].split('`').length, en[key].split('`').length, `${key}: the same code marks`);
+    const texts = [...forms(ja[key]), ...forms(en[key])];
+    assert.ok(texts.every((text) => text.trim()), `${key} says something in both`);
+    for (const text of texts) {
+      assert.deepEqual(placeholders(text), placeholders(forms(en[key])[0]), `${key}: the same placeholders`);
+      assert.equal(text.split('`').length, forms(en[key])[0].split('`').length, `${key}: the same code marks`);
+    }
+    // A word that counts has the forms its language needs, and counts a value it names.
+    for (const [language, counted] of [['ja', ja[key]], ['en', en[key]]]) {
+      if (typeof counted === 'string') continue;
+      assert.ok(placeholders(counted.other).includes(counted.count), `${key}: counts one of its values`);
+      for (const form of new Intl.PluralRules(language).resolvedOptions().pluralCategories) {
+        if (form !== 'many') assert.ok(form in counted, `${key}: the ${language} form '${form}'`);
+      }
+    }
   }
   // No Japanese slips into the English table, and no English word stands untranslated in the
   // Japanese one (but the names of the languages and the boxes' OK).
   for (const key of Object.keys(en).filter((name) => name !== 'otherLanguage')) {
-    assert.doesNotMatch(en[key], /[\u3040-\u30ff\u4e00-\u9fff]/, `${key}: the English has no Japanese`);
-    if (key !== 'boxOk') assert.notEqual(ja[key], en[key], `${key}: the Japanese is translated`);
+    for (const text of forms(en[key])) assert.doesNotMatch(text, /[\u3040-\u30ff\u4e00-\u9fff]/, `${key}: the English has no Japanese`);
+    if (key !== 'boxOk') assert.notDeepEqual(ja[key], en[key], `${key}: the Japanese is translated`);
+  }
+});
+
+test('a word that counts takes the form its number needs, in either language', () => {
+  const cases = [
+    ['continueDetail', { turned: 1 }, 'en', 'Last time you turned 1 page of this story.'],
+    ['continueDetail', { turned: 3 }, 'en', 'Last time you turned 3 pages of this story.'],
+    ['continueDetail', { turned: 0 }, 'en', 'Last time you turned 0 pages of this story.'],
+    ['continueDetail', { turned: 1 }, 'ja', 'この物語は前回 1 ページめくったところで止まっています。'],
+    ['continueDetail', { turned: 21 }, 'ja', 'この物語は前回 21 ページめくったところで止まっています。'],
+    ['zipTooSlow', { seconds: 1 }, 'en', /^This zip took longer than 1 second to unpack/],
+    ['zipTooSlow', { seconds: 20 }, 'en', /^This zip took longer than 20 seconds to unpack/],
+  ];
+  for (const [key, values, language, expected] of cases) {
+    const said = new Phrase(key, values).in(language);
+    if (expected instanceof RegExp) assert.match(said, expected);
+    else assert.equal(said, expected);
   }
 });
 

@@ -1,0 +1,99 @@
+// web/page/beneath.js -- the page's lines as real text beneath the picture, where the picture shows
+// its own text too small to read (a phone in portrait): at the reader's size (remembered), in the
+// face the story's text is drawn in once the page has it, else the system's Japanese face. The
+// picture keeps its text; only the space around it changes. Also each line in its own language,
+// wherever the page shows lines.
+import { kDefaultTextSize, kTextSizes, lineLanguage, needsLinesBeneath } from './lines.js';
+import { word } from './language.js';
+
+const $ = (id) => document.getElementById(id);
+// The name under which the story's face is known to the page's styles (style.css names it first).
+const kStoryFaceName = 'Vestrel story text';
+
+let remembered = null;
+let textHeight = 0;
+
+// Shows `lines` in `element`, each in its own language: as paragraphs (`tag` 'p') or as spans
+// with a line break between them (read as one text).
+export function showLines(element, lines, tag = 'span') {
+  const nodes = [];
+  lines.forEach((line, i) => {
+    if (i > 0 && tag === 'span') nodes.push(document.createTextNode('\n'));
+    const node = document.createElement(tag);
+    const language = lineLanguage(line);
+    if (language) node.lang = language;
+    node.textContent = line;
+    nodes.push(node);
+  });
+  element.replaceChildren(...nodes);
+}
+
+const textSize = () => remembered.textSize(kTextSizes[0], kTextSizes[kTextSizes.length - 1]) ?? kDefaultTextSize;
+
+function applyTextSize() {
+  $('page-lines').style.setProperty('--text-size', `${textSize()}px`);
+  $('menu-text-size').value = String(textSize());
+}
+
+// The lines beneath show while the picture's text is too small to read; the stage is told how tall
+// they are, so that the picture and they fit together (style.css).
+function fitLines() {
+  const canvas = $('screen');
+  const shown = needsLinesBeneath({ textHeight, pictureWidth: canvas.width, shownWidth: canvas.getBoundingClientRect().width });
+  $('stage').classList.toggle('lines-beneath', shown);
+  $('menu-text-size-choice').hidden = !shown;
+}
+
+// Fills a <select> with one option for each of `values`, worded by `label`, and chooses `chosen`.
+export function fillChoices(select, values, label, chosen) {
+  select.replaceChildren(...values.map((value) => {
+    const option = document.createElement('option');
+    option.value = String(value);
+    option.textContent = label(value);
+    return option;
+  }));
+  select.value = String(chosen);
+}
+
+function sizeChoices() {
+  fillChoices($('menu-text-size'), kTextSizes, (size) => word('textSizeChoice', { size }), textSize());
+  applyTextSize();
+}
+
+// Makes the story's face (its bytes, when `face` resolves) the first face of the text beneath.
+async function useStoryFace(face) {
+  try {
+    const bytes = await face;
+    const loaded = await new FontFace(kStoryFaceName, bytes).load();
+    document.fonts.add(loaded);
+  } catch (error) {
+    console.warn('The text beneath the picture stays in the system\'s face:', error.message);
+  }
+}
+
+// Wires the text beneath once: `store` keeps the reader's size, `face` resolves with the bytes of the
+// face the story's text is drawn in; `onLanguageChange` hears of each switch of the page's language.
+export function setUpLinesBeneath({ store, face, onLanguageChange }) {
+  remembered = store;
+  const canvas = $('screen');
+  canvas.addEventListener('vestrelcreate', ({ detail }) => {
+    textHeight = detail?.textHeight || 0;
+    fitLines();
+  });
+  new ResizeObserver(fitLines).observe(canvas);
+  new ResizeObserver(() => {
+    $('stage').style.setProperty('--lines-height', `${$('page-lines').offsetHeight}px`);
+  }).observe($('page-lines'));
+  $('menu-text-size').addEventListener('change', (event) => {
+    remembered.setTextSize(Number(event.target.value));
+    applyTextSize();
+  });
+  sizeChoices();
+  onLanguageChange(sizeChoices);
+  useStoryFace(face);
+}
+
+// A page shown: its lines beneath the picture (none for a page without text).
+export function showLinesBeneath(lines) {
+  showLines($('page-lines'), lines, 'p');
+}
