@@ -82,6 +82,7 @@ void ArmAuto() {
 
 void StopAuto() {
   reading.autoOn = false;
+  Runtime::AutoTurning(false);
   ArmAuto();
   ArmFrames();
   if (!UnitHistory::IsOpen()) UnitBmp::ShowScreen();
@@ -235,6 +236,7 @@ void ToggleAuto() {
     return;
   }
   reading.autoOn = true;
+  Runtime::AutoTurning(true);
   ArmFrames();
   ArmAuto();
   DrawAutoMark();

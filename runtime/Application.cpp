@@ -220,6 +220,8 @@ int AutoPace() { return CurrentBackend().AutoPace(); }
 
 bool PageBeingRead() { return CurrentBackend().PageBeingRead(); }
 
+void AutoTurning(bool on) { CurrentBackend().AutoTurning(on); }
+
 void ShowErrorBox(const std::string& message) {
   if (State().unseen > 0) return;
   ++State().boxes;

@@ -116,6 +116,8 @@ int BoxesShown();
 int AutoPace();
 // True while the window reads the page's text aloud (Backend::PageBeingRead).
 bool PageBeingRead();
+// Tells the window that pages have started or stopped turning by themselves (Backend::AutoTurning).
+void AutoTurning(bool on);
 // Runs a handler; any exception escaping it ends the handler and is shown in the error box
 // (caption: the title) with the message Host::ErrorMessage gives it.
 void CallHandler(const std::function<void()>& handler);

@@ -61,6 +61,9 @@ class Backend {
   // True while the page's text is being read aloud by the window (the web page's speech): pages that
   // turn by themselves wait until it has been read.
   virtual bool PageBeingRead() { return false; }
+  // Pages have started or stopped turning by themselves: a window with controls of its own for them
+  // follows (the web page's menu); a desktop window shows the program's mark only.
+  virtual void AutoTurning(bool on) { (void)on; }
   // True while the reader asks for pictures that stand still (the web page's choice, or the
   // browser's reduced motion); a change is reported as a StillPicturesChanged event. The desktop
   // windows have no such choice.

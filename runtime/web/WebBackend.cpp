@@ -38,6 +38,7 @@ EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
 EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
 EM_JS(int, WebWindowAutoPace, (), { return Module.webWindow.autoPace(); });
 EM_JS(int, WebWindowPageBeingRead, (), { return Module.webWindow.pageBeingRead() ? 1 : 0; });
+EM_JS(void, WebWindowAutoTurning, (int on), { Module.webWindow.autoTurning(on !== 0); });
 EM_JS(void, WebWindowAction, (const char* action), { Module.webWindow.pageAction(UTF8ToString(action)); });
 EM_JS(void, WebWindowPageShown, (int page, const char* const* lines, int count), {
   const text = [];
@@ -200,6 +201,7 @@ class WebBackend : public Backend {
 
   int AutoPace() override { return WebWindowAutoPace(); }
   bool PageBeingRead() override { return WebWindowPageBeingRead() != 0; }
+  void AutoTurning(bool on) override { WebWindowAutoTurning(on ? 1 : 0); }
 
   // The page shows the story so far and reads aloud itself; fullscreen is the browser's (F11) and
   // the page's menu.

@@ -304,6 +304,18 @@ Module.webWindow = (() => {
       push(record({ type: facts.types.action, action: facts.actions[name] }));
       return true;
     },
+    // The action name a key-down has in a mode ('reading' or 'history') of the program's key table; ''
+    // for none (with Alt or Ctrl, none).
+    keyAction(event, mode) {
+      if (!facts || event.altKey || event.ctrlKey) return '';
+      const keys = mode === 'history' ? facts.historyKeys : facts.readerKeys;
+      return keys[virtualKey(event.code)] || '';
+    },
+    // Whether pages turn by themselves, as the program says (a vestrelauto event { on } for the page).
+    autoTurning(on) {
+      if (closed) return;
+      canvas.dispatchEvent(new CustomEvent('vestrelauto', { detail: { on: Boolean(on) } }));
+    },
     // An action the page does itself, which the program passes on (the reader's key or wheel asked).
     pageAction(name) {
       if (closed) return;

@@ -116,9 +116,10 @@ INTRINSICS = {"immintrin.h": {"graphics", "image"}}
 # a module imports only modules of its own layer or below. The pure modules hold no DOM (Node tests
 # them as they are); the program's side runs the player and the workers; the screens are the page.
 PAGE_LAYERS = [
-    ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "stories.js", "page-facts.js"}),
+    ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "stories.js", "lines.js", "aloud.js",
+              "page-facts.js"}),
     ("program", {"player.js", "unzip.js", "unzip-worker.js", "vestrel.js", "zipjs.js"}),
-    ("screens", {"language.js", "offline.js", "screens.js", "stage.js"}),
+    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "stage.js"}),
     ("entry", {"vestrel-page.js"}),
 ]
 # What a pure module may not name: the page's document and window, and what only a browser has.

@@ -99,11 +99,12 @@ export function loadFace() {
 }
 
 // A fresh instance of the program drawing on `canvas`, not started yet. `inputArea` is where presses
-// turn the page, `still` the still-pictures choice at start, `words(key)` the page's words now (for
+// turn the page, `still` the still-pictures choice at start, `autoPace` the milliseconds a character
+// pages turning by themselves wait (0: the program's own), `words(key)` the page's words now (for
 // the boxes' button and the English line under a known message of the player on the English page).
 // Rejects with a LoadError when the module cannot be instantiated (the program's own loader would
 // wait for ever).
-export async function createPlayer(canvas, { inputArea = canvas, still = false, words, language } = {}) {
+export async function createPlayer(canvas, { inputArea = canvas, still = false, autoPace = 0, words, language } = {}) {
   const { createVestrel, module } = await loadProgram();
   let refuse;
   const refused = new Promise((resolve, reject) => { refuse = reject; });
@@ -111,6 +112,7 @@ export async function createPlayer(canvas, { inputArea = canvas, still = false, 
     canvas,
     inputArea,
     still,
+    autoPace,
     boxWords: (text) => ({ ok: words('boxOk'), explanation: language() === 'en' ? explainPlayerMessage(text) : '' }),
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module),

@@ -14,6 +14,7 @@ const kTextSizeKey = `${kPrefix}text-size`;
 const kReadAloudKey = `${kPrefix}read-aloud`;
 const kVoiceKey = `${kPrefix}voice`;
 const kRateKey = `${kPrefix}rate`;
+const kAutoPaceKey = `${kPrefix}auto-pace`;
 // A place is a whole number of pages turned, written in decimal.
 const kMaxTurns = 1e9;
 
@@ -126,6 +127,16 @@ export class Remembered {
 
   setRate(rate) {
     this.set(kRateKey, String(rate));
+  }
+
+  // How fast pages turn by themselves: the milliseconds a character the reader chose within
+  // [least, most], else null.
+  autoPace(least, most) {
+    return numberWithin(this.get(kAutoPaceKey), least, most);
+  }
+
+  setAutoPace(milliseconds) {
+    this.set(kAutoPaceKey, String(milliseconds));
   }
 }
 

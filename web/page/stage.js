@@ -1,9 +1,10 @@
 // web/page/stage.js -- the stage around the player's canvas: the picture fitted to the screen, the menu
-// in its corner (back to the start, full screen, the story so far, still pictures, the size of the
-// text beneath the picture, reading aloud with its voice and rate, the language), the text of each
-// page shown into a polite live region, into the history, beneath the picture (beneath.js) and read
-// aloud (aloud.js), and the reader's still-pictures choice (remembered; by default the browser's
-// reduced motion) handed to the player.
+// in its corner (back to the start, the page before, pages turning by themselves and their pace, full
+// screen, the story so far, still pictures, the size of the text beneath the picture, reading aloud
+// with its voice and rate, the language), the text of each page shown into a polite live region, into
+// the history, beneath the picture (beneath.js) and read aloud (aloud.js), and the reader's choices
+// (still pictures, by default the browser's reduced motion; the pace) handed to the player. The
+// history takes the reader's keys of the program's story so far.
 import { ReadAloud, kRates } from './aloud.js';
 import { fillChoices, setUpLinesBeneath, showLines, showLinesBeneath } from './beneath.js';
 import { onLanguageChange, show, word } from './language.js';
@@ -12,8 +13,14 @@ import { phrase } from './words.js';
 const $ = (id) => document.getElementById(id);
 const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
+// How fast pages turn by themselves: the milliseconds a character of each of the reader's choices.
+export const kAutoPaces = [90, 60, 35];
+const kDefaultAutoPace = 60;
+
 let remembered = null;
 let readAloud = null;
+// Pages being read aloud, the last one's number: the player's auto waits while one is.
+let readings = 0;
 let leave = () => {};
 let player = null;
 let shownPages = [];
@@ -84,6 +91,7 @@ function historyEntry({ page, lines }) {
 
 function openHistory() {
   closeMenu({ focus: false });
+  if ($('history').open) return;
   const pages = $('history-pages');
   const entries = shownPages.map(historyEntry);
   if (entries.length === 0) {
@@ -103,6 +111,48 @@ function openHistory() {
   pages.focus();
 }
 
+// The history closes as the program's does: at its close button, Escape or H, a press beside it, or
+// the wheel turned down once its end is in view; the arrows and Page Up and Down scroll it.
+function setUpHistoryKeys() {
+  const dialog = $('history');
+  const pages = $('history-pages');
+  const line = () => parseFloat(getComputedStyle(pages).lineHeight) || 24;
+  const scrolls = {
+    scrollUp: () => -line(), scrollDown: () => line(),
+    pageUp: () => -pages.clientHeight * 0.9, pageDown: () => pages.clientHeight * 0.9,
+  };
+  dialog.addEventListener('keydown', (event) => {
+    const action = player ? player.webWindow.keyAction(event, 'history') : '';
+    if (action === 'closeHistory') {
+      event.preventDefault();
+      dialog.close();
+    } else if (action in scrolls) {
+      event.preventDefault();
+      pages.scrollBy({ top: scrolls[action]() });
+    }
+  });
+  dialog.addEventListener('wheel', (event) => {
+    const atEnd = pages.scrollTop + pages.clientHeight >= pages.scrollHeight - 1;
+    if (event.deltaY > 0 && atEnd) dialog.close();
+  });
+  // A press on the backdrop lands on the dialog itself.
+  dialog.addEventListener('click', (event) => {
+    if (event.target === dialog) dialog.close();
+  });
+}
+
+// Reads a page's lines aloud, telling the player while it does (pages turning by themselves wait).
+function readPage(lines) {
+  const reading = readAloud.read(lines);
+  const number = ++readings;
+  const window = player ? player.webWindow : null;
+  if (!window) return;
+  window.setPageBeingRead(readAloud.on && readAloud.available && lines.length > 0);
+  reading.then(() => {
+    if (number === readings) window.setPageBeingRead(false);
+  });
+}
+
 // A page shown by the player: its lines to the live region (read out by a screen reader as the page
 // turns), to the history, beneath the picture and to the reading aloud.
 function onPageShown({ detail }) {
@@ -111,7 +161,41 @@ function onPageShown({ detail }) {
   if (detail.lines.length === 0) show(region, phrase('noText'));
   else showLines(region, detail.lines);
   showLinesBeneath(detail.lines);
-  readAloud.read(detail.lines);
+  readPage(detail.lines);
+}
+
+// Pages turning by themselves: the program says when they start and stop; the menu asks it, with the
+// reader's pace.
+const autoPace = () => remembered.autoPace(kAutoPaces[kAutoPaces.length - 1], kAutoPaces[0]) ?? kDefaultAutoPace;
+
+function followAuto(on) {
+  $('menu-auto').setAttribute('aria-pressed', String(on));
+  $('menu-auto-choice').hidden = !on;
+  fillChoices($('menu-auto-pace'), kAutoPaces, (pace) => word(`autoPace${pace}`), autoPace());
+}
+
+function setUpAuto() {
+  $('screen').addEventListener('vestrelauto', ({ detail }) => followAuto(detail.on));
+  $('menu-auto').addEventListener('click', () => {
+    if (player) player.webWindow.act('toggleAuto');
+    closeMenu();
+  });
+  $('menu-auto-pace').addEventListener('change', (event) => {
+    remembered.setAutoPace(Number(event.target.value));
+    if (player) player.webWindow.setAutoPace(autoPace());
+  });
+  $('menu-back-page').addEventListener('click', () => {
+    if (player) player.webWindow.act('backPage');
+  });
+  onLanguageChange(() => followAuto($('menu-auto').getAttribute('aria-pressed') === 'true'));
+  followAuto(false);
+}
+
+function toggleReadAloud() {
+  if (!readAloud.available) return;
+  readAloud.setOn(!readAloud.on);
+  // Turned on, it reads the page that shows.
+  if (readAloud.on && shownPages.length > 0) readPage(shownPages[shownPages.length - 1].lines);
 }
 
 // How the reading aloud of the page shown last ends (aloud.js: kRead, kStopped, or kSilent at once
@@ -147,12 +231,7 @@ function setUpReadAloud() {
   });
   readAloud.addEventListener('change', followReadAloud);
   onLanguageChange(followReadAloud);
-  $('menu-aloud').addEventListener('click', () => {
-    if (!readAloud.available) return;
-    readAloud.setOn(!readAloud.on);
-    // Turned on, it reads the page that shows.
-    if (readAloud.on && shownPages.length > 0) readAloud.read(shownPages[shownPages.length - 1].lines);
-  });
+  $('menu-aloud').addEventListener('click', toggleReadAloud);
   $('menu-voice').addEventListener('change', (event) => readAloud.setVoice(event.target.value));
   $('menu-rate').addEventListener('change', (event) => readAloud.setRate(Number(event.target.value)));
   followReadAloud();
@@ -181,7 +260,14 @@ export function setUpStage({ store, backToStart, face }) {
   fitPicture();
   setUpLinesBeneath({ store, face, onLanguageChange });
   setUpReadAloud();
+  setUpAuto();
+  setUpHistoryKeys();
   $('screen').addEventListener('vestrelpage', onPageShown);
+  // The reader's keys or wheel asked for what the page does itself.
+  $('screen').addEventListener('vestrelaction', ({ detail }) => {
+    if (detail.action === 'openHistory') openHistory();
+    else if (detail.action === 'toggleReadAloud') toggleReadAloud();
+  });
   document.addEventListener('keydown', () => { keyboardUsed = true; }, { capture: true });
   document.addEventListener('pointerdown', () => { keyboardUsed = false; }, { capture: true });
 
@@ -225,9 +311,9 @@ export function setUpStage({ store, backToStart, face }) {
 }
 
 // What the player is created with for the stage: where presses turn the page, and the still-pictures
-// choice at start.
+// choice and the pace of pages turning by themselves at start.
 export function stageOptions() {
-  return { inputArea: $('stage'), still: stillPictures() };
+  return { inputArea: $('stage'), still: stillPictures(), autoPace: autoPace() };
 }
 
 // The stage for a story starting to play: an empty history and live region. A reader on the keyboard
@@ -236,6 +322,7 @@ export function stageOptions() {
 export function enterStage(playing) {
   player = playing;
   shownPages = [];
+  followAuto(false);
   show($('page-text'), '');
   showLinesBeneath([]);
   showFullscreenState();

@@ -17,6 +17,8 @@ export const kWords = {
     // The start screen.
     intro: 'Vestrel は物語を再生します。文の添えられた絵を 1 ページずつ表示します。絵やその周りをクリックかタップ、' +
       'またはスペースキー、Enter キー、→ キーでページをめくります。',
+    keys: 'キー: スペース、Enter、→、Page Down、ホイールを手前に回すと次のページ。←、Page Up、Backspace で前のページ。' +
+      '↑、H、ホイールを奥に回すとこれまでの文章。A で自動でめくる（もう一度 A、クリック、キーで止まります）。V で読み上げ。',
     choose: '物語を選んでください。`dat` フォルダーを含むフォルダー、その `dat` フォルダーのファイル、' +
       'またはそのどちらかをまとめた `.zip` を選べます。フォルダーや zip をこのページにドロップしても再生できます。',
     playSample: 'サンプルの物語を再生',
@@ -60,6 +62,12 @@ export const kWords = {
     pageLines: 'このページの文',
     menu: 'メニュー',
     backToStart: '最初の画面に戻る',
+    backPage: '前のページ',
+    auto: '自動でめくる',
+    autoPace: 'めくる速さ',
+    autoPace90: 'ゆっくり',
+    autoPace60: 'ふつう',
+    autoPace35: 'はやい',
     fullscreen: '全画面表示',
     leaveFullscreen: '全画面表示を終了',
     history: 'これまでの文章',
@@ -133,6 +141,9 @@ export const kWords = {
     description: 'Vestrel plays picture stories in the browser: pick a story folder or zip, and click through its pages.',
     intro: 'Vestrel plays a story: pictures with lines of text, page by page. Click or tap the picture or anywhere ' +
       'around it, or press Space, Enter or →, to turn the page.',
+    keys: 'Keys: Space, Enter, →, Page Down or the wheel turned down show the next page; ←, Page Up or Backspace the ' +
+      'page before; ↑, H or the wheel turned up the story so far. A turns pages by themselves (A again, a click or ' +
+      'a key stops them). V reads aloud.',
     choose: 'Choose a story: the folder that holds its `dat` folder, the files of that `dat` folder, or a `.zip` of ' +
       'either. You can also drop a folder or a zip anywhere on this page.',
     playSample: 'Play the sample story',
@@ -175,6 +186,12 @@ export const kWords = {
     pageLines: 'The page\'s text',
     menu: 'Menu',
     backToStart: 'Back to the start',
+    backPage: 'Previous page',
+    auto: 'Turn pages by themselves',
+    autoPace: 'Pace',
+    autoPace90: 'Slow',
+    autoPace60: 'Normal',
+    autoPace35: 'Fast',
     fullscreen: 'Full screen',
     leaveFullscreen: 'Leave full screen',
     history: 'The story so far',
