@@ -30,7 +30,7 @@ struct History {
   std::vector<std::string> rows;  // code page 932
   std::vector<bool> numberRows;   // the rows that name a page
   int first = 0;                  // the first row in view
-  Image::TBitmap dimmed;          // the screen as it was when the history opened, dimmed
+  Image::TBitmap dimmed;          // the page's picture, without its text, dimmed
   Image::TBitmap drawn;
 };
 
@@ -71,9 +71,10 @@ void AddRow(std::string text, bool pageNumber) {
   history.numberRows.push_back(pageNumber);
 }
 
-// The screen's pixels at a third of their brightness.
-void DimScreen() {
-  history.dimmed = UnitBmp::ScreenSurface();
+// The page's picture (its text left out, so that no line of it shows through) at a third of its
+// brightness.
+void DimPicture() {
+  history.dimmed = UnitBmp::CgSurface();
   std::uint8_t* pixels = history.dimmed.Pixels();
   const std::size_t bytes = history.dimmed.Stride() * static_cast<std::size_t>(history.dimmed.Height());
   for (std::size_t i = 0; i < bytes; ++i) pixels[i] = static_cast<std::uint8_t>(pixels[i] * kDimming >> 8);
@@ -99,7 +100,7 @@ int RowsInView() { return (Runtime::kPictureHeight - 2 * kMarginTop) / kRowStep;
 
 void Open() {
   const int shown = UnitStory::PageNumber();
-  if (shown < 1 || UnitBmp::ScreenSurface().Width() == 0) return;
+  if (shown < 1 || UnitBmp::CgSurface().Width() == 0) return;
   const int first = std::max(1, shown - kMaxPages + 1);
   history.rows.clear();
   history.numberRows.clear();
@@ -113,7 +114,7 @@ void Open() {
   }
   history.first = LastFirstRow();
   history.open = true;
-  DimScreen();
+  DimPicture();
   Draw();
 }
 

@@ -1,5 +1,5 @@
 // reader/UnitHistory.h -- the story so far: the text of the pages read, newest last, drawn over the
-// dimmed picture in the story's face, scrolled by the reader.
+// page's picture (dimmed, without the page's text) in the story's face, scrolled by the reader.
 #pragma once
 
 #include <string>
@@ -13,7 +13,8 @@ namespace UnitHistory {
 constexpr int kMaxPages = 300;
 
 // Opens the history of pages 1 to UnitStory::PageNumber() (the newest kMaxPages), its end in view,
-// and draws it into the window's paint box over the screen, dimmed. Nothing when no page shows yet.
+// and draws it into the window's paint box over the page's picture, dimmed. Nothing when no page
+// shows yet.
 void Open();
 // Closes it; the screen shows again at once.
 void Close();

@@ -19,10 +19,6 @@ import xvfb  # noqa: E402
 ARGS = xvfb.parse_args()
 SAMPLE_DAT = os.path.join(ARGS.source_dir, "sample", "dat")
 
-# Text pixels differ from the box's ground by more than this in brightness (0-255). The button's
-# frame and face differ by less, so they are found apart from the text.
-TEXT_CONTRAST = 120
-BUTTON_CONTRAST = 30
 # Least ink of a line of text, in pixels: a few glyphs of a 13-pixel font.
 LEAST_TEXT_INK = 150
 # Least ink of four kanji: a 16-pixel kanji has well over 20 pixels set.
@@ -34,30 +30,6 @@ LOCALES = [
     ("C locale", {"LANG": None, "LC_ALL": None, "LC_CTYPE": None}),
     ("ja_JP.UTF-8", {"LANG": "ja_JP.UTF-8", "LC_ALL": None, "LC_CTYPE": None}),
 ]
-
-
-def brightness(rgb):
-    r, g, b = rgb
-    return (r * 299 + g * 587 + b * 114) // 1000
-
-
-def text_ink(pixels):
-    """Counts the pixels of a box's text: those far brighter or darker than its ground (its most
-    common colour), outside the button, which is the area of the mid-contrast pixels of its frame."""
-    counts = {}
-    for y in range(pixels.height):
-        for x in range(pixels.width):
-            rgb = pixels.rgb(x, y)
-            counts[rgb] = counts.get(rgb, 0) + 1
-    ground = brightness(max(counts, key=counts.get))
-    button = [(x, y) for y in range(pixels.height) for x in range(pixels.width)
-              if BUTTON_CONTRAST < abs(brightness(pixels.rgb(x, y)) - ground) < TEXT_CONTRAST]
-    xvfb.check(button, "the box shows no button")
-    left, right = min(x for x, _ in button), max(x for x, _ in button)
-    top, bottom = min(y for _, y in button), max(y for _, y in button)
-    return sum(1 for y in range(pixels.height) for x in range(pixels.width)
-               if not (left <= x <= right and top <= y <= bottom)
-               and abs(brightness(pixels.rgb(x, y)) - ground) >= TEXT_CONTRAST)
 
 
 def animating(player, window, pause=0.5):
@@ -91,7 +63,7 @@ def inks_of_missing_picture_boxes(names, env, shot_prefix):
             for index, name in enumerate(names):
                 player.click(window, 300, 200)
                 box = player.find_window(besides=(window,))
-                inks.append(text_ink(player.screenshot(box, keep_as="%s-%d" % (shot_prefix, index))))
+                inks.append(xvfb.text_ink(player.screenshot(box, keep_as="%s-%d" % (shot_prefix, index))))
                 dismiss(player, box)
                 xvfb.check(player.running(), "the player ended after the box for %s" % name)
             player.close_window(window)
@@ -108,7 +80,7 @@ def test_missing_picture_box_then_the_story_goes_on():
             window = player.find_window()
             player.click(window, 300, 200)
             box = player.find_window(besides=(window,))
-            ink = text_ink(player.screenshot(box, keep_as="missing-picture"))
+            ink = xvfb.text_ink(player.screenshot(box, keep_as="missing-picture"))
             xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
             # While the box is up no frame runs, and a click on the window is not taken.
             xvfb.check(not animating(player, window), "the picture kept changing while the box was up")
@@ -146,7 +118,7 @@ def test_missing_story_box_then_exit_0():
     with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir) as folder:
         with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
             box = player.find_window("MyScript")
-            ink = text_ink(player.screenshot(box, keep_as="missing-story"))
+            ink = xvfb.text_ink(player.screenshot(box, keep_as="missing-story"))
             xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
             dismiss(player, box)
             code = player.wait(10)
@@ -167,7 +139,7 @@ def test_missing_midi_library_box_before_any_window_then_exit_nonzero():
                 windows = server.run("xwininfo", "-root", "-children")
                 xvfb.check('("vestrel" "vestrel")' not in windows,
                            "the main window exists beside the box:\n%s" % windows)
-                ink = text_ink(player.screenshot(box, keep_as="missing-midi-library"))
+                ink = xvfb.text_ink(player.screenshot(box, keep_as="missing-midi-library"))
                 xvfb.check(ink >= LEAST_TEXT_INK, "the box shows %d text pixels" % ink)
                 dismiss(player, box)
                 code = player.wait(10)

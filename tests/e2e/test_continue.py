@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""End to end: the reader's place. Turn three pages and close; vestrel --continue shows the fourth;
-a changed story starts at its first page; a state folder that cannot be written still plays, with
-one line on standard error.
+"""End to end: the reader's place. Turn three pages and close; reopened, the story asks in a box
+whether to continue: Return continues at the fourth page, No (Escape) starts at the first and keeps
+the place until a page is turned; vestrel --continue shows the fourth without asking; a changed story
+starts at its first page; a state folder that cannot be written still plays, with one line on
+standard error. Set VESTREL_E2E_SHOTS to keep a screenshot of the box.
 """
 
 import os
@@ -30,12 +32,20 @@ def shows_page(player, window, number):
                     what="page %d" % number)
 
 
-def play(server, folder, state, arguments=(), clicks=0, first_page=1):
-    """Starts the player in the folder, checks its first page, clicks through clicks pages (checking
-    each) and closes it; returns its standard error."""
+def play(server, folder, state, arguments=(), clicks=0, first_page=1, answer=None):
+    """Starts the player in the folder (pressing answer, a key, on the box that asks whether to
+    continue, which must then appear first), checks its first page, clicks through clicks pages
+    (checking each) and closes it; returns its standard error."""
     env = {"XDG_STATE_HOME": state}
     with xvfb.Player(ARGS.build_dir, folder, server, env=env, arguments=list(arguments)) as player:
-        window = player.find_window()
+        if answer:
+            box = player.find_window()
+            ink = xvfb.text_ink(player.screenshot(box, keep_as="continue-box"))
+            xvfb.check(ink > 200, "the box that asks whether to continue shows %d text pixels" % ink)
+            player.key(box, answer)
+            window = player.find_window(besides=(box,))
+        else:
+            window = player.find_window()
         shows_page(player, window, first_page)
         for click in range(1, clicks + 1):
             player.click(window, 300, 200)
@@ -52,13 +62,16 @@ def test_continue_shows_the_fourth_page_after_three_turns():
         play(server, folder.path, state, clicks=3)
         places = os.listdir(os.path.join(state, "vestrel"))
         xvfb.check(len(places) == 1, "places kept: %s" % places)
-        # Without --continue the story starts at page one; with it, at the fourth page.
+        # Reopened, it asks: Return continues at the fourth page; No starts at page one and keeps the
+        # place until a page is turned; --continue and --page ask nothing.
         place = os.path.join(state, "vestrel", places[0])
         with open(place) as handle:
             xvfb.check(handle.read() == "3\n", "the place records %r" % open(place).read())
-        play(server, folder.path, state, first_page=1)
+        play(server, folder.path, state, first_page=4, answer="Return")
+        play(server, folder.path, state, first_page=1, answer="Escape")
         with open(place) as handle:
             xvfb.check(handle.read() == "3\n", "after a start at page one the place records %r" % open(place).read())
+        play(server, folder.path, state, arguments=["--page", "2"], first_page=2)
         play(server, folder.path, state, arguments=["--continue"], first_page=4)
         # A changed story is a new one.
         with open(os.path.join(folder.dat, "story.txt"), "ab") as handle:

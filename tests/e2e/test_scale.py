@@ -71,6 +71,16 @@ def test_scale_3():
             xvfb.check(player.running(), "the player ended")
 
 
+def test_a_scale_too_large_for_the_screen_is_reduced():
+    # 1024 x 768 holds 600 x 400 at 1 only: --scale 5 is reduced, with one line on standard error.
+    with xvfb.Xvfb(width=1024, height=768) as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT) as folder:
+        with xvfb.Player(ARGS.build_dir, folder.path, server, arguments=["--scale", "5"]) as player:
+            window = player.find_window()
+            check_scaled_window(player, window, 1, "scale-5-on-1024x768")
+            said = [line for line in player.stderr().splitlines() if "--scale 5" in line]
+            xvfb.check(len(said) == 1 and "scale 1" in said[0], "standard error: %r" % player.stderr())
+
+
 def test_desktop_scale_from_xft_dpi():
     # 192 dots per inch asks for 2; 288 asks for 3, which a 1280 x 1024 screen does not hold.
     for dpi, scale in ((192, 2), (288, 2), (96, 1)):
@@ -160,6 +170,7 @@ def test_fullscreen():
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_scale_3,
+        test_a_scale_too_large_for_the_screen_is_reduced,
         test_desktop_scale_from_xft_dpi,
         test_fullscreen,
     ]))

@@ -34,7 +34,9 @@ SCREEN_WIDTH = 1024
 SCREEN_HEIGHT = 768
 WINDOW_NAME = "Vestrel"
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-# The players of a test run keep their places here, never in the user's own state folder.
+# The players of a test run keep their places under here, never in the user's own state folder: each
+# player in a folder of its own, so that no player finds the place another kept (and asks whether to
+# continue there), unless a test gives it XDG_STATE_HOME.
 STATE_HOME = tempfile.mkdtemp(prefix="vestrel-e2e-state-")
 atexit.register(shutil.rmtree, STATE_HOME, True)
 
@@ -150,7 +152,6 @@ class Xvfb:
         # The player picks its video driver itself, as for a person (X11 here); no sound device is needed.
         env.pop("SDL_VIDEODRIVER", None)
         env.setdefault("SDL_AUDIODRIVER", "dummy")
-        env.setdefault("XDG_STATE_HOME", STATE_HOME)
         for key, value in (extra or {}).items():
             if value is None:
                 env.pop(key, None)  # None removes a variable, e.g. LANG for the C locale
@@ -289,6 +290,8 @@ class Player:
         self._out = open(os.path.join(self.folder, "player.stdout"), "wb")
         self._err = open(os.path.join(self.folder, "player.stderr"), "wb")
         env = self.server.env(self.extra_env)
+        if "XDG_STATE_HOME" not in (self.extra_env or {}):
+            env["XDG_STATE_HOME"] = tempfile.mkdtemp(dir=STATE_HOME)
         # A sanitizer build reports leaks of system libraries at exit; those are not the player's.
         env.setdefault("LSAN_OPTIONS", "suppressions=" + LSAN_SUPPRESSIONS)
         self.process = subprocess.Popen([self.binary] + self.arguments, cwd=self.folder, env=env,
@@ -534,6 +537,35 @@ def destroy_window(display, window):
         x11.XSync(connection, 0)
     finally:
         x11.XCloseDisplay(connection)
+
+
+# A message box's text pixels differ from the box's ground by more than this in brightness (0-255). The button's
+# frame and face differ by less, so they are found apart from the text.
+TEXT_CONTRAST = 120
+BUTTON_CONTRAST = 30
+
+def brightness(rgb):
+    r, g, b = rgb
+    return (r * 299 + g * 587 + b * 114) // 1000
+
+
+def text_ink(pixels):
+    """Counts the pixels of a box's text: those far brighter or darker than its ground (its most
+    common colour), outside the button, which is the area of the mid-contrast pixels of its frame."""
+    counts = {}
+    for y in range(pixels.height):
+        for x in range(pixels.width):
+            rgb = pixels.rgb(x, y)
+            counts[rgb] = counts.get(rgb, 0) + 1
+    ground = brightness(max(counts, key=counts.get))
+    button = [(x, y) for y in range(pixels.height) for x in range(pixels.width)
+              if BUTTON_CONTRAST < abs(brightness(pixels.rgb(x, y)) - ground) < TEXT_CONTRAST]
+    check(button, "the box shows no button")
+    left, right = min(x for x, _ in button), max(x for x, _ in button)
+    top, bottom = min(y for _, y in button), max(y for _, y in button)
+    return sum(1 for y in range(pixels.height) for x in range(pixels.width)
+               if not (left <= x <= right and top <= y <= bottom)
+               and abs(brightness(pixels.rgb(x, y)) - ground) >= TEXT_CONTRAST)
 
 
 def run_tests(tests):

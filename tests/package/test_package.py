@@ -2,7 +2,7 @@
 """The Debian package: its fields and files, lintian's verdict, its hardening, the desktop files and
 manual pages it carries, and the unpacked tree at work: the unpacked player plays the unpacked sample
 under Xvfb from its first page to the click that ends it with code 0, continues it where it was left
-(--continue, as the desktop entry's action runs it), and plays a story folder taken from Windows; a
+(--continue), and plays a story folder taken from Windows; a
 copy of it elsewhere, beside a library of a download's own, takes only the installed one.
 
 The packaged player takes its MIDI library from /usr/lib/<multiarch>/vestrel alone, so the unpacked
@@ -170,8 +170,7 @@ def test_unpacked_tree():
     with open(os.path.join(share, "applications", APP_ID + ".desktop")) as handle:
         entry = handle.read()
     for line in ("Exec=/usr/games/vestrel %f", "Path=/usr/share/vestrel/sample", "Icon=" + APP_ID,
-                 "MimeType=inode/directory;application/zip;application/x-lha;application/x-lzh-compressed;",
-                 "Actions=Continue;", "Exec=/usr/games/vestrel --continue %f"):
+                 "MimeType=inode/directory;application/zip;application/x-lha;application/x-lzh-compressed;"):
         xvfb.check(line in entry.splitlines(), "the desktop entry lacks %s:\n%s" % (line, entry))
     run("appstreamcli", "validate", "--no-net", os.path.join(share, "metainfo", APP_ID + ".metainfo.xml"))
     icon = os.path.join(share, "icons", "hicolor", "256x256", "apps", APP_ID + ".png")
@@ -215,8 +214,8 @@ def test_unpacked_player_plays_the_unpacked_sample():
 
 
 def test_unpacked_player_continues_the_sample():
-    """The desktop entry's action: the sample given as STORY from elsewhere, two pages turned and the
-    window closed; --continue then opens at the third page."""
+    """The sample given as STORY from elsewhere, two pages turned and the window closed; --continue
+    then opens at the third page."""
     root = UNPACKED
     player_path = os.path.join(root, "usr", "games", "vestrel")
     sample = os.path.join(root, "usr", "share", "vestrel", "sample")

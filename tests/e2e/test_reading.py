@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""End to end: the reader's controls in the real player. Space, Enter, Right, Page Down and the wheel
+turned down turn the page; Left, Page Up and Backspace go back to the earlier page's pixels, and on
+page 1 nothing happens; the wheel turned up shows the story so far over the dimmed picture (its rows
+checked against the text read), where Space turns nothing and Escape returns to the same page; A turns
+pages by themselves and a click stops it. Set VESTREL_E2E_SHOTS to keep the screenshots.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bmp  # noqa: E402
+import xvfb  # noqa: E402
+
+ARGS = xvfb.parse_args()
+
+# One colour a page, so a screenshot tells the page; one short line each.
+COLOURS = [(200, 30, 30), (30, 160, 60), (40, 60, 200), (220, 200, 40), (150, 40, 160), (40, 180, 190)]
+PICTURES = {"page%d.bmp" % n: bmp.rgb24(600, 400, lambda x, y, c=colour: c) for n, colour in enumerate(COLOURS, 1)}
+STORY = "".join("#cg page%d.bmp\n%d ページ目\n@\n" % (n, n) for n in range(1, len(COLOURS) + 1)) + "#end\n"
+# A point of the picture away from the text.
+PROBE = (300, 150)
+# The story so far: rows 24 pixels apart from 20 down, each page its number (grey) then its line (white);
+# the picture at about 77/256 of its brightness.
+HISTORY_TOP, HISTORY_ROW, HISTORY_LEFT = 20, 24, 40
+DIMMING = 77 / 256
+
+
+def close(a, b, tolerance=8):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def colour_at(player, window):
+    return player.screenshot(window).rgb(*PROBE)
+
+
+def shows_page(player, window, number, what=""):
+    colour = COLOURS[number - 1]
+    xvfb.wait_until(lambda: close(colour_at(player, window), colour), 15, interval=0.2,
+                    what="page %d %s(it shows %s)" % (number, what, colour_at(player, window)))
+
+
+def stays_on_page(player, window, number, seconds):
+    time.sleep(seconds)
+    shown = colour_at(player, window)
+    xvfb.check(close(shown, COLOURS[number - 1]), "page %d did not stay: %s" % (number, shown))
+
+
+def wheel(player, window, button):
+    """Turns the wheel one notch over the picture: button 4 away from the reader (up), 5 toward (down)."""
+    player.click(window, *PROBE, button=button)
+
+
+def play(test):
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story=STORY, files=PICTURES) as folder:
+        with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
+            window = player.find_window()
+            shows_page(player, window, 1)
+            test(player, window)
+            player.close_window(window)
+            code = player.wait(10)
+            xvfb.check(code == 0, "exit code %s; stderr: %s" % (code, player.stderr()))
+
+
+def test_keys_and_the_wheel_turn_and_go_back():
+    def test(player, window):
+        for page, key in enumerate(["space", "Return", "Right", "Next"], 2):
+            player.key(window, key)
+            shows_page(player, window, page, "after %s " % key)
+        wheel(player, window, 5)
+        shows_page(player, window, 6, "after the wheel turned down ")
+        for page, key in zip([5, 4, 3, 2, 1], ["Left", "Prior", "BackSpace", "Left", "Left"]):
+            player.key(window, key)
+            shows_page(player, window, page, "after %s " % key)
+            if page in (2, 1):
+                player.screenshot(window, keep_as="back-to-page-%d" % page)
+        player.key(window, "Left")
+        stays_on_page(player, window, 1, 1.0)
+    play(test)
+
+
+def test_the_story_so_far_shows_the_text_read():
+    def test(player, window):
+        for page in range(2, 5):
+            player.key(window, "space")
+            shows_page(player, window, page)
+        wheel(player, window, 4)
+        dimmed = tuple(round(c * DIMMING) for c in COLOURS[3])
+        xvfb.wait_until(lambda: close(player.screenshot(window).rgb(560, 380), dimmed, 3), 10, interval=0.2,
+                        what="the dimmed picture")
+        shot = player.screenshot(window, keep_as="story-so-far")
+        # Four pages read, each its number and its line: grey ink on the number's rows, white on the lines'.
+        for row in range(8):
+            top = HISTORY_TOP + HISTORY_ROW * row
+            ink = [shot.rgb(x, y) for y in range(top, top + 19) for x in range(HISTORY_LEFT, 300)]
+            white = sum(1 for rgb in ink if min(rgb) > 240)
+            grey = sum(1 for rgb in ink if all(abs(c - 150) < 12 for c in rgb))
+            if row % 2 == 0:
+                xvfb.check(grey > 20 and white == 0, "row %d should name page %d: grey %d, white %d"
+                           % (row, row // 2 + 1, grey, white))
+            else:
+                xvfb.check(white > 20, "row %d should hold page %d's line: white %d" % (row, row // 2 + 1, white))
+        below = HISTORY_TOP + HISTORY_ROW * 8 + 4
+        xvfb.check(not any(min(shot.rgb(x, y)) > 240 for y in range(below, below + 40) for x in range(40, 560)),
+                   "text below the last page read")
+        # Nothing turns the page while it is up; Escape returns to the page as it was.
+        player.key(window, "space")
+        time.sleep(0.5)
+        xvfb.check(close(player.screenshot(window).rgb(560, 380), dimmed, 3), "Space closed the story so far")
+        player.key(window, "Escape")
+        shows_page(player, window, 4, "after Escape ")
+        stays_on_page(player, window, 4, 0.5)
+    play(test)
+
+
+def test_pages_turn_by_themselves_until_a_click():
+    def test(player, window):
+        player.key(window, "a")
+        # A page of six characters turns after about 1 + 1.5 s and 0.36 s.
+        shows_page(player, window, 2, "turned by itself ")
+        shows_page(player, window, 3, "turned by itself ")
+        player.click(window, *PROBE)
+        stays_on_page(player, window, 3, 4.0)
+    play(test)
+
+
+if __name__ == "__main__":
+    sys.exit(xvfb.run_tests([
+        test_keys_and_the_wheel_turn_and_go_back,
+        test_the_story_so_far_shows_the_text_read,
+        test_pages_turn_by_themselves_until_a_click,
+    ]))
