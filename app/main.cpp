@@ -16,6 +16,7 @@
 #include "host/Library.h"
 #include "host/Paths.h"
 #include "host/State.h"
+#include "reader/UnitAloud.h"
 #include "reader/UnitBookmark.h"
 #include "reader/UnitOpen.h"
 #include "runtime/Application.h"
@@ -179,7 +180,9 @@ int Play(int argc, char** argv) {
       }
       code = Runtime::Run();
     }
-    // The units let go of their state in the reverse order of start-up.
+    // The units let go of their state in the reverse order of start-up (the speech service, when a
+    // page was read aloud, first).
+    UnitAloud::ResetAloud();
     MyMidi::MidiUnload();
     MyTime::ResetMyTime();
     Runtime::FinalizeApplication();

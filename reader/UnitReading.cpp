@@ -8,6 +8,7 @@
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
 #include "page/UnitCommon.h"
+#include "reader/UnitAloud.h"
 #include "reader/UnitBookmark.h"
 #include "reader/UnitHistory.h"
 #include "runtime/Application.h"
@@ -91,7 +92,7 @@ void StopAuto() {
 // A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line) stops the
 // turning, and so does the story's last page, which waits for the reader's click to end the story.
 void AutoTurn() {
-  if (Runtime::PageBeingRead()) {
+  if (UnitAloud::PageBeingRead()) {
     MyTime::SetTimerSlot(kAutoSlot, kReadingCheckMs, AutoTurn);
     return;
   }
@@ -199,7 +200,7 @@ void Act(Runtime::ReaderAction action) {
     case ReaderAction::pageUp: UnitHistory::Scroll(-screen); break;
     case ReaderAction::pageDown: UnitHistory::Scroll(screen); break;
     case ReaderAction::closeHistory: CloseHistory(); break;
-    case ReaderAction::toggleReadAloud:
+    case ReaderAction::toggleReadAloud: UnitAloud::ToggleAloud(); break;
     case ReaderAction::toggleFullscreen:
     case ReaderAction::none: break;
   }
@@ -220,6 +221,7 @@ void TurnPage() {
   }
   UnitBookmark::RecordPlace();
   ShowStillPage();
+  UnitAloud::PageShown();
 }
 
 void BackPage() {
@@ -228,6 +230,7 @@ void BackPage() {
   UnitStory::ShowPageAgain(UnitStory::PageNumber() - 1);
   UnitBookmark::RecordPlace();
   ShowStillPage();
+  UnitAloud::PageShown();
 }
 
 void ToggleAuto() {
@@ -253,6 +256,7 @@ int AutoDelay() {
 void ResetReading() {
   reading = Reading();
   UnitHistory::ResetHistory();
+  UnitAloud::ResetAloud();
 }
 
 }  // namespace UnitReading

@@ -12,16 +12,17 @@ set -euo pipefail
 # X core fonts that message boxes draw with.
 play=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev libarchive-dev libx11-dev
+  libsdl2-dev libfreetype-dev libfontconfig-dev libarchive-dev libx11-dev libspeechd-dev
   fonts-ipafont-gothic xfonts-base
 )
 # Unit tests, benchmarks (with Xlib and MIT-SHM for the standing-page floor) and fuzzing; the
 # end-to-end tests' X server and tools (xrdb loads a desktop's scale, openbox is the window manager
-# that fullscreen needs); the checks of the package (devscripts: hardening-check).
+# that fullscreen needs, speech-dispatcher with espeak-ng hears the player read aloud); the checks of
+# the package (devscripts: hardening-check).
 test=(
   googletest libgtest-dev libbenchmark-dev libx11-dev libxext-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick python3
+  xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick python3 speech-dispatcher speech-dispatcher-espeak-ng
   lintian desktop-file-utils appstream man-db devscripts
 )
 # The Debian package: dpkg-shlibdeps and dpkg-buildflags, and the file type test CPack runs.

@@ -3,11 +3,16 @@
 turned down turn the page; Left, Page Up and Backspace go back to the earlier page's pixels, and on
 page 1 nothing happens; the wheel turned up shows the story so far over the dimmed picture (its rows
 checked against the text read), where Space turns nothing and Escape returns to the same page; A turns
-pages by themselves and a click stops it. Set VESTREL_E2E_SHOTS to keep the screenshots.
+pages by themselves and a click stops it; V reads each page aloud through Debian's speech-dispatcher
+(a service of the test's own, whose log shows what it was given), and without a service one line on
+standard error says so and the story goes on. Set VESTREL_E2E_SHOTS to keep the screenshots.
 """
 
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,9 +58,41 @@ def wheel(player, window, button):
     player.click(window, *PROBE, button=button)
 
 
-def play(test):
+class SpeechDispatcher:
+    """Debian's speech-dispatcher with espeak-ng, of the test's own: sound to ALSA's null device, and a
+    log of everything it is given. .address is what a client's SPEECHD_ADDRESS names."""
+
+    def __enter__(self):
+        self.folder = tempfile.mkdtemp(prefix="vestrel-speech-")
+        config = os.path.join(self.folder, "config")
+        shutil.copytree("/etc/speech-dispatcher", config)
+        with open(os.path.join(config, "speechd.conf"), "a") as handle:
+            handle.write('AudioOutputMethod "alsa"\nAudioALSADevice "null"\n'
+                         'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\nDefaultModule espeak-ng\n')
+        socket = os.path.join(self.folder, "speechd.sock")
+        self.process = subprocess.Popen(
+            ["speech-dispatcher", "--run-single", "--timeout", "60", "--communication-method", "unix_socket",
+             "--socket-path", socket, "--config-dir", config, "--log-dir", self.folder, "--log-level", "5",
+             "--pid-file", os.path.join(self.folder, "pid")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb.wait_until(lambda: os.path.exists(socket), 10, what="speech-dispatcher to start")
+        self.address = "unix_socket:" + socket
+        return self
+
+    def heard(self, text):
+        """True once the service has been given the text to say."""
+        with open(os.path.join(self.folder, "speech-dispatcher.log"), encoding="utf-8", errors="replace") as handle:
+            return any("Queueing message |%s|" % text in line for line in handle)
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(10)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        return False
+
+
+def play(test, env=None):
     with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story=STORY, files=PICTURES) as folder:
-        with xvfb.Player(ARGS.build_dir, folder.path, server) as player:
+        with xvfb.Player(ARGS.build_dir, folder.path, server, env=env) as player:
             window = player.find_window()
             shows_page(player, window, 1)
             test(player, window)
@@ -126,9 +163,35 @@ def test_pages_turn_by_themselves_until_a_click():
     play(test)
 
 
+def test_v_reads_each_page_aloud():
+    with SpeechDispatcher() as speech:
+        def test(player, window):
+            player.key(window, "v")
+            xvfb.wait_until(lambda: speech.heard("1 ページ目"), 15, what="the first page read aloud")
+            player.key(window, "space")
+            shows_page(player, window, 2)
+            xvfb.wait_until(lambda: speech.heard("2 ページ目"), 15, what="the second page read aloud")
+        play(test, env={"SPEECHD_ADDRESS": speech.address})
+
+
+def test_without_a_speech_service_v_costs_one_line():
+    nowhere = os.path.join(tempfile.gettempdir(), "vestrel-no-speech-%d.sock" % os.getpid())
+
+    def test(player, window):
+        player.key(window, "v")
+        xvfb.wait_until(lambda: "nothing reads the pages aloud" in player.stderr(), 15, what="the line on standard error")
+        player.key(window, "space")
+        shows_page(player, window, 2, "after V without a service ")
+        said = [line for line in player.stderr().splitlines() if "aloud" in line]
+        xvfb.check(len(said) == 1, "standard error: %r" % player.stderr())
+    play(test, env={"SPEECHD_ADDRESS": "unix_socket:" + nowhere})
+
+
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_keys_and_the_wheel_turn_and_go_back,
         test_the_story_so_far_shows_the_text_read,
         test_pages_turn_by_themselves_until_a_click,
+        test_v_reads_each_page_aloud,
+        test_without_a_speech_service_v_costs_one_line,
     ]))

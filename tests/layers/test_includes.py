@@ -78,6 +78,8 @@ PLATFORM_HEADERS = {
     # The web's code page tables are written from iconv and checked against it on Linux.
     "iconv.h": {"host/posix", "tools/cp932_table", "tests/unit/posix"},
     "dlfcn.h": {"host/posix"},
+    "libspeechd": {"host/posix"},
+    "sapi": {"host/win32"},
     # libarchive: the desktop's archives (host/Archive.cpp, which posix/ and win32/ compile).
     "archive": {"host"},
     "emscripten": {"host/web", "runtime/web", "tests/unit/web"},
@@ -89,6 +91,9 @@ PLATFORM_LIBRARIES = {
     "PkgConfig::FREETYPE": {"host/posix"},
     "PkgConfig::FONTCONFIG": {"host/posix"},
     "PkgConfig::LIBARCHIVE": {"host/posix"},
+    "PkgConfig::SPEECHD": {"host/posix"},
+    "sapi": {"host/win32"},
+    "ole32": {"host/win32"},
     "gdi32": {"host/win32", "runtime/win32"},
     "user32": {"runtime/win32"},
     "winmm": {"tests"},

@@ -79,6 +79,50 @@ test('the keyboard alone: Tab to the sample, Enter, then Space, Enter, → and P
   assertClean();
 });
 
+test('back a page, the wheel, the story so far and pages turning by themselves, by keys, the wheel and the menu', async (t) => {
+  const { server, page, assertClean } = await openSession(t);
+  await page.goto(server.url);
+  await page.click('#play-sample');
+  await waitForLiveText(page, spoken(0));
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(1));
+  const picture = await page.locator('#screen').boundingBox();
+  await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
+  await page.mouse.wheel(0, 100);
+  await waitForLiveText(page, spoken(2));
+  // ← shows the page before, as it was first shown.
+  await page.keyboard.press('ArrowLeft');
+  await waitForLiveText(page, spoken(1));
+  await assertShows(page, sample.images, sample.steps[1].image, 'back on page 2');
+  // The menu's previous page: to page 1, where the key does nothing more.
+  await page.click('#menu-button');
+  await page.click('#menu-back-page');
+  await waitForLiveText(page, spoken(0));
+  await page.keyboard.press('Escape');
+  await assertShows(page, sample.images, sample.steps[0].image, 'back on page 1');
+  // The wheel turned up shows the story so far, which H closes; ↑ opens it again and Escape closes it.
+  await page.mouse.wheel(0, -100);
+  await page.locator('#history').waitFor({ state: 'visible' });
+  await page.keyboard.press('KeyH');
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  await page.locator('#screen').focus();
+  await page.keyboard.press('ArrowUp');
+  await page.locator('#history').waitFor({ state: 'visible' });
+  await page.keyboard.press('Escape');
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  assert.equal(await liveText(page), spoken(0), 'the story so far turned no page');
+  // Pages turning by themselves, from the menu: page 2 comes by itself, a click stops them there.
+  await page.click('#menu-button');
+  await page.click('#menu-auto');
+  await page.waitForFunction(() => document.getElementById('menu-auto').getAttribute('aria-pressed') === 'true');
+  await waitForLiveText(page, spoken(1));
+  await clickPicture(page);
+  await page.waitForFunction(() => document.getElementById('menu-auto').getAttribute('aria-pressed') === 'false');
+  await page.waitForTimeout(6000);
+  assert.equal(await liveText(page), spoken(1), 'the click stopped them and turned no page');
+  assertClean();
+});
+
 test('a phone: taps on the bars above and below the picture, and beside the menu, turn the page', async (t) => {
   const { server, page, assertClean } = await openSession(t, kPhone);
   await page.goto(server.url);

@@ -16,6 +16,7 @@ Set VESTREL_E2E_SHOTS to a folder to keep the screenshots there.
 
 import argparse
 import filecmp
+import glob
 import os
 import re
 import shutil
@@ -74,7 +75,17 @@ class Story:
         return False
 
 
-def player(folder):
+def forget_places():
+    """Removes the places the players kept (%LOCALAPPDATA%\\Vestrel of the build's Wine prefix), so that
+    no story asks whether to continue where an earlier test left it."""
+    prefix = os.environ.get("VESTREL_WINEPREFIX", os.path.join(ARGS.build_dir, "wine"))
+    for folder in glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData", "Local", "Vestrel")):
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def player(folder, keep_places=False):
+    if not keep_places:
+        forget_places()
     return xvfb.Player(ARGS.build_dir, folder.path, SERVER, binary=ARGS.wine_run, arguments=[PLAYER])
 
 
@@ -260,6 +271,32 @@ def test_alt_f4_ends_with_code_0():
         p.key(window, "alt+F4")
         code = p.wait(15)
         xvfb.check(code == 0, "exit code %s after Alt+F4" % code)
+
+
+def test_space_left_and_the_box_that_offers_to_continue():
+    script = "".join("#cg %s\n#notext\n@\n" % name for name in ("red.bmp", "green.bmp", "blue.bmp", "red.bmp"))
+    with Story(script + "#end\n") as folder:
+        with player(folder) as p:
+            window = main_window(p)
+            for key, colour in (("space", GREEN), ("Left", RED), ("space", GREEN), ("space", BLUE)):
+                p.key(window, key)
+                wait_for_colour(p, window, colour, "after %s" % key)
+            p.close_window(window)
+            xvfb.check(p.wait(15) == 0, "exit code %s" % p.process.returncode)
+        # Opened again, it asks first: Yes continues at the third page, No starts at the first.
+        for answer, colour in (("Return", BLUE), ("n", RED)):
+            with player(folder, keep_places=True) as p:
+                box = box_window(p)
+                pixels = p.screenshot(box, keep_as="continue-box")
+                ink = sum(1 for y in range(pixels.height) for x in range(pixels.width) if max(pixels.rgb(x, y)) <= 60)
+                xvfb.check(ink > 200, "the box that offers to continue shows no text (%d dark pixels)" % ink)
+                p.key(box, answer)
+                xvfb.wait_until(lambda: "IsViewable" not in SERVER.run("xwininfo", "-id", str(box), check=False),
+                                15, what="the box to close")
+                window = main_window(p)
+                wait_for_colour(p, window, colour, "after %s on the box" % answer)
+                p.close_window(window)
+                xvfb.check(p.wait(15) == 0, "exit code %s" % p.process.returncode)
 
 
 def test_last_click_ends_with_code_0():
@@ -462,6 +499,7 @@ def main():
             test_preview_writes_text_not_commands,
             test_alt_f4_ends_with_code_0,
             test_last_click_ends_with_code_0,
+            test_space_left_and_the_box_that_offers_to_continue,
             test_missing_midi_library_shows_its_box_and_fails,
             test_planted_winmm_is_not_loaded,
             test_player_is_large_address_aware,
