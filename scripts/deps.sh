@@ -36,11 +36,12 @@ windows=(
   libxfixes3:i386
 )
 # The web build and its tests (scripts/web.sh): the compiler, the browser the tests drive, Node
-# and npm for the tests, the face the page ships, the source package tools that unpack FreeType,
-# and the web server the publishing test serves the page with.
+# and npm for the tests, the face the page ships with the subsetter that cuts it into pieces
+# (Debian's fontTools) and the kanji frequency ranks that order them (kanjidic), the source package
+# tools that unpack FreeType, and the web server the publishing test serves the page with.
 # npm comes with some Node packages from outside Debian, which conflict with Debian's npm: it is
 # installed only where no npm is found.
-web=(emscripten chromium nodejs fonts-ipafont-gothic dpkg-dev zip nginx)
+web=(emscripten chromium nodejs fonts-ipafont-gothic python3-fonttools kanjidic dpkg-dev zip nginx)
 if ! command -v npm >/dev/null 2>&1; then web+=(npm); fi
 
 if [ $# -eq 0 ]; then
