@@ -1,8 +1,10 @@
-// web/page/player.js -- the player's life cycle: the program (vestrel.js and vestrel.wasm) and the face
-// fetched once, with their progress; a fresh instance of the program for each story; the story
-// copied into its file system; its main run to the end; its window closed for good afterwards.
+// web/page/player.js -- the player's life cycle: the program (vestrel.js and vestrel.wasm) and the
+// pieces of the face a story needs fetched once each, with their progress; a fresh instance of the
+// program for each story; the story and the pieces copied into its file system; its main run to the
+// end; its window closed for good afterwards.
 import { Progress, readBody } from './download.js';
 import { kFace } from './page-facts.js';
+import { piecesFor } from './pieces.js';
 import { explainPlayerMessage, phrase } from './words.js';
 
 const kStoryFolder = '/story';
@@ -21,7 +23,8 @@ export const programProgress = new Progress();
 export const faceProgress = new Progress();
 
 let program = null;
-let face = null;
+// Each piece of the face by its number, as a promise of its bytes.
+const pieces = new Map();
 
 // A file of the page, fetched fresh (revalidated: a service worker answers from its cache) with
 // its progress; `failures` names the words of what can go wrong.
@@ -47,13 +50,53 @@ function tracked(load, progress) {
   return promise;
 }
 
+// `count` progresses of downloads that `progress` tells as one: the bytes of all of them.
+function sharedProgress(progress, count) {
+  const parts = Array.from({ length: count }, () => new Progress());
+  const sum = (name) => parts.reduce((total, part) => total + part[name], 0);
+  for (const part of parts) {
+    part.addEventListener('change', () => {
+      if (part.phase === 'downloading') progress.set({ phase: 'downloading', received: sum('received'), total: sum('total') });
+    });
+  }
+  return parts;
+}
+
+// A file of the page as the site keeps it, gzip-compressed, unpacked (a server that sent it with
+// Content-Encoding: gzip has unpacked it already); `failure` names the words of a damaged one.
+async function unpacked(bytes, failure) {
+  if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+  try {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  } catch (error) {
+    throw new LoadError(failure, { detail: error.message });
+  }
+}
+
+// The program's JavaScript module, from its bytes.
+async function importScript(bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+  try {
+    return await import(url);
+  } catch (error) {
+    throw new LoadError('scriptRefused', { detail: error.message });
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
 // The program's JavaScript and its compiled module, fetched once (again after a failure).
 export function loadProgram() {
   if (!program) {
     program = tracked(async () => {
+      const failures = { unreachable: 'programUnreachable', status: 'programStatus' };
+      const [scriptProgress, moduleProgress] = sharedProgress(programProgress, 2);
       const [script, module] = await Promise.all([
-        import('./vestrel.js').catch((error) => { throw new LoadError('scriptRefused', { detail: error.message }); }),
-        fetchPageFile('vestrel.wasm', programProgress, { unreachable: 'programUnreachable', status: 'programStatus' })
+        fetchPageFile('vestrel.js.gz', scriptProgress, failures)
+          .then((bytes) => unpacked(bytes, 'programUnreachable')).then(importScript),
+        fetchPageFile('vestrel.wasm.gz', moduleProgress, failures)
+          .then((bytes) => unpacked(bytes, 'programUnreachable'))
           .then((bytes) => WebAssembly.compile(bytes)
             .catch((error) => { throw new LoadError('programRefused', { detail: error.message }); })),
       ]);
@@ -64,24 +107,27 @@ export function loadProgram() {
   return program;
 }
 
-// The face's bytes. The site keeps it gzip-compressed; a server that sent it with
-// Content-Encoding: gzip has unpacked it already.
-async function unpackFace(bytes) {
-  if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
-  const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Uint8Array(await new Response(unpacked).arrayBuffer());
+// The face's piece `number` as { name, bytes }, fetched once (again after a failure).
+function loadPiece(number, progress) {
+  if (!pieces.has(number)) {
+    const name = kFace.pieces[number];
+    const failures = { unreachable: 'faceUnreachable', status: 'faceStatus' };
+    const piece = fetchPageFile(`${kFace.place}${name}.gz`, progress, failures)
+      .then((bytes) => unpacked(bytes, 'faceUnreachable')).then((bytes) => ({ name, bytes }));
+    piece.catch(() => pieces.delete(number));
+    pieces.set(number, piece);
+  }
+  return pieces.get(number);
 }
 
-// The face the text is drawn in, as bytes, fetched once (again after a failure).
-export function loadFace() {
-  if (!face) {
-    face = tracked(async () => {
-      const bytes = await fetchPageFile(kFace.url, faceProgress, { unreachable: 'faceUnreachable', status: 'faceStatus' });
-      return unpackFace(bytes).catch((error) => { throw new LoadError('faceUnreachable', { detail: error.message }); });
-    }, faceProgress);
-    face.catch(() => { face = null; });
-  }
-  return face;
+// The pieces of the face that the text of a story needs (`script`, the bytes of its dat/story.txt;
+// null for the everyday characters alone), each fetched once: resolves with the { name, bytes } of
+// each, or rejects with a LoadError when one cannot be fetched, so that no story plays without
+// characters it shows.
+export function loadFace(script = null) {
+  const numbers = piecesFor(kFace, script);
+  const progresses = sharedProgress(faceProgress, numbers.length);
+  return tracked(() => Promise.all(numbers.map((number, i) => loadPiece(number, progresses[i]))), faceProgress);
 }
 
 // A fresh instance of the program drawing on `canvas`, not started yet. `inputArea` is where presses
@@ -94,6 +140,8 @@ export async function createPlayer(canvas, { inputArea = canvas, still = false, 
   let refuse;
   const refused = new Promise((resolve, reject) => { refuse = reject; });
   const ready = createVestrel({
+    // The program's JavaScript was imported from its bytes: nothing is located beside it.
+    locateFile: (name) => name,
     canvas,
     inputArea,
     still,
@@ -146,16 +194,16 @@ export function leavePlayer(player) {
   if (player.leave) player.leave();
 }
 
-// Copies the face and the story's files (each with `names` and `read`) into the player's file
-// system and runs its main in the story folder, from `startPage` (a story with fewer pages stops at
-// its last). Resolves with the exit code (null when the page left the story). However the program
-// ends, its window is closed for good: no frame is drawn after.
-export async function runPlayer(player, files, { startPage = 1 } = {}) {
+// Copies the pieces of the face (loadFace's) and the story's files (each with `names` and `read`)
+// into the player's file system and runs its main in the story folder, from `startPage` (a story
+// with fewer pages stops at its last). Resolves with the exit code (null when the page left the
+// story). However the program ends, its window is closed for good: no frame is drawn after.
+export async function runPlayer(player, files, { face, startPage = 1 } = {}) {
   const left = new Promise((resolve) => { player.leave = () => resolve(null); });
   try {
     const fs = player.FS;
-    fs.mkdirTree(parentOf(kFace.file));
-    fs.writeFile(kFace.file, await loadFace());
+    fs.mkdirTree(kFace.folder);
+    for (const piece of face) fs.writeFile(`${kFace.folder}/${piece.name}`, piece.bytes);
     fs.mkdirTree(kStoryFolder);
     for (const file of files) {
       const path = [kStoryFolder, ...file.names].join('/');

@@ -30,6 +30,9 @@ let busy = false;
 let lastFiles = null;
 // Leaves the story that is playing (the stage menu's "back to the start"); nothing while none plays.
 let leaveStory = () => {};
+// Resolves once no story is on its way: at once while none loads, else at its first frame or when
+// it cannot play.
+let storyArrived = Promise.resolve();
 
 // What the story sources need of the page: the worker that unpacks zips, and the stories kept for
 // offline reading (where the browser has caches for the page): kept in a cache of their own, found
@@ -51,14 +54,14 @@ async function startOfStory(files) {
 
 // Runs the player on the stage until the story ends (resolves with its exit code) or the reader
 // leaves it (null). The reader's place is kept as each page shows, and cleared when the story ends.
-async function playOnStage(player, files, { key, startPage }) {
+async function playOnStage(player, files, face, { key, startPage }) {
   const keepPlace = ({ detail }) => { if (key) remembered.setTurnedPages(key, detail.page - 1); };
   canvas().addEventListener('vestrelpage', keepPlace);
   leaveStory = () => leavePlayer(player);
   showScreen('stage');
   enterStage(player);
   try {
-    const code = await runPlayer(player, files, { startPage });
+    const code = await runPlayer(player, files, { face, startPage });
     if (code === 0 && key) remembered.forgetPlace(key);
     return code;
   } finally {
@@ -78,22 +81,26 @@ async function play(getStory) {
   $('message').hidden = true;
   const storyProgress = new Progress();
   showLoading({ program: programProgress, face: faceProgress, story: storyProgress });
+  let arrived;
+  storyArrived = new Promise((resolve) => { arrived = resolve; });
+  canvas().addEventListener('vestrelframe', () => arrived(), { once: true });
   let playing = false;
   // The screen that follows, shown once the choices are back (so that its button can take the focus).
   let next;
   try {
     const story = await getStory(await sourceOptions(storyProgress));
-    const [player] = await Promise.all([
-      createPlayer(canvas(), { ...stageOptions(), words: word, language: currentLanguage }), loadFace(),
-    ]);
+    const player = await createPlayer(canvas(), { ...stageOptions(), words: word, language: currentLanguage });
     const files = await story.files(nameDecoder(player));
     storyProgress.set({ phase: 'done' });
+    // The pieces of the face the story's text needs, before anything plays.
+    const script = storyScript(files);
+    const face = await loadFace(script && new Uint8Array(await script.read()));
     // A story is kept for offline reading only once it has been read whole.
     await story.keep().catch((error) => console.warn('The story was not kept for offline reading:', error.message));
     lastFiles = files;
     const start = await startOfStory(files);
     playing = true;
-    const code = await playOnStage(player, files, start);
+    const code = await playOnStage(player, files, face, start);
     next = code === null ? () => { say(null); $('play-sample').focus(); } : () => showEnded({ code });
   } catch (error) {
     if (error instanceof StoryError || error instanceof LoadError) next = () => say(error.phrase);
@@ -102,6 +109,7 @@ async function play(getStory) {
   } finally {
     document.title = 'Vestrel';
     busy = false;
+    arrived();
     enableChoices(true);
   }
   next();
@@ -158,9 +166,10 @@ function start() {
     }
   });
 
-  // The player and the face come at once, while the reader chooses; the offline copy is made
-  // once they are here, so that its downloads do not compete with them.
-  Promise.allSettled([loadProgram(), loadFace()]).then(() => keepOffline(showUpdate));
+  // The player and the face's everyday characters come at once, while the reader chooses; the
+  // offline copy (every file of the page, every piece of the face) is made once they are here and
+  // no story is on its way, so that its downloads do not compete with a first frame.
+  Promise.allSettled([loadProgram(), loadFace()]).then(() => storyArrived).then(() => keepOffline(showUpdate));
 
   const story = new URLSearchParams(location.search).get('story');
   if (story) play((options) => fromAddress(story, document.baseURI, options));
