@@ -1,13 +1,19 @@
 // bench/web/first_visit.mjs -- a reader's first visit, beside another build of the page: the bytes the
-// page fetches up to the sample's first frame, and the time from the tap on "Play the sample story"
-// (made as soon as the start screen shows) to that frame, at 1.6 and 10 Mbit/s with Chromium's
-// network emulation. Each figure is the median of three fresh profiles (empty caches); service workers are kept
-// out, since the emulation does not reach their downloads.
+// page receives from its first request to a story's first frame, and the time to that frame, at 1.6
+// and 10 Mbit/s with Chromium's network emulation, for two stories: a small one published beside the
+// page (index.html?story=small.zip: two lines of kana and common kanji, a small picture; the time
+// from the navigation, the reader's tap on the link), and the sample (the time from the tap on "Play
+// the sample story", made as soon as the start screen shows). The sites are served as plain static
+// files, compressed by nothing. Each figure is the median of three fresh profiles (empty caches);
+// service workers are kept out, since the emulation does not reach their downloads.
 //
 //   node bench/web/first_visit.mjs [--site build/web/web/site] [--vs OTHER_SITE]
 //
-// It needs the web build (bash scripts/web.sh) and playwright-core from tests/web (npm ci there).
+// It needs the web build (bash scripts/web.sh), zip, and playwright-core from tests/web (npm ci there).
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
@@ -32,8 +38,27 @@ const kNetworks = [
   { name: '10 Mbit/s', bits: 10e6, latency: 40 },
 ];
 const kRuns = 3;
+// The small story's script in code page 932: 今日は朝から雨が降っていた。 / 私は窓の外を見ながら、友だちのことを考えた。
+const kSmallStory = Buffer.concat([Buffer.from('#cg house.bmp\r\n'),
+  Buffer.from('8da193fa82cd92a982a982e7894a82aa8d7e82c182c482a282bd81420d0a', 'hex'),
+  Buffer.from('8e8482cd918b82cc8a4f82f08ca982c882aa82e78141974682be82bf82cc82b182c682f08d6c82a682bd81420d0a', 'hex'),
+  Buffer.from('#end\r\n')]);
 
-async function firstVisit(browser, url, network) {
+// A copy of the site with the small story published beside index.html.
+function publishSmallStory(site, scratch) {
+  const folder = join(scratch, 'site');
+  cpSync(site, folder, { recursive: true });
+  const story = join(scratch, 'story');
+  mkdirSync(join(story, 'dat'), { recursive: true });
+  writeFileSync(join(story, 'dat', 'story.txt'), kSmallStory);
+  cpSync(join(root, 'sample', 'dat', 'house.bmp'), join(story, 'dat', 'house.bmp'));
+  execFileSync('zip', ['-q', '-r', '-X', join(folder, 'small.zip'), 'dat'], { cwd: story });
+  return folder;
+}
+
+// The milliseconds from `start` to the first frame, and the bytes received from the first request
+// to it. `start(page)` navigates, or taps, and resolves with the time it counts from.
+async function firstVisit(browser, network, start) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: 'block' });
   try {
     const page = await context.newPage();
@@ -45,12 +70,13 @@ async function firstVisit(browser, url, network) {
     let bytes = 0;
     let counting = true;
     cdp.on('Network.loadingFinished', (event) => { if (counting) bytes += event.encodedDataLength; });
-    await page.goto(url, { waitUntil: 'domcontentloaded' });
-    const milliseconds = await page.evaluate(() => new Promise((done) => {
-      const start = performance.now();
-      document.getElementById('screen').addEventListener('vestrelframe', () => done(performance.now() - start), { once: true });
-      document.getElementById('play-sample').click();
-    }));
+    await page.addInitScript(() => {
+      window.firstFrame = new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => {
+        document.getElementById('screen').addEventListener('vestrelframe', () => resolve(performance.now()), { once: true });
+      }));
+    });
+    const from = await start(page);
+    const milliseconds = (await page.evaluate(() => window.firstFrame)) - from;
     counting = false;
     return { milliseconds, bytes };
   } finally {
@@ -58,34 +84,55 @@ async function firstVisit(browser, url, network) {
   }
 }
 
+// The small story's address, opened: counted from the navigation (performance.now() is 0 there).
+const smallStory = (url) => async (page) => {
+  await page.goto(`${url}index.html?story=small.zip`, { waitUntil: 'commit' });
+  return 0;
+};
+// The sample, tapped as soon as the start screen shows.
+const sample = (url) => async (page) => {
+  await page.goto(url, { waitUntil: 'domcontentloaded' });
+  return page.evaluate(() => {
+    document.getElementById('play-sample').click();
+    return performance.now();
+  });
+};
+
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function measure(site) {
-  const server = await serve(site);
+  const scratch = mkdtempSync(join(tmpdir(), 'vestrel-first-visit-'));
+  const server = await serve(publishSmallStory(site, scratch));
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
   try {
     const figures = {};
-    for (const network of kNetworks) {
-      const runs = [];
-      for (let i = 0; i < kRuns; i += 1) runs.push(await firstVisit(browser, server.url, network));
-      figures[network.name] = { seconds: median(runs.map((run) => run.milliseconds)) / 1000, bytes: median(runs.map((run) => run.bytes)) };
+    for (const [story, start] of [['small story', smallStory], ['sample', sample]]) {
+      for (const network of kNetworks) {
+        const runs = [];
+        for (let i = 0; i < kRuns; i += 1) runs.push(await firstVisit(browser, network, start(server.url)));
+        figures[`${story}, ${network.name}`] = {
+          seconds: median(runs.map((run) => run.milliseconds)) / 1000, bytes: median(runs.map((run) => run.bytes)),
+        };
+      }
     }
     return figures;
   } finally {
     await browser.close();
     await server.close();
+    rmSync(scratch, { recursive: true, force: true });
   }
 }
 
 const sites = [['this page', options.site], ...(options.vs ? [['the other', options.vs]] : [])];
 const results = [];
 for (const [name, site] of sites) results.push([name, await measure(site)]);
-for (const network of kNetworks) {
+for (const figure of Object.keys(results[0][1])) {
   const line = results.map(([name, figures]) => {
-    const { seconds, bytes } = figures[network.name];
+    const { seconds, bytes } = figures[figure];
     return `${name} ${(bytes / 1e6).toFixed(2)} MB, ${seconds.toFixed(1)} s`;
   });
   const ratio = results.length > 1
-    ? ` (time ${(results[0][1][network.name].seconds / results[1][1][network.name].seconds).toFixed(2)} x the other's)` : '';
-  console.log(`${network.name}: tap to first frame: ${line.join('; ')}${ratio}`);
+    ? ` (bytes ${(results[0][1][figure].bytes / results[1][1][figure].bytes).toFixed(2)} x, time ` +
+      `${(results[0][1][figure].seconds / results[1][1][figure].seconds).toFixed(2)} x the other's)` : '';
+  console.log(`${figure}: to the first frame: ${line.join('; ')}${ratio}`);
 }
