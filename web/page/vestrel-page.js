@@ -83,7 +83,7 @@ async function play(getStory) {
   showLoading({ program: programProgress, face: faceProgress, story: storyProgress });
   let arrived;
   storyArrived = new Promise((resolve) => { arrived = resolve; });
-  canvas().addEventListener('vestrelframe', () => arrived(), { once: true });
+  canvas().addEventListener('vestrelframe', arrived, { once: true });
   let playing = false;
   // The screen that follows, shown once the choices are back (so that its button can take the focus).
   let next;
@@ -109,6 +109,7 @@ async function play(getStory) {
   } finally {
     document.title = 'Vestrel';
     busy = false;
+    canvas().removeEventListener('vestrelframe', arrived);
     arrived();
     enableChoices(true);
   }
