@@ -27,6 +27,16 @@ foreach(i RANGE ${last_piece})
   string(JSON piece GET "${FACE_TABLE}" pieces ${i})
   write_gzipped(${FACE_PIECES}/${piece} ${SITE}/fonts/${piece}.gz)
 endforeach()
+# The sample story's files, gzip-compressed, for the page's button: it needs no archive reader.
+file(GLOB sample_files RELATIVE ${SOURCE_DIR}/sample ${SOURCE_DIR}/sample/dat/*)
+list(SORT sample_files)
+set(SAMPLE_LIST "")
+foreach(name ${sample_files})
+  get_filename_component(folder ${SITE}/sample/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  write_gzipped(${SOURCE_DIR}/sample/${name} ${SITE}/sample/${name}.gz)
+  string(APPEND SAMPLE_LIST "'${name}', ")
+endforeach()
 configure_file(${PAGE_DIR}/../page-facts.js.in ${SITE}/page-facts.js @ONLY)
 file(COPY_FILE ${FACE_LICENCE} ${SITE}/fonts/IPA_Font_License.txt)
 configure_file(${PAGE_DIR}/../face-README.txt.in ${SITE}/fonts/README.txt @ONLY)
@@ -35,7 +45,7 @@ file(COPY_FILE ${SOURCE_DIR}/LICENSE ${SITE}/LICENSE.txt)
 # The words that work without the page's modules (index.html's fallback messages, the manifests),
 # from the page's table of words.
 execute_process(COMMAND ${NODE} ${PAGE_DIR}/../localise.mjs ${SITE} COMMAND_ERROR_IS_FATAL ANY)
-# The sample story as the zip an author would publish: dat/ at its top.
+# The sample story also as the zip an author would publish, dat/ at its top (index.html?story=sample.zip).
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${SITE}/sample.zip --format=zip --mtime=2000-01-01 dat
                 WORKING_DIRECTORY ${SOURCE_DIR}/sample COMMAND_ERROR_IS_FATAL ANY)
 

@@ -50,7 +50,7 @@ for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
 
 test('a double tap on the sample starts one player; after its end no frame is drawn, and it plays again', async (t) => {
   const { server, context, page, assertClean } = await openSession(t);
-  const release = await holdRequests(context, '**/sample.zip');
+  const release = await holdRequests(context, '**/sample/dat/story.txt.gz');
   await page.goto(server.url);
   await page.dblclick('#play-sample');
   await page.evaluate(() => document.getElementById('play-sample').click());

@@ -2,7 +2,7 @@
 // pieces of the face a story needs fetched once each, with their progress; a fresh instance of the
 // program for each story; the story and the pieces copied into its file system; its main run to the
 // end; its window closed for good afterwards.
-import { Progress, readBody } from './download.js';
+import { Progress, gunzipped, readBody, sharedProgress } from './download.js';
 import { kFace } from './page-facts.js';
 import { piecesFor } from './pieces.js';
 import { explainPlayerMessage, phrase } from './words.js';
@@ -50,28 +50,10 @@ function tracked(load, progress) {
   return promise;
 }
 
-// `count` progresses of downloads that `progress` tells as one: the bytes of all of them.
-function sharedProgress(progress, count) {
-  const parts = Array.from({ length: count }, () => new Progress());
-  const sum = (name) => parts.reduce((total, part) => total + part[name], 0);
-  for (const part of parts) {
-    part.addEventListener('change', () => {
-      if (part.phase === 'downloading') progress.set({ phase: 'downloading', received: sum('received'), total: sum('total') });
-    });
-  }
-  return parts;
-}
-
-// A file of the page as the site keeps it, gzip-compressed, unpacked (a server that sent it with
-// Content-Encoding: gzip has unpacked it already); `failure` names the words of a damaged one.
-async function unpacked(bytes, failure) {
-  if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
-  try {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  } catch (error) {
-    throw new LoadError(failure, { detail: error.message });
-  }
+// A file of the page as the site keeps it, gzip-compressed, unpacked; `failure` names the words of
+// a damaged one.
+function unpacked(bytes, failure) {
+  return gunzipped(bytes).catch((error) => { throw new LoadError(failure, { detail: error.message }); });
 }
 
 // The program's JavaScript module, from its bytes.

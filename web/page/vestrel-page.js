@@ -9,7 +9,9 @@ import { keepOffline } from './offline.js';
 import {
   LoadError, createPlayer, faceProgress, leavePlayer, loadFace, loadProgram, nameDecoder, programProgress, runPlayer,
 } from './player.js';
+import { kSample } from './page-facts.js';
 import { Remembered, storyKey } from './remembered.js';
+import { fromSample } from './sample.js';
 import {
   askToContinue, canvas, enableChoices, say, showEnded, showLimit, showLoading, showScreen, showUpdate,
 } from './screens.js';
@@ -135,7 +137,7 @@ function start() {
   for (const [button, input] of [['open-folder', 'choose-folder'], ['open-files', 'choose-files'], ['open-zip', 'choose-zip']]) {
     $(button).addEventListener('click', () => $(input).click());
   }
-  $('play-sample').addEventListener('click', () => play((options) => fromAddress('sample.zip', document.baseURI, options)));
+  $('play-sample').addEventListener('click', () => play((options) => fromSample(kSample, document.baseURI, options)));
   $('play-again').addEventListener('click', () => play(async () => ({ files: async () => lastFiles, keep: async () => {} })));
   $('choose-another').addEventListener('click', () => {
     say(null);
