@@ -19,13 +19,16 @@ export class Progress extends EventTarget {
   }
 }
 
-// `count` progresses of downloads that `progress` tells as one: the bytes of all of them.
+// `count` progresses of downloads that `progress` tells as one: waiting until every one of them
+// has begun, then the bytes of all of them.
 export function sharedProgress(progress, count) {
   const parts = Array.from({ length: count }, () => new Progress());
   const sum = (name) => parts.reduce((total, part) => total + part[name], 0);
   for (const part of parts) {
     part.addEventListener('change', () => {
-      if (part.phase === 'downloading') progress.set({ phase: 'downloading', received: sum('received'), total: sum('total') });
+      if (parts.every((each) => each.phase !== 'waiting')) {
+        progress.set({ phase: 'downloading', received: sum('received'), total: sum('total') });
+      }
     });
   }
   return parts;

@@ -89,27 +89,26 @@ export function loadProgram() {
   return program;
 }
 
-// The face's piece `number` as { name, bytes }, fetched once (again after a failure).
-function loadPiece(number, progress) {
-  if (!pieces.has(number)) {
-    const name = kFace.pieces[number];
-    const failures = { unreachable: 'faceUnreachable', status: 'faceStatus' };
-    const piece = fetchPageFile(`${kFace.place}${name}.gz`, progress, failures)
-      .then((bytes) => unpacked(bytes, 'faceUnreachable')).then((bytes) => ({ name, bytes }));
-    piece.catch(() => pieces.delete(number));
-    pieces.set(number, piece);
-  }
-  return pieces.get(number);
+// Fetches the face's piece `number` as { name, bytes } into `pieces` (where a failure removes it).
+function fetchPiece(number, progress) {
+  const name = kFace.pieces[number];
+  const failures = { unreachable: 'faceUnreachable', status: 'faceStatus' };
+  const piece = fetchPageFile(`${kFace.place}${name}.gz`, progress, failures)
+    .then((bytes) => unpacked(bytes, 'faceUnreachable')).then((bytes) => ({ name, bytes }));
+  piece.catch(() => pieces.delete(number));
+  pieces.set(number, piece);
 }
 
 // The pieces of the face that the text of a story needs (`script`, the bytes of its dat/story.txt;
-// null for the everyday characters alone), each fetched once: resolves with the { name, bytes } of
-// each, or rejects with a LoadError when one cannot be fetched, so that no story plays without
-// characters it shows.
+// null for the everyday characters alone), each fetched once (again after a failure): resolves with
+// the { name, bytes } of each, or rejects with a LoadError when one cannot be fetched, so that no
+// story plays without characters it shows.
 export function loadFace(script = null) {
   const numbers = piecesFor(kFace, script);
-  const progresses = sharedProgress(faceProgress, numbers.length);
-  return tracked(() => Promise.all(numbers.map((number, i) => loadPiece(number, progresses[i]))), faceProgress);
+  const missing = numbers.filter((number) => !pieces.has(number));
+  const parts = sharedProgress(faceProgress, missing.length);
+  missing.forEach((number, i) => fetchPiece(number, parts[i]));
+  return tracked(() => Promise.all(numbers.map((number) => pieces.get(number))), faceProgress);
 }
 
 // A fresh instance of the program drawing on `canvas`, not started yet. `inputArea` is where presses
