@@ -27,14 +27,14 @@ const kStories = {
 };
 
 // Writes the story `name` into `folder`: its script (CR LF line ends) and its picture.
-function writeStory(folder, name) {
+async function writeStory(folder, name) {
   const dir = join(folder, name);
   mkdirSync(join(dir, 'dat'), { recursive: true });
   const lines = kStories[name].map((line) => Buffer.from(`${line}0d0a`, 'hex'));
   const script = Buffer.concat([Buffer.from('#cg hills.bmp\r\n'), ...lines, Buffer.from('#end\r\n')]);
   writeFileSync(join(dir, 'dat', 'story.txt'), script);
   writeFileSync(join(dir, 'dat', 'hills.bmp'), readFileSync(join(kSample, 'dat', 'hills.bmp')));
-  return { dir, pieces: piecesFor(kFace, script) };
+  return { dir, pieces: await piecesFor(kFace, script) };
 }
 
 const pieceRequested = (path) => /^\/fonts\/(face-\d+\.ttf)\.gz$/.exec(path)?.[1];
@@ -58,10 +58,11 @@ async function assertFirstPage(page, story, label) {
 test('the face in pieces: only a story\'s pieces are fetched, each first page is the desktop\'s byte for byte, also offline with pieces never fetched before', async (t) => {
   const folder = scratch();
   t.after(folder.remove);
-  const stories = Object.fromEntries(Object.keys(kStories).map((name) => {
-    const story = writeStory(folder.folder, name);
-    return [name, { ...story, expected: previewPages(story.dir) }];
-  }));
+  const stories = {};
+  for (const name of Object.keys(kStories)) {
+    const story = await writeStory(folder.folder, name);
+    stories[name] = { ...story, expected: previewPages(story.dir) };
+  }
   const { server, page, context, assertClean } = await openSession(t, { ...kDesktop, reducedMotion: 'reduce' });
   // The page's own requests (the service worker's, which keep the offline copy, are not the page's).
   const requested = [];
@@ -89,7 +90,7 @@ test('the face in pieces: only a story\'s pieces are fetched, each first page is
 test('a piece of the face that cannot be fetched: the page\'s message, and the story does not start', async (t) => {
   const folder = scratch();
   t.after(folder.remove);
-  const story = writeStory(folder.folder, 'common');
+  const story = await writeStory(folder.folder, 'common');
   const { server, context, page } = await openSession(t, { ...kDesktop, serviceWorkers: 'block' });
   const missing = kFace.pieces[story.pieces.at(-1)];
   await context.route(`**/fonts/${missing}.gz`, (route) => route.fulfill({ status: 404, body: '' }));

@@ -103,8 +103,8 @@ function fetchPiece(number, progress) {
 // null for the everyday characters alone), each fetched once (again after a failure): resolves with
 // the { name, bytes } of each, or rejects with a LoadError when one cannot be fetched, so that no
 // story plays without characters it shows.
-export function loadFace(script = null) {
-  const numbers = piecesFor(kFace, script);
+export async function loadFace(script = null) {
+  const numbers = await piecesFor(kFace, script);
   const missing = numbers.filter((number) => !pieces.has(number));
   const parts = sharedProgress(faceProgress, missing.length);
   missing.forEach((number, i) => fetchPiece(number, parts[i]));

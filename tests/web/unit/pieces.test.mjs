@@ -21,7 +21,7 @@ const kTable = {
   },
 };
 
-test('a story\'s pieces: piece 0 always, then those its lines\' characters are in', () => {
+test('a story\'s pieces: piece 0 always, then those its lines\' characters are in', async () => {
   const cases = [
     { name: 'no script', script: null, pieces: [0] },
     { name: 'single bytes', script: [0x41, 0xb1, 0x42], pieces: [0, 3] },
@@ -33,7 +33,11 @@ test('a story\'s pieces: piece 0 always, then those its lines\' characters are i
     { name: 'a lead byte at the end stands alone', script: [0x41, 0x81], pieces: [0] },
     { name: 'a code past its row\'s end needs no piece', script: [0x81, 0xfc], pieces: [0] },
   ];
+  // A pair across two of the steps the walk takes (4 MiB each).
+  const long = new Uint8Array(4 * 1024 * 1024 + 1).fill(0x41);
+  long.set([0x81, 0x40], 4 * 1024 * 1024 - 1);
+  cases.push({ name: 'a pair across the walk\'s steps', script: long, pieces: [0, 1] });
   for (const c of cases) {
-    assert.deepEqual(piecesFor(kTable, c.script && new Uint8Array(c.script)), c.pieces, c.name);
+    assert.deepEqual(await piecesFor(kTable, c.script && new Uint8Array(c.script)), c.pieces, c.name);
   }
 });
