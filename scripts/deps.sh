@@ -37,12 +37,14 @@ windows=(
   libxfixes3:i386
 )
 # The web build and its tests (scripts/web.sh): the compiler, the browser the tests drive, Node
-# and npm for the tests, the face the page ships, the source package tools that unpack FreeType,
-# the web server the publishing test serves the page with, and the speech service through which
-# Chromium reads a page aloud (speech-dispatcher with its espeak-ng voices).
+# and npm for the tests, the face the page ships with the subsetter that cuts it into pieces
+# (Debian's fontTools) and the kanji frequency ranks that order them (kanjidic), the source package
+# tools that unpack FreeType, the web server the publishing test serves the page with, and the speech
+# service through which Chromium reads a page aloud (speech-dispatcher with its espeak-ng voices).
 # npm comes with some Node packages from outside Debian, which conflict with Debian's npm: it is
 # installed only where no npm is found.
-web=(emscripten chromium nodejs fonts-ipafont-gothic dpkg-dev zip nginx speech-dispatcher speech-dispatcher-espeak-ng)
+web=(emscripten chromium nodejs fonts-ipafont-gothic python3-fonttools kanjidic dpkg-dev zip nginx speech-dispatcher
+     speech-dispatcher-espeak-ng)
 if ! command -v npm >/dev/null 2>&1; then web+=(npm); fi
 
 if [ $# -eq 0 ]; then

@@ -5,24 +5,47 @@ file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE}/fonts)
 file(GLOB page_files ${PAGE_DIR}/*)
 file(COPY ${page_files} DESTINATION ${SITE})
+
+# Gzip-compressed for the way (the page unpacks them): a server that compresses nothing sends a
+# quarter to a half of the bytes.
+function(write_gzipped from to)
+  execute_process(COMMAND gzip -9 -n -c ${from} OUTPUT_FILE ${to} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
 get_filename_component(player_dir ${PLAYER} DIRECTORY)
 get_filename_component(player_name ${PLAYER} NAME_WE)
-file(COPY ${player_dir}/${player_name}.js ${player_dir}/${player_name}.wasm DESTINATION ${SITE})
+write_gzipped(${player_dir}/${player_name}.js ${SITE}/${player_name}.js.gz)
+write_gzipped(${player_dir}/${player_name}.wasm ${SITE}/${player_name}.wasm.gz)
 file(COPY_FILE ${ZIPJS}/index-native.min.js ${SITE}/zipjs.js)
 file(COPY_FILE ${ZIPJS}/LICENSE ${SITE}/zipjs-LICENSE.txt)
-# The face unmodified, gzip-compressed for the way (the page unpacks it); page-facts.js tells the
-# page where it is and where the player wants it.
-get_filename_component(face_name ${VESTREL_WEB_FACE} NAME)
-set(FACE_URL fonts/${face_name}.gz)
-execute_process(COMMAND gzip -9 -n -c ${VESTREL_WEB_FACE} OUTPUT_FILE ${SITE}/${FACE_URL} COMMAND_ERROR_IS_FATAL ANY)
+# The face's pieces and the table that says which piece holds each code's character (face.json, from
+# web/cut_face.py); page-facts.js tells the page both, and where the player wants the pieces.
+file(READ ${FACE_PIECES}/face.json FACE_TABLE)
+string(JSON piece_count LENGTH "${FACE_TABLE}" pieces)
+math(EXPR last_piece "${piece_count} - 1")
+foreach(i RANGE ${last_piece})
+  string(JSON piece GET "${FACE_TABLE}" pieces ${i})
+  write_gzipped(${FACE_PIECES}/${piece} ${SITE}/fonts/${piece}.gz)
+endforeach()
+# The sample story's files, gzip-compressed, for the page's button: it needs no archive reader.
+file(GLOB sample_files RELATIVE ${SOURCE_DIR}/sample ${SOURCE_DIR}/sample/dat/*)
+list(SORT sample_files)
+set(SAMPLE_LIST "")
+foreach(name ${sample_files})
+  get_filename_component(folder ${SITE}/sample/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  write_gzipped(${SOURCE_DIR}/sample/${name} ${SITE}/sample/${name}.gz)
+  string(APPEND SAMPLE_LIST "'${name}', ")
+endforeach()
 configure_file(${PAGE_DIR}/../page-facts.js.in ${SITE}/page-facts.js @ONLY)
 file(COPY_FILE ${FACE_LICENCE} ${SITE}/fonts/IPA_Font_License.txt)
+configure_file(${PAGE_DIR}/../face-README.txt.in ${SITE}/fonts/README.txt @ONLY)
 file(COPY_FILE ${SOURCE_DIR}/packaging/vestrel.png ${SITE}/vestrel.png)
 file(COPY_FILE ${SOURCE_DIR}/LICENSE ${SITE}/LICENSE.txt)
 # The words that work without the page's modules (index.html's fallback messages, the manifests),
 # from the page's table of words.
 execute_process(COMMAND ${NODE} ${PAGE_DIR}/../localise.mjs ${SITE} COMMAND_ERROR_IS_FATAL ANY)
-# The sample story as the zip an author would publish: dat/ at its top.
+# The sample story also as the zip an author would publish, dat/ at its top (index.html?story=sample.zip).
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${SITE}/sample.zip --format=zip --mtime=2000-01-01 dat
                 WORKING_DIRECTORY ${SOURCE_DIR}/sample COMMAND_ERROR_IS_FATAL ANY)
 

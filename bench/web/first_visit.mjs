@@ -1,19 +1,29 @@
 // bench/web/first_visit.mjs -- a reader's first visit, beside another build of the page: the bytes the
-// page fetches up to the sample's first frame, and the time from the tap on "Play the sample story"
-// (made as soon as the start screen shows) to that frame, at 1.6 and 10 Mbit/s with Chromium's
-// network emulation. Each figure is the median of three fresh profiles (empty caches); service workers are kept
-// out, since the emulation does not reach their downloads.
+// page receives from its first request to a story's first frame, and the time to that frame, at 1.6
+// and 10 Mbit/s, for two stories: a small one published beside the page (index.html?story=small.zip:
+// two lines of kana and common kanji, a small picture; the time from the navigation, the reader's tap
+// on the link), and the sample (the time from the tap on "Play the sample story", made as soon as the
+// start screen shows). The sites are served as plain static files, compressed by nothing, over a link
+// of the server's own: every response shares its bandwidth and waits a round trip first, whoever
+// asked (the page, or a worker of it, which Chromium's network emulation would not slow down), and
+// the bytes are counted as the server sends them (bodies and headers). Each figure is the median of
+// three fresh profiles (empty caches); service workers are kept out (they would fetch the offline
+// copy after the first frame).
 //
 //   node bench/web/first_visit.mjs [--site build/web/web/site] [--vs OTHER_SITE]
 //
-// It needs the web build (bash scripts/web.sh) and playwright-core from tests/web (npm ci there).
+// It needs the web build (bash scripts/web.sh), zip, and playwright-core from tests/web (npm ci there).
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { tmpdir } from 'node:os';
+import { extname, join, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const require = createRequire(join(root, 'tests/web/package.json'));
 const { chromium } = require('playwright-core');
-const { serve } = await import(join(root, 'tests/web/server.mjs'));
 
 const options = { site: join(root, 'build/web/web/site'), vs: null };
 for (let i = 2; i < process.argv.length; i += 2) {
@@ -32,60 +42,132 @@ const kNetworks = [
   { name: '10 Mbit/s', bits: 10e6, latency: 40 },
 ];
 const kRuns = 3;
+// The small story's script in code page 932: 今日は朝から雨が降っていた。 / 私は窓の外を見ながら、友だちのことを考えた。
+const kSmallStory = Buffer.concat([Buffer.from('#cg house.bmp\r\n'),
+  Buffer.from('8da193fa82cd92a982a982e7894a82aa8d7e82c182c482a282bd81420d0a', 'hex'),
+  Buffer.from('8e8482cd918b82cc8a4f82f08ca982c882aa82e78141974682be82bf82cc82b182c682f08d6c82a682bd81420d0a', 'hex'),
+  Buffer.from('#end\r\n')]);
 
-async function firstVisit(browser, url, network) {
+// A copy of the site with the small story published beside index.html.
+function publishSmallStory(site, scratch) {
+  const folder = join(scratch, 'site');
+  cpSync(site, folder, { recursive: true });
+  const story = join(scratch, 'story');
+  mkdirSync(join(story, 'dat'), { recursive: true });
+  writeFileSync(join(story, 'dat', 'story.txt'), kSmallStory);
+  cpSync(join(root, 'sample', 'dat', 'house.bmp'), join(story, 'dat', 'house.bmp'));
+  execFileSync('zip', ['-q', '-r', '-X', join(folder, 'small.zip'), 'dat'], { cwd: story });
+  return folder;
+}
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.gz': 'application/gzip', '.zip': 'application/zip',
+};
+const kChunk = 1460;
+
+// Serves `folder` over one link of `network`'s speed, shared by every response, each after a round
+// trip; `sent.bytes` counts what it sends.
+function serveOverLink(folder, network) {
+  const sent = { bytes: 0 };
+  let linkFree = 0;
+  const server = createServer(async (request, response) => {
+    let file = join(folder, decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
+    await sleep(network.latency);
+    let body;
+    try {
+      if (statSync(file).isDirectory()) file = join(file, 'index.html');
+      body = readFileSync(file);
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    const headers = { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream', 'Content-Length': body.length, 'Cache-Control': 'no-cache' };
+    response.writeHead(200, headers);
+    sent.bytes += JSON.stringify(headers).length + 40;
+    for (let at = 0; at < body.length; at += kChunk) {
+      const chunk = body.subarray(at, at + kChunk);
+      linkFree = Math.max(linkFree, performance.now()) + (chunk.length * 8 * 1000) / network.bits;
+      await sleep(Math.max(0, linkFree - performance.now()));
+      sent.bytes += chunk.length;
+      response.write(chunk);
+    }
+    response.end();
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done({
+    url: `http://127.0.0.1:${server.address().port}/`, sent, close: () => { server.closeAllConnections(); server.close(); },
+  })));
+}
+
+// The milliseconds from `start` to the first frame, and the bytes sent from the first request to it.
+// `start(page)` navigates, or taps, and resolves with the time it counts from.
+async function firstVisit(browser, site, network, start) {
+  const server = await serveOverLink(site, network);
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: 'block' });
   try {
     const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', {
-      offline: false, latency: network.latency, downloadThroughput: network.bits / 8, uploadThroughput: network.bits / 8,
+    await page.addInitScript(() => {
+      window.firstFrame = new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => {
+        document.getElementById('screen').addEventListener('vestrelframe', () => resolve(performance.now()), { once: true });
+      }));
     });
-    let bytes = 0;
-    let counting = true;
-    cdp.on('Network.loadingFinished', (event) => { if (counting) bytes += event.encodedDataLength; });
-    await page.goto(url, { waitUntil: 'domcontentloaded' });
-    const milliseconds = await page.evaluate(() => new Promise((done) => {
-      const start = performance.now();
-      document.getElementById('screen').addEventListener('vestrelframe', () => done(performance.now() - start), { once: true });
-      document.getElementById('play-sample').click();
-    }));
-    counting = false;
-    return { milliseconds, bytes };
+    const from = await start(page, server.url);
+    const milliseconds = (await page.evaluate(() => window.firstFrame)) - from;
+    return { milliseconds, bytes: server.sent.bytes };
   } finally {
     await context.close();
+    server.close();
   }
+}
+
+// The small story's address, opened: counted from the navigation (performance.now() is 0 there).
+async function smallStory(page, url) {
+  await page.goto(`${url}index.html?story=small.zip`, { waitUntil: 'commit' });
+  return 0;
+}
+// The sample, tapped as soon as the start screen shows.
+async function sample(page, url) {
+  await page.goto(url, { waitUntil: 'domcontentloaded' });
+  return page.evaluate(() => {
+    document.getElementById('play-sample').click();
+    return performance.now();
+  });
 }
 
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function measure(site) {
-  const server = await serve(site);
+  const scratch = mkdtempSync(join(tmpdir(), 'vestrel-first-visit-'));
+  const published = publishSmallStory(site, scratch);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
   try {
     const figures = {};
-    for (const network of kNetworks) {
-      const runs = [];
-      for (let i = 0; i < kRuns; i += 1) runs.push(await firstVisit(browser, server.url, network));
-      figures[network.name] = { seconds: median(runs.map((run) => run.milliseconds)) / 1000, bytes: median(runs.map((run) => run.bytes)) };
+    for (const [story, start] of [['small story', smallStory], ['sample', sample]]) {
+      for (const network of kNetworks) {
+        const runs = [];
+        for (let i = 0; i < kRuns; i += 1) runs.push(await firstVisit(browser, published, network, start));
+        figures[`${story}, ${network.name}`] = {
+          seconds: median(runs.map((run) => run.milliseconds)) / 1000, bytes: median(runs.map((run) => run.bytes)),
+        };
+      }
     }
     return figures;
   } finally {
     await browser.close();
-    await server.close();
+    rmSync(scratch, { recursive: true, force: true });
   }
 }
 
 const sites = [['this page', options.site], ...(options.vs ? [['the other', options.vs]] : [])];
 const results = [];
 for (const [name, site] of sites) results.push([name, await measure(site)]);
-for (const network of kNetworks) {
+for (const figure of Object.keys(results[0][1])) {
   const line = results.map(([name, figures]) => {
-    const { seconds, bytes } = figures[network.name];
+    const { seconds, bytes } = figures[figure];
     return `${name} ${(bytes / 1e6).toFixed(2)} MB, ${seconds.toFixed(1)} s`;
   });
   const ratio = results.length > 1
-    ? ` (time ${(results[0][1][network.name].seconds / results[1][1][network.name].seconds).toFixed(2)} x the other's)` : '';
-  console.log(`${network.name}: tap to first frame: ${line.join('; ')}${ratio}`);
+    ? ` (bytes ${(results[0][1][figure].bytes / results[1][1][figure].bytes).toFixed(2)} x, time ` +
+      `${(results[0][1][figure].seconds / results[1][1][figure].seconds).toFixed(2)} x the other's)` : '';
+  console.log(`${figure}: to the first frame: ${line.join('; ')}${ratio}`);
 }

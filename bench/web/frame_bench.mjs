@@ -11,7 +11,7 @@ import { mkdtempSync, rmSync, statSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { gunzipSync } from 'node:zlib';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const require = createRequire(join(root, 'tests/web/package.json'));
@@ -162,7 +162,8 @@ const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join('
 const native = nativeFrame();
 const browser = await browserFrame();
 const firstFrame = await timeToFirstFrame();
-const wasm = readFileSync(join(site, 'vestrel.wasm'));
+const packedWasm = readFileSync(join(site, 'vestrel.wasm.gz'));
+const wasm = gunzipSync(packedWasm);
 
 const row = (name, web, desktop) => console.log(
   `${name.padEnd(28)} ${web.toFixed(3).padStart(9)} ms ${desktop === undefined ? ''.padStart(12) : `${desktop.toFixed(3).padStart(9)} ms`}` +
@@ -177,7 +178,7 @@ console.log(`whole frame goal: <= 3 ms in Chromium: ${browser.frame.median <= 3 
 console.log(`copy of 600 x 400: putImageData ${browser.copies.putImageData.toFixed(3)} ms, WebGL texture ` +
   (browser.copies.webgl === null ? 'not available' :
     `${browser.copies.webgl.toFixed(3)} ms (${browser.copies.renderer}), x${(browser.copies.webgl / browser.copies.putImageData).toFixed(2)}`));
-console.log(`vestrel.wasm: ${(wasm.length / 1024).toFixed(0)} KiB (${(gzipSync(wasm).length / 1024).toFixed(0)} KiB gzipped); ` +
+console.log(`vestrel.wasm: ${(wasm.length / 1024).toFixed(0)} KiB (${(packedWasm.length / 1024).toFixed(0)} KiB gzipped, as the site keeps it); ` +
   `goal <= 800 KB: ${wasm.length <= 800 * 1000 ? 'met' : 'missed'}`);
 console.log(`choosing the sample to its first frame: ${firstFrame.toFixed(0)} ms; goal <= 1000 ms: ` +
   `${firstFrame <= 1000 ? 'met' : 'missed'}`);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Host {
 
@@ -9,6 +10,9 @@ namespace Host {
 struct FaceLocation {
   std::string file;       // empty when no usable face was found
   int index = 0;          // face index inside the file
+  // Where one face comes cut into pieces of characters (the web page's), the files of the other
+  // pieces at hand: each character is drawn from the first of file and pieces that has it.
+  std::vector<std::string> pieces;
   std::string family;
   bool japanese = false;  // covers kana and kanji
   bool bold = false;      // the face itself is bold (weight demibold or heavier)

@@ -1,5 +1,9 @@
 // host/posix/Text.cpp -- text drawing with FreeType glyphs in the face fontconfig finds, cached.
 //
+// A face may come cut into pieces of characters (the web page's): each piece is opened as a face of
+// its own, and each character is drawn from the first piece that has it; a character that none has
+// is the first piece's .notdef glyph, as the whole face would draw it.
+//
 // Size mapping: a font of s points has the character height h = round(s * 96 / 72) pixels (19 for
 // 14 points), and the text cell is h pixels high. The face's ascent plus descent (the OS/2 table's
 // Windows metrics, else the horizontal header's) must fit in h: the em is the largest whole
@@ -55,7 +59,8 @@ struct Glyph {
 };
 
 struct Face {
-  FT_Face face = nullptr;
+  FT_Face face = nullptr;      // the face, or its first piece: the metrics come from it
+  std::vector<FT_Face> pieces;  // the other pieces at hand
   bool embolden = false;
   std::int64_t ascentUnits = 0;
   std::int64_t descentUnits = 0;
@@ -109,6 +114,13 @@ bool OpenFace(FT_Library library, const FaceLocation& location, Face& face) {
   }
   FT_Select_Charmap(face.face, FT_ENCODING_UNICODE);
   ReadVerticalMetrics(face);
+  // A piece that cannot be opened leaves its characters to .notdef, as a face without them would.
+  for (const std::string& file : location.pieces) {
+    FT_Face piece = nullptr;
+    if (FT_New_Face(library, file.c_str(), location.index, &piece) != 0) continue;
+    FT_Select_Charmap(piece, FT_ENCODING_UNICODE);
+    face.pieces.push_back(piece);
+  }
   return true;
 }
 
@@ -147,6 +159,7 @@ bool SizeFace(Face& face, int height) {
     face.sizedFor = 0;
     return false;
   }
+  for (FT_Face piece : face.pieces) FT_Set_Pixel_Sizes(piece, 0, static_cast<FT_UInt>(em));
   const std::int64_t ascentCeil = (em * face.ascentUnits + units - 1) / units;
   const std::int64_t descentCeil = (em * face.descentUnits + units - 1) / units;
   const std::int64_t ascentRound = (height * face.ascentUnits + cellUnits / 2) / cellUnits;
@@ -156,11 +169,24 @@ bool SizeFace(Face& face, int height) {
   return true;
 }
 
+// The face or piece that has the character, and its glyph there: the first piece's .notdef (0)
+// when none has it.
+FT_Face FaceHolding(const Face& face, char32_t codePoint, FT_UInt& index) {
+  index = FT_Get_Char_Index(face.face, codePoint);
+  if (index != 0) return face.face;
+  for (FT_Face piece : face.pieces) {
+    index = FT_Get_Char_Index(piece, codePoint);
+    if (index != 0) return piece;
+  }
+  return face.face;
+}
+
 Glyph RenderGlyph(Face& face, char32_t codePoint) {
   Glyph glyph;
-  FT_UInt index = FT_Get_Char_Index(face.face, codePoint);  // 0 is the face's .notdef
-  if (FT_Load_Glyph(face.face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return glyph;
-  FT_GlyphSlot slot = face.face->glyph;
+  FT_UInt index = 0;
+  FT_Face holder = FaceHolding(face, codePoint, index);
+  if (FT_Load_Glyph(holder, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return glyph;
+  FT_GlyphSlot slot = holder->glyph;
   FT_Pos advance = slot->advance.x;
   if (face.embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_Outline_EmboldenXY(&slot->outline, face.strength, 0);

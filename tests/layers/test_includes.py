@@ -73,7 +73,8 @@ PLATFORM_HEADERS = {
     # tests/marker: the libraries and the program that the load-order tests plant and run.
     "windows.h": {"host/win32", "runtime/win32", "tests/unit/win32", "tests/support/win32", "tests/marker"},
     "mmsystem.h": {"runtime/win32", "tests/marker"},
-    "ft2build.h": {"host/posix"},
+    # The web's face comes in pieces, checked glyph by glyph against the whole face.
+    "ft2build.h": {"host/posix", "tests/unit/web"},
     "fontconfig/": {"host/posix"},
     # The web's code page tables are written from iconv and checked against it on Linux.
     "iconv.h": {"host/posix", "tools/cp932_table", "tests/unit/posix"},
@@ -122,7 +123,7 @@ INTRINSICS = {"immintrin.h": {"graphics", "image"}}
 # them as they are); the program's side runs the player and the workers; the screens are the page.
 PAGE_LAYERS = [
     ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "stories.js", "lines.js", "aloud.js",
-              "page-facts.js"}),
+              "pieces.js", "sample.js", "page-facts.js"}),
     ("program", {"player.js", "unzip.js", "unzip-worker.js", "vestrel.js", "zipjs.js"}),
     ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "stage.js"}),
     ("entry", {"vestrel-page.js"}),

@@ -34,7 +34,7 @@ async function holdRequests(context, pattern) {
 for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
   test(`${name}: the loading screen shows at once, with the player, the font and the story`, async (t) => {
     const { server, context, page, assertClean } = await openSession(t, options);
-    const release = await holdRequests(context, '**/vestrel.wasm');
+    const release = await holdRequests(context, '**/vestrel.wasm.gz');
     await page.goto(server.url);
     await page.click('#play-sample');
     const loading = page.locator('#loading');
@@ -50,7 +50,7 @@ for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
 
 test('a double tap on the sample starts one player; after its end no frame is drawn, and it plays again', async (t) => {
   const { server, context, page, assertClean } = await openSession(t);
-  const release = await holdRequests(context, '**/sample.zip');
+  const release = await holdRequests(context, '**/sample/dat/story.txt.gz');
   await page.goto(server.url);
   await page.dblclick('#play-sample');
   await page.evaluate(() => document.getElementById('play-sample').click());
@@ -117,7 +117,7 @@ test('a page that cannot load its scripts or its program says so, and what to do
     {
       name: 'the program refused when instantiated',
       server: () => serve(kSite),
-      prepare: (context) => context.route('**/vestrel.wasm', (route) => route.fulfill({
+      prepare: (context) => context.route('**/vestrel.wasm.gz', (route) => route.fulfill({
         status: 200, contentType: 'application/wasm', body: kUnlinkableModule,
       })),
       start: (page) => page.click('#play-sample'),
@@ -126,14 +126,14 @@ test('a page that cannot load its scripts or its program says so, and what to do
     {
       name: 'the program\'s script missing',
       server: () => serve(kSite),
-      prepare: (context) => context.route('**/vestrel.js', (route) => route.fulfill({ status: 404, body: 'not found' })),
+      prepare: (context) => context.route('**/vestrel.js.gz', (route) => route.fulfill({ status: 404, body: 'not found' })),
       start: (page) => page.click('#play-sample'),
       expected: /^The player could not be downloaded \(the site answered 404/,
     },
     {
       name: 'the program missing',
       server: () => serve(kSite),
-      prepare: (context) => context.route('**/vestrel.wasm', (route) => route.fulfill({ status: 404, body: '' })),
+      prepare: (context) => context.route('**/vestrel.wasm.gz', (route) => route.fulfill({ status: 404, body: '' })),
       start: (page) => page.click('#play-sample'),
       expected: /^The player could not be downloaded \(the site answered 404/,
     },

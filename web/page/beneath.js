@@ -60,20 +60,32 @@ function sizeChoices() {
   applyTextSize();
 }
 
-// Makes the story's face (its bytes, when `face` resolves) the first face of the text beneath.
-async function useStoryFace(face) {
+// The families of the face's pieces loaded so far, by piece.
+const pieceFamilies = new Map();
+
+// Makes the story's face the first face of the text beneath: the pieces of it the story's text needs
+// ({ name, bytes } each), a family for each, listed in their order, so that each character comes from
+// the piece that holds it (and what none holds from the system's Japanese face).
+export async function useStoryFace(pieces) {
   try {
-    const bytes = await face;
-    const loaded = await new FontFace(kStoryFaceName, bytes).load();
-    document.fonts.add(loaded);
+    const families = [];
+    for (const { name, bytes } of pieces) {
+      if (!pieceFamilies.has(name)) {
+        const family = `${kStoryFaceName} ${name}`;
+        document.fonts.add(await new FontFace(family, bytes).load());
+        pieceFamilies.set(name, family);
+      }
+      families.push(`"${pieceFamilies.get(name)}"`);
+    }
+    $('page-lines').style.setProperty('--story-faces', families.join(', ') || `"${kStoryFaceName}"`);
   } catch (error) {
     console.warn('The text beneath the picture stays in the system\'s face:', error.message);
   }
 }
 
-// Wires the text beneath once: `store` keeps the reader's size, `face` resolves with the bytes of the
-// face the story's text is drawn in; `onLanguageChange` hears of each switch of the page's language.
-export function setUpLinesBeneath({ store, face, onLanguageChange }) {
+// Wires the text beneath once: `store` keeps the reader's size; `onLanguageChange` hears of each switch
+// of the page's language.
+export function setUpLinesBeneath({ store, onLanguageChange }) {
   remembered = store;
   const canvas = $('screen');
   canvas.addEventListener('vestrelcreate', ({ detail }) => {
@@ -90,7 +102,6 @@ export function setUpLinesBeneath({ store, face, onLanguageChange }) {
   });
   sizeChoices();
   onLanguageChange(sizeChoices);
-  useStoryFace(face);
 }
 
 // A page shown: its lines beneath the picture (none for a page without text).

@@ -1,5 +1,6 @@
-// web/page/download.js -- a download's progress, and a response's body read within a limit with its
-// progress told as it goes. No DOM: Node tests it as it is.
+// web/page/download.js -- a download's progress, a response's body read within a limit with its
+// progress told as it goes, and the page's gzip-compressed files unpacked. No DOM: Node tests it as
+// it is.
 
 // How far a download (or the unpacking after it) has come: received of total bytes (total 0 when
 // the size is not known), in a phase: 'waiting', 'downloading', 'unpacking', 'done' or 'failed'.
@@ -16,6 +17,29 @@ export class Progress extends EventTarget {
     Object.assign(this, values);
     this.dispatchEvent(new Event('change'));
   }
+}
+
+// `count` progresses of downloads that `progress` tells as one: waiting until every one of them
+// has begun, then the bytes of all of them.
+export function sharedProgress(progress, count) {
+  const parts = Array.from({ length: count }, () => new Progress());
+  const sum = (name) => parts.reduce((total, part) => total + part[name], 0);
+  for (const part of parts) {
+    part.addEventListener('change', () => {
+      if (parts.every((each) => each.phase !== 'waiting')) {
+        progress.set({ phase: 'downloading', received: sum('received'), total: sum('total') });
+      }
+    });
+  }
+  return parts;
+}
+
+// A file the site keeps gzip-compressed, unpacked; as it is when it is not compressed (a server that
+// sent it with Content-Encoding: gzip has unpacked it already). Rejects when it is damaged.
+export async function gunzipped(bytes) {
+  if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
 // A body larger than the limit: `size` is its length where the response told it, else 0.

@@ -1,9 +1,10 @@
-// web/page/player.js -- the player's life cycle: the program (vestrel.js and vestrel.wasm) and the face
-// fetched once, with their progress; a fresh instance of the program for each story; the story
-// copied into its file system, and its key asked of the program; its main run to the end; its window
-// closed for good afterwards.
-import { Progress, readBody } from './download.js';
+// web/page/player.js -- the player's life cycle: the program (vestrel.js and vestrel.wasm) and the
+// pieces of the face a story needs fetched once each, with their progress; a fresh instance of the
+// program for each story; the story and the pieces copied into its file system, and the story's key
+// asked of the program; its main run to the end; its window closed for good afterwards.
+import { Progress, gunzipped, readBody, sharedProgress } from './download.js';
 import { kFace } from './page-facts.js';
+import { piecesFor } from './pieces.js';
 import { explainPlayerMessage, phrase } from './words.js';
 
 const kStoryFolder = '/story';
@@ -22,7 +23,8 @@ export const programProgress = new Progress();
 export const faceProgress = new Progress();
 
 let program = null;
-let face = null;
+// Each piece of the face by its number, as a promise of its bytes.
+const pieces = new Map();
 
 // A file of the page, fetched fresh (revalidated: a service worker answers from its cache) with
 // its progress; `failures` names the words of what can go wrong.
@@ -48,26 +50,35 @@ function tracked(load, progress) {
   return promise;
 }
 
-// Why the program's script did not load, as the reader is told it: missing or refused by the site
-// (its answer), out of reach, or else refused by the browser (sent as another type, or damaged).
-async function scriptFailure(error) {
-  let response;
+// A file of the page as the site keeps it, gzip-compressed, unpacked; `failure` names the words of
+// a damaged one.
+function unpacked(bytes, failure) {
+  return gunzipped(bytes).catch((error) => { throw new LoadError(failure, { detail: error.message }); });
+}
+
+// The program's JavaScript module, from its bytes.
+async function importScript(bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
   try {
-    response = await fetch(new URL('vestrel.js', import.meta.url), { method: 'HEAD', cache: 'no-cache' });
-  } catch (fetchError) {
-    return new LoadError('programUnreachable', { detail: fetchError.message });
+    return await import(url);
+  } catch (error) {
+    throw new LoadError('scriptRefused', { detail: error.message });
+  } finally {
+    URL.revokeObjectURL(url);
   }
-  if (!response.ok) return new LoadError('programStatus', { status: `${response.status} ${response.statusText}`.trim() });
-  return new LoadError('scriptRefused', { detail: error.message });
 }
 
 // The program's JavaScript and its compiled module, fetched once (again after a failure).
 export function loadProgram() {
   if (!program) {
     program = tracked(async () => {
+      const failures = { unreachable: 'programUnreachable', status: 'programStatus' };
+      const [scriptProgress, moduleProgress] = sharedProgress(programProgress, 2);
       const [script, module] = await Promise.all([
-        import('./vestrel.js').catch(async (error) => { throw await scriptFailure(error); }),
-        fetchPageFile('vestrel.wasm', programProgress, { unreachable: 'programUnreachable', status: 'programStatus' })
+        fetchPageFile('vestrel.js.gz', scriptProgress, failures)
+          .then((bytes) => unpacked(bytes, 'programUnreachable')).then(importScript),
+        fetchPageFile('vestrel.wasm.gz', moduleProgress, failures)
+          .then((bytes) => unpacked(bytes, 'programUnreachable'))
           .then((bytes) => WebAssembly.compile(bytes)
             .catch((error) => { throw new LoadError('programRefused', { detail: error.message }); })),
       ]);
@@ -78,24 +89,26 @@ export function loadProgram() {
   return program;
 }
 
-// The face's bytes. The site keeps it gzip-compressed; a server that sent it with
-// Content-Encoding: gzip has unpacked it already.
-async function unpackFace(bytes) {
-  if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
-  const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Uint8Array(await new Response(unpacked).arrayBuffer());
+// Fetches the face's piece `number` as { name, bytes } into `pieces` (where a failure removes it).
+function fetchPiece(number, progress) {
+  const name = kFace.pieces[number];
+  const failures = { unreachable: 'faceUnreachable', status: 'faceStatus' };
+  const piece = fetchPageFile(`${kFace.place}${name}.gz`, progress, failures)
+    .then((bytes) => unpacked(bytes, 'faceUnreachable')).then((bytes) => ({ name, bytes }));
+  piece.catch(() => pieces.delete(number));
+  pieces.set(number, piece);
 }
 
-// The face the text is drawn in, as bytes, fetched once (again after a failure).
-export function loadFace() {
-  if (!face) {
-    face = tracked(async () => {
-      const bytes = await fetchPageFile(kFace.url, faceProgress, { unreachable: 'faceUnreachable', status: 'faceStatus' });
-      return unpackFace(bytes).catch((error) => { throw new LoadError('faceUnreachable', { detail: error.message }); });
-    }, faceProgress);
-    face.catch(() => { face = null; });
-  }
-  return face;
+// The pieces of the face that the text of a story needs (`script`, the bytes of its dat/story.txt;
+// null for the everyday characters alone), each fetched once (again after a failure): resolves with
+// the { name, bytes } of each, or rejects with a LoadError when one cannot be fetched, so that no
+// story plays without characters it shows.
+export async function loadFace(script = null) {
+  const numbers = await piecesFor(kFace, script);
+  const missing = numbers.filter((number) => !pieces.has(number));
+  const parts = sharedProgress(faceProgress, missing.length);
+  missing.forEach((number, i) => fetchPiece(number, parts[i]));
+  return tracked(() => Promise.all(numbers.map((number) => pieces.get(number))), faceProgress);
 }
 
 // A fresh instance of the program drawing on `canvas`, not started yet. `inputArea` is where presses
@@ -109,6 +122,8 @@ export async function createPlayer(canvas, { inputArea = canvas, still = false, 
   let refuse;
   const refused = new Promise((resolve, reject) => { refuse = reject; });
   const ready = createVestrel({
+    // The program's JavaScript was imported from its bytes: nothing is located beside it.
+    locateFile: (name) => name,
     canvas,
     inputArea,
     still,
@@ -162,14 +177,14 @@ export function leavePlayer(player) {
   if (player.leave) player.leave();
 }
 
-// Copies the face and the story's files (each with `names` and `read`) into the player's file system
-// and makes the story folder the program's current folder. Resolves with the story's key, as the
-// program knows stories (by the bytes of its dat/story.txt: the key its places are kept under), or
-// null when the story has no script.
-export async function installStory(player, files) {
+// Copies the pieces of the face (loadFace's) and the story's files (each with `names` and `read`)
+// into the player's file system and makes the story folder the program's current folder. Resolves
+// with the story's key, as the program knows stories (by the bytes of its dat/story.txt: the key its
+// places are kept under), or null when the story has no script.
+export async function installStory(player, files, face) {
   const fs = player.FS;
-  fs.mkdirTree(parentOf(kFace.file));
-  fs.writeFile(kFace.file, await loadFace());
+  fs.mkdirTree(kFace.folder);
+  for (const piece of face) fs.writeFile(`${kFace.folder}/${piece.name}`, piece.bytes);
   fs.mkdirTree(kStoryFolder);
   for (const file of files) {
     const path = [kStoryFolder, ...file.names].join('/');

@@ -252,13 +252,12 @@ function fitPicture() {
   canvas.addEventListener('vestrelcreate', fit);
 }
 
-// Wires the stage once. `backToStart` is called when the reader leaves the story from the menu; `face`
-// resolves with the bytes of the face the story's text is drawn in.
-export function setUpStage({ store, backToStart, face }) {
+// Wires the stage once. `backToStart` is called when the reader leaves the story from the menu.
+export function setUpStage({ store, backToStart }) {
   remembered = store;
   leave = backToStart;
   fitPicture();
-  setUpLinesBeneath({ store, face, onLanguageChange });
+  setUpLinesBeneath({ store, onLanguageChange });
   setUpReadAloud();
   setUpAuto();
   setUpHistoryKeys();

@@ -5,6 +5,7 @@
 // offline copy (offline.js). A story loading or playing can be left: the loading screen's Cancel,
 // the stage menu's way back and the browser's Back (each story has an entry in its history) return
 // to the start screen.
+import { useStoryFace } from './beneath.js';
 import { Progress } from './download.js';
 import { currentLanguage, setUpLanguage, word } from './language.js';
 import { keepOffline } from './offline.js';
@@ -12,14 +13,16 @@ import {
   LoadError, createPlayer, faceProgress, installStory, leavePlayer, loadFace, loadProgram, nameDecoder, programProgress,
   runPlayer,
 } from './player.js';
+import { kSample } from './page-facts.js';
 import { Remembered } from './remembered.js';
+import { fromSample } from './sample.js';
 import {
   askToContinue, canvas, enableChoices, say, showEnded, showLimit, showLoading, showScreen, showUpdate,
 } from './screens.js';
 import { enterStage, leaveStage, setUpStage, stageOptions } from './stage.js';
 import {
   StoryError, fromAddress, fromDatFiles, fromDrop, fromFolderPicker, fromZipFile, kStoryCache, kStoryLimit, megabytes,
-  takeDrop,
+  storyScript, takeDrop,
 } from './stories.js';
 import { unzipInWorker } from './unzip.js';
 import { phrase } from './words.js';
@@ -34,6 +37,9 @@ let lastFiles = null;
 // Leaves the story that loads or plays (Cancel, the stage menu's "back to the start", Back); nothing
 // while none does.
 let leaveStory = () => {};
+// Resolves once no story is on its way: at once while none loads, else at its first frame or when
+// it cannot play.
+let storyArrived = Promise.resolve();
 
 // Resolves as `value` (a promise or not) does, or rejects with an AbortError as soon as `signal` aborts.
 function until(value, signal) {
@@ -113,20 +119,26 @@ async function play(getStory) {
   $('message').hidden = true;
   const storyProgress = new Progress();
   showLoading({ program: programProgress, face: faceProgress, story: storyProgress });
+  let arrived;
+  storyArrived = new Promise((resolve) => { arrived = resolve; });
+  canvas().addEventListener('vestrelframe', arrived, { once: true });
   let playing = false;
   // The screen that follows, shown once the choices are back (so that its button can take the focus).
   let next;
   try {
     const story = await until(getStory(await sourceOptions(storyProgress, left.signal)), left.signal);
-    const [player] = await until(Promise.all([
-      createPlayer(canvas(), { ...stageOptions(), words: word, language: currentLanguage }), loadFace(),
-    ]), left.signal);
+    const player = await until(createPlayer(canvas(), { ...stageOptions(), words: word, language: currentLanguage }),
+      left.signal);
     const files = await until(story.files(nameDecoder(player)), left.signal);
     storyProgress.set({ phase: 'done' });
+    // The pieces of the face the story's text needs, before anything plays.
+    const script = storyScript(files);
+    const face = await until(loadFace(script && new Uint8Array(await script.read())), left.signal);
+    useStoryFace(face);
     // A story is kept for offline reading only once it has been read whole.
     await story.keep().catch((error) => console.warn('The story was not kept for offline reading:', error.message));
     lastFiles = files;
-    const start = await until(installStory(player, files).then(startOfStory), left.signal);
+    const start = await until(installStory(player, files, face).then(startOfStory), left.signal);
     playing = true;
     const code = await playOnStage(player, start, left.signal);
     next = code === null ? () => backToStart() : () => showEnded({ code });
@@ -139,6 +151,8 @@ async function play(getStory) {
     document.title = 'Vestrel';
     leaveStory = () => {};
     busy = false;
+    canvas().removeEventListener('vestrelframe', arrived);
+    arrived();
     enableChoices(true);
   }
   next();
@@ -146,7 +160,7 @@ async function play(getStory) {
 
 function start() {
   setUpLanguage(remembered);
-  setUpStage({ store: remembered, backToStart: () => leaveStory(), face: loadFace() });
+  setUpStage({ store: remembered, backToStart: () => leaveStory() });
   showLimit(megabytes(kStoryLimit));
   showScreen('start');
 
@@ -163,7 +177,7 @@ function start() {
   for (const [button, input] of [['open-folder', 'choose-folder'], ['open-files', 'choose-files'], ['open-zip', 'choose-zip']]) {
     $(button).addEventListener('click', () => $(input).click());
   }
-  $('play-sample').addEventListener('click', () => play((options) => fromAddress('sample.zip', document.baseURI, options)));
+  $('play-sample').addEventListener('click', () => play((options) => fromSample(kSample, document.baseURI, options)));
   $('play-again').addEventListener('click', () => play(async () => ({ files: async () => lastFiles, keep: async () => {} })));
   $('choose-another').addEventListener('click', () => backToStart());
   $('loading-cancel').addEventListener('click', () => leaveStory());
@@ -200,10 +214,10 @@ function start() {
     }
   });
 
-  // The player and the face come at once, while the reader chooses (the face for the text beneath
-  // the picture too); the offline copy is made once they are here, so that its downloads do not
-  // compete with them.
-  Promise.allSettled([loadProgram(), loadFace()]).then(() => keepOffline(showUpdate));
+  // The player and the face's everyday characters come at once, while the reader chooses; the
+  // offline copy (every file of the page, every piece of the face) is made once they are here and
+  // no story is on its way, so that its downloads do not compete with a first frame.
+  Promise.allSettled([loadProgram(), loadFace()]).then(() => storyArrived).then(() => keepOffline(showUpdate));
 
   const story = new URLSearchParams(location.search).get('story');
   if (story) play((options) => fromAddress(story, document.baseURI, options));
