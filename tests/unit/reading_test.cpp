@@ -117,7 +117,12 @@ TEST_F(Reading, GoingBackShowsNoBoxAgain) {
 
 TEST_F(Reading, TheStorySoFarOpensScrollsAndCloses) {
   std::string story;
-  for (int page = 1; page <= 12; ++page) story += "ページ" + std::to_string(page) + "\n二行目\n@\n";
+  for (int page = 1; page <= 12; ++page) {
+    // Appended piece by piece: GCC 12 for mingw warns of an overlap in a literal put before a temporary.
+    story += "ページ";
+    story += std::to_string(page);
+    story += "\n二行目\n@\n";
+  }
   Start(story);
   for (int click = 1; click < 10; ++click) backend_->FeedClick();
   Pump();
