@@ -2,6 +2,7 @@
 #include "reader/UnitHistory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -72,12 +73,18 @@ void AddRow(std::string text, bool pageNumber) {
 }
 
 // The page's picture (its text left out, so that no line of it shows through) at a third of its
-// brightness.
+// brightness. Each byte through a table: GCC 12 for 32-bit Windows vectorises the plain product
+// wrongly (three bytes in four came out one too bright).
 void DimPicture() {
+  static const std::array<std::uint8_t, 256> kDimmed = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int level = 0; level < 256; ++level) table[static_cast<std::size_t>(level)] = static_cast<std::uint8_t>(level * kDimming / 256);
+    return table;
+  }();
   history.dimmed = UnitBmp::CgSurface();
   std::uint8_t* pixels = history.dimmed.Pixels();
   const std::size_t bytes = history.dimmed.Stride() * static_cast<std::size_t>(history.dimmed.Height());
-  for (std::size_t i = 0; i < bytes; ++i) pixels[i] = static_cast<std::uint8_t>(pixels[i] * kDimming >> 8);
+  for (std::size_t i = 0; i < bytes; ++i) pixels[i] = kDimmed[pixels[i]];
 }
 
 void Draw() {

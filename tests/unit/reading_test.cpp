@@ -140,6 +140,10 @@ TEST_F(Reading, TheStorySoFarOpensScrollsAndCloses) {
   EXPECT_EQ(rows[28], Host::Cp932("ページ10"));
   EXPECT_EQ(UnitHistory::FirstRowInView(), 30 - UnitHistory::RowsInView());
   EXPECT_EQ(Testing::Bytes(backend_->PaintBoxPixels()), Testing::Bytes(UnitHistory::Drawn())) << "it shows";
+  // Beside the text, the page's picture (white: the story has none) dimmed to 77/256.
+  Image::TBitmap drawn = UnitHistory::Drawn();
+  EXPECT_EQ(Testing::At(drawn, 590, 390), (Testing::Pixel{76, 76, 76}));
+  EXPECT_EQ(Testing::At(drawn, 300, 200), (Testing::Pixel{76, 76, 76}));
   EXPECT_NE(Testing::Bytes(UnitHistory::Drawn()), screen);
 
   // Nothing turns the page while it is up, and no frame is drawn.

@@ -9,8 +9,9 @@ with the display it first met, so the script takes the display of the run's Wine
 Alt and F10 harmless, every mouse button advancing, a missing picture's error box and Return going
 on, a NUL in a name shown in a box and a name of 2000 kanji fitting one, vestrel-preview.exe writing
 no control character, Alt+F4 and the last click ending with 0, a missing dat\\GuruGuruSMF.dll giving
-its box and a non-zero exit, the standing processor use, and vestrel-preview.exe's frames
-byte-identical to those of this machine's own vestrel-preview.
+its box and a non-zero exit, the standing processor use, Space and Left turning and going back, the
+story so far, the box that offers to continue a story reopened (Return continues, N starts over),
+and vestrel-preview.exe's frames byte-identical to those of this machine's own vestrel-preview.
 Set VESTREL_E2E_SHOTS to a folder to keep the screenshots there.
 """
 
@@ -273,7 +274,7 @@ def test_alt_f4_ends_with_code_0():
         xvfb.check(code == 0, "exit code %s after Alt+F4" % code)
 
 
-def test_space_left_and_the_box_that_offers_to_continue():
+def test_space_left_the_story_so_far_and_the_box_that_offers_to_continue():
     script = "".join("#cg %s\n#notext\n@\n" % name for name in ("red.bmp", "green.bmp", "blue.bmp", "red.bmp"))
     with Story(script + "#end\n") as folder:
         with player(folder) as p:
@@ -281,6 +282,17 @@ def test_space_left_and_the_box_that_offers_to_continue():
             for key, colour in (("space", GREEN), ("Left", RED), ("space", GREEN), ("space", BLUE)):
                 p.key(window, key)
                 wait_for_colour(p, window, colour, "after %s" % key)
+            # The story so far over the dimmed picture: the three pages' numbers in GDI's text.
+            p.key(window, "Up")
+            dimmed = tuple(round(c * 77 / 256) for c in BLUE)
+            wait_for_colour(p, window, dimmed, "the story so far over the dimmed picture")
+            origin = client_origin(p, window)
+            pixels = p.screenshot(window, keep_as="story-so-far")
+            ink = sum(1 for y in range(20, 100) for x in range(40, 200)
+                      if min(client_pixel(pixels, origin, x, y)) > 100)
+            xvfb.check(ink > 30, "the story so far shows no page numbers (%d light pixels)" % ink)
+            p.key(window, "Escape")
+            wait_for_colour(p, window, BLUE, "back from the story so far")
             p.close_window(window)
             xvfb.check(p.wait(15) == 0, "exit code %s" % p.process.returncode)
         # Opened again, it asks first: Yes continues at the third page, No starts at the first.
@@ -499,7 +511,7 @@ def main():
             test_preview_writes_text_not_commands,
             test_alt_f4_ends_with_code_0,
             test_last_click_ends_with_code_0,
-            test_space_left_and_the_box_that_offers_to_continue,
+            test_space_left_the_story_so_far_and_the_box_that_offers_to_continue,
             test_missing_midi_library_shows_its_box_and_fails,
             test_planted_winmm_is_not_loaded,
             test_player_is_large_address_aware,
