@@ -1,6 +1,7 @@
 // reader/UnitOpen.cpp -- opens the story a STORY argument names.
 #include "reader/UnitOpen.h"
 
+#include <algorithm>
 #include <set>
 
 #include "host/CodePage.h"
@@ -49,10 +50,27 @@ void MountArchive(const std::string& nativePath) {
     Refuse("『" + nativePath + "』を読めません (" + reason + ")。",
            "The story " + nativePath + " cannot be read (" + reason + ").");
   }
-  Host::MountFolder(Host::ArchiveFolder(archive, StoryFolderIn(*archive, nativePath)));
+  std::vector<std::string> folder = StoryFolderIn(*archive, nativePath);
+  if (const Host::Archive::Entry* locked = EncryptedFileIn(*archive, folder)) {
+    std::string name;
+    for (std::size_t i = folder.size(); i < locked->names.size(); ++i) name += (name.empty() ? "" : "/") + locked->names[i];
+    name = Host::Utf8FromCp932(name);
+    Refuse("『" + nativePath + "』の " + name + " はパスワードで保護されています (対応していません)。",
+           "The story " + nativePath + " protects " + name + " with a password, which is not supported.");
+  }
+  Host::MountFolder(Host::ArchiveFolder(archive, std::move(folder)));
 }
 
 }  // namespace
+
+const Host::Archive::Entry* EncryptedFileIn(const Host::Archive& archive, const std::vector<std::string>& folder) {
+  for (const Host::Archive::Entry& entry : archive.Entries()) {
+    if (entry.encrypted && entry.names.size() > folder.size() && std::equal(folder.begin(), folder.end(), entry.names.begin())) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
 
 std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path) {
   if (archive.Find({kDat, kStoryFile}) != nullptr) return {};

@@ -27,12 +27,16 @@ class StoryOpenError : public std::runtime_error {
 // StoryOpenError naming path when no folder or several do.
 std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path);
 
+// The first file of the archive's folder (names as StoryFolderIn gives them) whose data is protected
+// by a password, or nullptr: the player reads no such file.
+const Host::Archive::Entry* EncryptedFileIn(const Host::Archive& archive, const std::vector<std::string>& folder);
+
 // Makes the story at a file-system path the one the player reads from "dat\": a folder becomes the
 // current folder (dat/ itself: the folder that holds it, when it holds story.txt); an archive is
 // read into memory and its story folder mounted in place of the current folder (Host::MountFolder),
 // whatever the file's name. Raises StoryOpenError when nothing is at the path, the folder cannot be
 // entered, the file cannot be read or is no archive the library reads, or the archive holds no
-// dat/story.txt (or several).
+// dat/story.txt (or several), or a file of its story is protected by a password.
 void OpenStory(const std::string& nativePath);
 
 }  // namespace UnitOpen

@@ -25,8 +25,11 @@ ALLOWED = {
     # A platform's services. posix/ is a capability that more than one platform compiles: Linux
     # all of it, the web its files, paths and FreeType text, for which host/web answers posix/Font.h
     # (where the face lies) and links midi/'s stand-in in, opening it through midi/'s own table.
-    "host/posix": {"host", "host/posix", "image"},
-    "host/win32": {"host", "host/win32", "image"},
+    # host/libarchive: archives through libarchive, shared by the platforms that read them with it,
+    # each answering its ArchiveNames.h (how a name comes out of libarchive) in its own folder.
+    "host/libarchive": {"host", "host/libarchive", "image"},
+    "host/posix": {"host", "host/posix", "host/libarchive", "image"},
+    "host/win32": {"host", "host/win32", "host/libarchive", "image"},
     "host/web": {"host", "host/web", "host/posix", "image", "midi"},
     # The window runtime and its backends; a backend may use its own platform's services.
     "runtime": {"runtime", "host", "image"},
@@ -74,8 +77,8 @@ PLATFORM_HEADERS = {
     # The web's code page tables are written from iconv and checked against it on Linux.
     "iconv.h": {"host/posix", "tools/cp932_table", "tests/unit/posix"},
     "dlfcn.h": {"host/posix"},
-    # libarchive: the desktop's archives (host/Archive.cpp, which posix/ and win32/ compile).
-    "archive": {"host"},
+    # libarchive: host/libarchive/ alone, which the platforms that read archives compile.
+    "archive": {"host/libarchive"},
     "emscripten": {"host/web", "runtime/web", "tests/support/web", "tests/unit/web"},
 }
 # The same libraries as link items -> the folders whose CMakeLists.txt may link them.
@@ -226,6 +229,9 @@ class Layers(unittest.TestCase):
             "page/UnitCommon.cpp": [('<', "SDL.h")],
             "tools/preview/main.cpp": [('"', "runtime/sdl/X11Errors.h")],
             "midi/GuruGuruSMF.cpp": [('"', "host/Library.h")],
+            "reader/UnitOpen.cpp": [('<', "archive.h")],
+            "host/posix/ArchiveNames.cpp": [('<', "archive_entry.h")],
+            "host/Files.cpp": [('"', "host/libarchive/ArchiveNames.h")],
         }
         wrong = include_violations(cases)
         self.assertEqual(len(wrong), len(cases), "\n".join(wrong))
@@ -233,6 +239,8 @@ class Layers(unittest.TestCase):
             "story/UnitStory.cpp": [('"', "graphics/UnitBmp.h"), ('"', "page/UnitCommon.h")],
             "app/main.cpp": [('"', "runtime/WindowBackend.h")],
             "runtime/sdl/SdlBackend.cpp": [('"', "runtime/Backend.h"), ('<', "SDL.h")],
+            "host/libarchive/Archive.cpp": [('<', "archive.h"), ('"', "host/libarchive/ArchiveNames.h")],
+            "host/win32/ArchiveNames.cpp": [('"', "host/libarchive/ArchiveNames.h")],
         }), [])
 
     def test_a_wrong_link_is_caught(self):
