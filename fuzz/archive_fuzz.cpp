@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reader/UnitOpen.h"
 #include "host/Archive.h"
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   try {
-    UnitOpen::EncryptedFileIn(*archive, UnitOpen::StoryFolderIn(*archive, "fuzz"));
+    const std::vector<std::string> folder = UnitOpen::StoryFolderIn(*archive, "fuzz");
+    for (const Host::Archive::Entry* file : UnitOpen::StoryFilesIn(*archive, folder)) UnitOpen::PathBelow(*file, folder);
   } catch (const UnitOpen::StoryOpenError&) {
   }
   std::size_t files = 0;

@@ -51,10 +51,9 @@ void MountArchive(const std::string& nativePath) {
            "The story " + nativePath + " cannot be read (" + reason + ").");
   }
   std::vector<std::string> folder = StoryFolderIn(*archive, nativePath);
-  if (const Host::Archive::Entry* locked = EncryptedFileIn(*archive, folder)) {
-    std::string name;
-    for (std::size_t i = folder.size(); i < locked->names.size(); ++i) name += (name.empty() ? "" : "/") + locked->names[i];
-    name = Host::Utf8FromCp932(name);
+  for (const Host::Archive::Entry* file : StoryFilesIn(*archive, folder)) {
+    if (!file->encrypted) continue;
+    const std::string name = PathBelow(*file, folder);
     Refuse("『" + nativePath + "』の " + name + " はパスワードで保護されています (対応していません)。",
            "The story " + nativePath + " protects " + name + " with a password, which is not supported.");
   }
@@ -63,32 +62,47 @@ void MountArchive(const std::string& nativePath) {
 
 }  // namespace
 
-const Host::Archive::Entry* EncryptedFileIn(const Host::Archive& archive, const std::vector<std::string>& folder) {
+std::set<std::vector<std::string>> StoryFoldersIn(const Host::Archive& archive) {
+  if (archive.Find({kDat, kStoryFile}) != nullptr) return {{}};
+  std::set<std::vector<std::string>> folders;
   for (const Host::Archive::Entry& entry : archive.Entries()) {
-    if (entry.encrypted && entry.names.size() > folder.size() && std::equal(folder.begin(), folder.end(), entry.names.begin())) {
-      return &entry;
+    if (entry.names.size() == 3 && archive.Find({entry.names[0], kDat, kStoryFile}) != nullptr) {
+      folders.insert({entry.names[0]});
     }
   }
-  return nullptr;
+  return folders;
 }
 
 std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path) {
-  if (archive.Find({kDat, kStoryFile}) != nullptr) return {};
-  std::set<std::string> folders;
-  for (const Host::Archive::Entry& entry : archive.Entries()) {
-    if (entry.names.size() == 3 && archive.Find({entry.names[0], kDat, kStoryFile}) != nullptr) {
-      folders.insert(entry.names[0]);
-    }
-  }
-  if (folders.size() == 1) return {*folders.begin()};
+  const std::set<std::vector<std::string>> folders = StoryFoldersIn(archive);
+  if (folders.size() == 1) return *folders.begin();
   if (folders.empty()) {
     Refuse("『" + path + "』に dat/story.txt がありません。",
            "The archive " + path + " holds no dat/story.txt, at its top or in one folder.");
   }
   std::string names;
-  for (const std::string& folder : folders) names += (names.empty() ? "" : ", ") + Host::Utf8FromCp932(folder) + "/";
+  for (const std::vector<std::string>& folder : folders) {
+    names += (names.empty() ? "" : ", ") + Host::Utf8FromCp932(folder[0]) + "/";
+  }
   Refuse("『" + path + "』には物語が複数あります (" + names + ")。",
          "The archive " + path + " holds more than one story: " + names + ".");
+}
+
+std::vector<const Host::Archive::Entry*> StoryFilesIn(const Host::Archive& archive, const std::vector<std::string>& folder) {
+  std::vector<const Host::Archive::Entry*> files;
+  for (const Host::Archive::Entry& entry : archive.Entries()) {
+    if (entry.names.size() > folder.size() + 1 && std::equal(folder.begin(), folder.end(), entry.names.begin()) &&
+        Host::SameIgnoringCase(entry.names[folder.size()], kDat)) {
+      files.push_back(&entry);
+    }
+  }
+  return files;
+}
+
+std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::string>& folder) {
+  std::string path;
+  for (std::size_t i = folder.size(); i < file.names.size(); ++i) path += (path.empty() ? "" : "/") + file.names[i];
+  return Host::Utf8FromCp932(path);
 }
 
 void OpenStory(const std::string& nativePath) {

@@ -2,6 +2,7 @@
 // story folder, its dat/ folder, or a zip or LHA archive of one.
 #pragma once
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,14 +23,20 @@ class StoryOpenError : public std::runtime_error {
   std::string english_;
 };
 
-// The folder of an archive whose dat/story.txt is the story's (names found as on disk, ignoring
-// the case of A to Z): the top when it holds one, else the one folder at the top that does. Raises
-// StoryOpenError naming path when no folder or several do.
+// The folders of an archive whose dat/story.txt is a story's (names found as on disk, ignoring the
+// case of A to Z): the top alone when it holds one, else each folder at the top that does.
+std::set<std::vector<std::string>> StoryFoldersIn(const Host::Archive& archive);
+
+// The story folder of an archive, the one StoryFoldersIn finds. Raises StoryOpenError naming path
+// when no folder or several do.
 std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path);
 
-// The first file of the archive's folder (names as StoryFolderIn gives them) whose data is protected
-// by a password, or nullptr: the player reads no such file.
-const Host::Archive::Entry* EncryptedFileIn(const Host::Archive& archive, const std::vector<std::string>& folder);
+// The files of the story's dat/ folder (the story folder's names as StoryFolderIn gives them), in
+// the archive's order: all the player reads of it; whatever lies beside dat/ is not the story's.
+std::vector<const Host::Archive::Entry*> StoryFilesIn(const Host::Archive& archive, const std::vector<std::string>& folder);
+
+// A file's path below the story folder, in UTF-8 ("dat/海.bmp").
+std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::string>& folder);
 
 // Makes the story at a file-system path the one the player reads from "dat\": a folder becomes the
 // current folder (dat/ itself: the folder that holds it, when it holds story.txt); an archive is

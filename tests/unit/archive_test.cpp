@@ -116,6 +116,16 @@ TEST_F(Archives, AMountedStoryReadsAsAFolder) {
   }
 }
 
+TEST_F(Archives, OnlyTheStoryFoldersDatFolderIsTheStorys) {
+  const auto archive = Host::ReadArchive(kArchives + "beside.zip");
+  const std::vector<std::string> folder = UnitOpen::StoryFolderIn(*archive, "beside.zip");
+  std::vector<std::string> paths;
+  for (const Host::Archive::Entry* file : UnitOpen::StoryFilesIn(*archive, folder)) {
+    paths.push_back(UnitOpen::PathBelow(*file, folder));
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"dat/story.txt", "Dat/海.bmp"}));
+}
+
 TEST_F(Archives, EntriesOutsideTheStoryAreLeftOut) {
   const auto archive = Host::ReadArchive(kArchives + "traversal.zip");
   EXPECT_EQ(Listing(*archive), std::vector<std::string>{"dat/story.txt"});

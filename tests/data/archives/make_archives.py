@@ -44,6 +44,9 @@ FILES = {
                                        ("dat/表.bmp", "cp932", TABLE)]),
     "beyond-cp932.zip": archives.zip_bytes({"dat/story.txt": STORY, "dat/\U0001F30A.bmp": SEA, "dat/海.bmp": SEA},
                                            names="utf-8-unmarked"),
+    # A story folder with a film beside dat/, and a second dat/ deeper down: neither is the story's.
+    "beside.zip": archives.zip_bytes({"物語/dat/story.txt": STORY, "物語/Dat/海.bmp": SEA, "物語/film.mpg": b"\0" * 64,
+                                      "物語/extra/dat/表.bmp": TABLE}),
     # A story whose files say they are protected by a password.
     "password.zip": archives.zip_bytes({"dat/story.txt": STORY, "dat/海.bmp": SEA}, encrypted=True,
                                        compression=zipfile.ZIP_STORED),
