@@ -36,6 +36,9 @@ void EnterFolder(const std::string& nativePath) {
       Host::SameIgnoringCase(LastName(Host::AbsolutePath(nativePath)), kDat)) {
     Host::SetCurrentFolder(Host::AbsolutePath(nativePath + "/.."));
   }
+  if (!Host::FileExists("dat\\story.txt")) {
+    Refuse("『" + nativePath + "』に dat/story.txt がありません。", "The folder " + nativePath + " holds no dat/story.txt.");
+  }
 }
 
 void MountArchive(const std::string& nativePath) {
@@ -109,8 +112,11 @@ void OpenStory(const std::string& nativePath) {
   Host::MountFolder(nullptr);
   if (Host::NativeFolderExists(nativePath)) {
     EnterFolder(nativePath);
-  } else if (Host::NativeFileExists(nativePath)) {
+  } else if (Host::NativeRegularFileExists(nativePath)) {
     MountArchive(nativePath);
+  } else if (Host::NativeFileExists(nativePath)) {
+    Refuse("『" + nativePath + "』は物語のフォルダーでもアーカイブでもありません (FIFO、装置、ソケットなど)。",
+           "The story " + nativePath + " is neither a folder nor a file: a FIFO, a device or a socket.");
   } else {
     Refuse("『" + nativePath + "』が見つかりません。", "The story " + nativePath + " was not found.");
   }

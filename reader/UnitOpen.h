@@ -41,8 +41,9 @@ std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::s
 // Makes the story at a file-system path the one the player reads from "dat\": a folder becomes the
 // current folder (dat/ itself: the folder that holds it, when it holds story.txt); an archive is
 // read into memory and its story folder mounted in place of the current folder (Host::MountFolder),
-// whatever the file's name. Raises StoryOpenError when nothing is at the path, the folder cannot be
-// entered, the file cannot be read or is no archive the library reads, or the archive holds no
+// whatever the file's name. Raises StoryOpenError when nothing is at the path or something that is
+// neither a folder nor a regular file (a FIFO, a device), the folder cannot be entered or holds no
+// dat/story.txt, the file cannot be read or is no archive the library reads, or the archive holds no
 // dat/story.txt (or several), or a file of its story is protected by a password.
 void OpenStory(const std::string& nativePath);
 

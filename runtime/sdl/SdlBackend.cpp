@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -217,12 +218,13 @@ class Utf8LocaleForBox {
 };
 
 // SDL turns SIGINT and SIGTERM into a quit request, which the player reads between frames and
-// ends on. A message box runs its own loop, which reads no such request, so while one is up the
-// two signals have their default action again: they end the process at once. The X server frees
-// the windows of a process that is gone; there is nothing to tear down on the way.
-class DefaultSignalsForBox {
+// ends on. A message box runs its own loop, which reads no such request, and start-up reads the
+// story before there is a window to pump, so while a box is up or start-up runs the two signals
+// have their default action again: they end the process at once. The X server frees the windows
+// of a process that is gone; nothing is being written; there is nothing to tear down on the way.
+class DefaultSignals {
  public:
-  DefaultSignalsForBox() {
+  DefaultSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -232,13 +234,13 @@ class DefaultSignalsForBox {
                         saved_[i].action.sa_handler != SIG_IGN && sigaction(kSignals[i], &action, nullptr) == 0;
     }
   }
-  ~DefaultSignalsForBox() {
+  ~DefaultSignals() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
       if (saved_[i].taken) sigaction(kSignals[i], &saved_[i].action, nullptr);
     }
   }
-  DefaultSignalsForBox(const DefaultSignalsForBox&) = delete;
-  DefaultSignalsForBox& operator=(const DefaultSignalsForBox&) = delete;
+  DefaultSignals(const DefaultSignals&) = delete;
+  DefaultSignals& operator=(const DefaultSignals&) = delete;
 
  private:
   static constexpr std::array<int, 2> kSignals{SIGINT, SIGTERM};
@@ -325,6 +327,11 @@ class SdlBackend : public Backend {
   // fonts, no display), that line and SDL's reason are all the person gets. Control characters of
   // the text are shown as symbols (a NUL would end it), and it is wrapped to fit the screen: X's
   // boxes take each line as one, and refuse a window wider than X allows.
+  bool BeforeMainWindow(const std::function<bool()>& work) override {
+    DefaultSignals signals;
+    return work();
+  }
+
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
     const std::string shownText = Host::VisibleText(Host::Utf8FromCp932(text), true);
     const std::string shownCaption = Host::VisibleText(Host::Utf8FromCp932(caption), false);
@@ -353,7 +360,7 @@ class SdlBackend : public Backend {
     int result;
     {
       Utf8LocaleForBox locale;
-      DefaultSignalsForBox signals;
+      DefaultSignals signals;
       BoxProcess process;
       result = SDL_ShowMessageBox(&box, &button);
     }

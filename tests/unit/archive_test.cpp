@@ -140,8 +140,10 @@ TEST_F(Archives, StoriesThatCannotBeOpenedSayWhyAndName) {
     std::string path;
     std::string english;  // a part of the English line
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {kArchives + "nowhere.zip", "The story " + kArchives + "nowhere.zip was not found."},
+      // A folder with no story is said as an archive with none is, in both languages.
+      {kArchives, "The folder " + kArchives + " holds no dat/story.txt."},
       {kArchives + "damaged.zip", "The story " + kArchives + "damaged.zip is no archive that can be read"},
       {kArchives + "make_archives.py", "The story " + kArchives + "make_archives.py is no archive that can be read"},
       {kArchives + "no-story.zip", "The archive " + kArchives + "no-story.zip holds no dat/story.txt"},
@@ -149,6 +151,10 @@ TEST_F(Archives, StoriesThatCannotBeOpenedSayWhyAndName) {
       {kArchives + "password.zip",
        "The story " + kArchives + "password.zip protects dat/story.txt with a password, which is not supported."},
   };
+#ifndef _WIN32
+  // A device where a story is expected says what it is, not that access is denied.
+  cases.push_back({"/dev/zero", "The story /dev/zero is neither a folder nor a file: a FIFO, a device or a socket."});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     try {
