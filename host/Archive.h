@@ -57,7 +57,9 @@ class Archive {
  private:
   std::string bytes_;
   std::vector<Entry> entries_;
-  bool unmarkedAsUtf8_ = false;  // how the names were read, for reading the headers again
+  // How the names were read, for reading the headers again (the web player, which reads no archive,
+  // has no use for it).
+  [[maybe_unused]] bool unmarkedAsUtf8_ = false;
 };
 
 // Reads the archive at a file-system path (at most kMaxArchiveBytes) and lists it. Raises

@@ -8,8 +8,12 @@ file(COPY ${page_files} DESTINATION ${SITE})
 get_filename_component(player_dir ${PLAYER} DIRECTORY)
 get_filename_component(player_name ${PLAYER} NAME_WE)
 file(COPY ${player_dir}/${player_name}.js ${player_dir}/${player_name}.wasm DESTINATION ${SITE})
-file(COPY_FILE ${ZIPJS}/index-native.min.js ${SITE}/zipjs.js)
-file(COPY_FILE ${ZIPJS}/LICENSE ${SITE}/zipjs-LICENSE.txt)
+# The archive reader: its wasm gzip-compressed for the way, as the face (its worker unpacks it).
+get_filename_component(reader_dir ${ARCHIVE_READER} DIRECTORY)
+get_filename_component(reader_name ${ARCHIVE_READER} NAME_WE)
+file(COPY ${reader_dir}/${reader_name}.js DESTINATION ${SITE})
+execute_process(COMMAND gzip -9 -n -c ${reader_dir}/${reader_name}.wasm OUTPUT_FILE ${SITE}/${reader_name}.wasm.gz
+                COMMAND_ERROR_IS_FATAL ANY)
 # The face unmodified, gzip-compressed for the way (the page unpacks it); page-facts.js tells the
 # page where it is and where the player wants it.
 get_filename_component(face_name ${VESTREL_WEB_FACE} NAME)

@@ -45,6 +45,8 @@ ALLOWED = {
     "sound": {"sound"} | BELOW_THE_UNITS,
     # The reader's services sit above the units they drive; the program's entry and main window above them.
     "reader": {"reader"} | UNITS | BELOW_THE_UNITS,
+    # The web page's archive reader: a program of the reader's services and the web's archives.
+    "reader/web": {"reader", "reader/web", "host/web"} | UNITS | BELOW_THE_UNITS,
     "app": {"app", "reader"} | UNITS | BELOW_THE_UNITS,
     "midi": {"midi"},
     # vestrel-preview and the BMP writer: the player's units on the off-screen backend; cp932-table,
@@ -79,7 +81,7 @@ PLATFORM_HEADERS = {
     "dlfcn.h": {"host/posix"},
     # libarchive: host/libarchive/ alone, which the platforms that read archives compile.
     "archive": {"host/libarchive"},
-    "emscripten": {"host/web", "runtime/web", "tests/support/web", "tests/unit/web"},
+    "emscripten": {"host/web", "runtime/web", "reader/web", "tests/support/web", "tests/unit/web"},
 }
 # The same libraries as link items -> the folders whose CMakeLists.txt may link them.
 PLATFORM_LIBRARIES = {
@@ -101,12 +103,12 @@ LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
 
 
 def layer_of(path):
-    """The layer a file of the tree belongs to: host/<folder> and runtime/<folder> for the
-    platform folders, else the first folder of its path; None for files outside every layer."""
+    """The layer a file of the tree belongs to: host/<folder>, runtime/<folder> and reader/<folder>
+    for the platform folders, else the first folder of its path; None for files outside every layer."""
     parts = Path(path).parts
     if len(parts) < 2:
         return None
-    if parts[0] in {"host", "runtime"} and len(parts) > 2:
+    if parts[0] in {"host", "runtime", "reader"} and len(parts) > 2:
         return parts[0] + "/" + parts[1]
     return parts[0]
 

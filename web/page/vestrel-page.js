@@ -3,11 +3,12 @@
 // screens (screens.js) and the stage (stage.js), one story at a time; the reader's place in each
 // story and choices kept (remembered.js); the page in the reader's language (language.js); the
 // offline copy (offline.js).
+import { readArchiveInWorker } from './archive.js';
 import { Progress } from './download.js';
 import { currentLanguage, setUpLanguage, word } from './language.js';
 import { keepOffline } from './offline.js';
 import {
-  LoadError, createPlayer, faceProgress, leavePlayer, loadFace, loadProgram, nameDecoder, programProgress, runPlayer,
+  LoadError, createPlayer, faceProgress, leavePlayer, loadFace, loadProgram, programProgress, runPlayer,
 } from './player.js';
 import { Remembered, storyKey } from './remembered.js';
 import {
@@ -15,10 +16,9 @@ import {
 } from './screens.js';
 import { enterStage, leaveStage, setUpStage, stageOptions } from './stage.js';
 import {
-  StoryError, fromAddress, fromDatFiles, fromDrop, fromFolderPicker, fromZipFile, kStoryCache, kStoryLimit, megabytes,
+  StoryError, fromAddress, fromArchiveFile, fromDatFiles, fromDrop, fromFolderPicker, kStoryCache, kStoryLimit, megabytes,
   storyScript, takeDrop,
 } from './stories.js';
-import { unzipInWorker } from './unzip.js';
 import { phrase } from './words.js';
 
 const $ = (id) => document.getElementById(id);
@@ -31,13 +31,13 @@ let lastFiles = null;
 // Leaves the story that is playing (the stage menu's "back to the start"); nothing while none plays.
 let leaveStory = () => {};
 
-// What the story sources need of the page: the worker that unpacks zips, and the stories kept for
+// What the story sources need of the page: the worker that reads archives, and the stories kept for
 // offline reading (where the browser has caches for the page): kept in a cache of their own, found
 // in any of the site's caches (the sample is among the page's own files).
 async function sourceOptions(progress) {
   const kept = typeof caches === 'object' ? await caches.open(kStoryCache).catch(() => null) : null;
   const stories = kept && { match: (url) => caches.match(url), put: (url, response) => kept.put(url, response) };
-  return { unzip: unzipInWorker, stories, online: () => navigator.onLine, progress };
+  return { read: readArchiveInWorker, stories, online: () => navigator.onLine, progress };
 }
 
 // The key of the story in `files` (by the bytes of its dat/story.txt), and the page it starts at:
@@ -86,7 +86,7 @@ async function play(getStory) {
     const [player] = await Promise.all([
       createPlayer(canvas(), { ...stageOptions(), words: word, language: currentLanguage }), loadFace(),
     ]);
-    const files = await story.files(nameDecoder(player));
+    const files = await story.files();
     storyProgress.set({ phase: 'done' });
     // A story is kept for offline reading only once it has been read whole.
     await story.keep().catch((error) => console.warn('The story was not kept for offline reading:', error.message));
@@ -121,7 +121,7 @@ function start() {
   });
   picked($('choose-folder'), fromFolderPicker);
   picked($('choose-files'), fromDatFiles);
-  picked($('choose-zip'), (chosen, options) => fromZipFile(chosen[0], options));
+  picked($('choose-zip'), (chosen, options) => fromArchiveFile(chosen[0], options));
   // The file pickers open from real buttons, which the keyboard reaches.
   for (const [button, input] of [['open-folder', 'choose-folder'], ['open-files', 'choose-files'], ['open-zip', 'choose-zip']]) {
     $(button).addEventListener('click', () => $(input).click());

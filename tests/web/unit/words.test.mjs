@@ -4,7 +4,6 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { kText as kArchiveText } from '../../../web/page/archive.js';
 import {
   Phrase, chooseLanguage, explainPlayerMessage, format, kLanguages, kPlayerMessages, kWords,
 } from '../../../web/page/words.js';
@@ -30,9 +29,9 @@ test('every word exists in Japanese and in English, with the same placeholders a
 });
 
 test('phrases are worded in either language, a phrase inside a phrase too', () => {
-  const damaged = new Phrase('damagedZip', { detail: new Phrase('archive.checksum') });
-  assert.equal(damaged.in('en'), 'This zip archive is damaged and cannot be read (an entry\'s checksum is wrong).');
-  assert.equal(damaged.in('ja'), 'この zip アーカイブは壊れているため読めません（チェックサムの合わないエントリーがあります）。');
+  const damaged = new Phrase('damagedZip', { detail: new Phrase('archive.larger', { path: 'dat/a.bmp' }) });
+  assert.equal(damaged.in('en'), 'This archive is damaged and cannot be read (dat/a.bmp is larger than the archive says).');
+  assert.equal(damaged.in('ja'), 'このアーカイブは壊れているため読めません（dat/a.bmp がアーカイブの記載より大きくなっています）。');
   assert.equal(format('{a} and {b}', { a: 1 }), '1 and {b}', 'a value not given stays a placeholder');
   assert.throws(() => new Phrase('noSuchWord'), /no words for noSuchWord/);
 });
@@ -92,8 +91,13 @@ test('the known messages cover every message the player and its host write', () 
   }
 });
 
-test('every detail the zip reader gives has words', () => {
-  for (const key of Object.keys(kArchiveText)) assert.ok(`archive.${key}` in kWords.en, `archive.${key}`);
+test('every reason about one file that the archive reader gives has words', () => {
+  const reader = source('reader/web/StoryArchive.cpp');
+  const reasons = [...reader.matchAll(/Fail\("(\w+)", storyPaths/g)].map((match) => match[1]);
+  assert.ok(reasons.length >= 3, `the reader's reasons about a file: ${reasons}`);
+  for (const reason of new Set(reasons)) {
+    if (reason !== 'damaged') assert.ok(`archive.${reason}` in kWords.en, `archive.${reason}`);
+  }
 });
 
 test('every word the page\'s markup and the build name exists', () => {
