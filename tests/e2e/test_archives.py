@@ -9,9 +9,12 @@ past the story limit, an entry reaching outside) give their box or exit code wit
 import json
 import os
 import re
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -156,9 +159,45 @@ def test_an_archive_inflating_past_the_story_limit():
             xvfb.check(code == 0, "exit code %s" % code)
 
 
+def many_folders_zip(count):
+    """A zip of `count` empty folders and nothing else (zip64 end records, for more than 65,535
+    entries), written directly: zipfile takes many times longer."""
+    local, central, offset = [], [], 0
+    for i in range(count):
+        name = b"f%06d/" % i
+        header = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, 0, 0, 0, len(name), 0) + name
+        central.append(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0, 0, 0, 0, len(name), 0, 0, 0, 0,
+                                   0x10, offset) + name)
+        local.append(header)
+        offset += len(header)
+    directory = b"".join(central)
+    end64 = struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, len(directory), offset)
+    locator = struct.pack("<IIQI", 0x07064B50, 0, offset + len(directory), 1)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, len(directory), offset, 0)
+    return b"".join(local) + directory + end64 + locator + end
+
+
+def test_an_ending_signal_is_heard_while_an_archive_is_scanned():
+    # 200,000 entries take the player more than a second to scan, before its window exists.
+    with xvfb.Xvfb() as server, tempfile.TemporaryDirectory(prefix="vestrel-e2e-") as root:
+        path = os.path.join(root, "many.zip")
+        with open(path, "wb") as handle:
+            handle.write(many_folders_zip(200000))
+        with xvfb.Player(ARGS.build_dir, root, server, arguments=[path]) as player:
+            time.sleep(0.6)
+            xvfb.check(player.running(), "the player ended before the signal: %s" % player.stderr())
+            os.kill(player.pid, signal.SIGTERM)
+            sent = time.monotonic()
+            code = player.wait(5)
+            print("ended %.2f s after SIGTERM" % (time.monotonic() - sent))
+            xvfb.check(code == -signal.SIGTERM, "exit code %s; stderr: %s" % (code, player.stderr().strip()))
+            xvfb.check(time.monotonic() - sent < 1, "the player took %.1f s to end" % (time.monotonic() - sent))
+
+
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_folders_and_archives_play_from_another_folder,
         test_stories_that_cannot_be_opened,
         test_an_archive_inflating_past_the_story_limit,
+        test_an_ending_signal_is_heard_while_an_archive_is_scanned,
     ]))
