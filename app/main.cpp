@@ -136,7 +136,7 @@ int Play(int argc, char** argv) {
       const auto ready = [&options] {
         if (options.story) {
           try {
-            UnitOpen::OpenStory(*options.story);
+            UnitOpen::OpenStory(*options.story, true);
           } catch (const UnitOpen::StoryOpenError& error) {
             Runtime::ShowMessageBox(Host::Cp932(error.what()), Runtime::Title());
             return false;

@@ -27,7 +27,7 @@ std::string LastName(const std::string& nativePath) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-void EnterFolder(const std::string& nativePath) {
+void EnterFolder(const std::string& nativePath, bool storyRequired) {
   if (!Host::SetCurrentFolder(nativePath)) {
     Refuse("『" + nativePath + "』を開けません。", "The story folder " + nativePath + " cannot be opened.");
   }
@@ -36,7 +36,7 @@ void EnterFolder(const std::string& nativePath) {
       Host::SameIgnoringCase(LastName(Host::AbsolutePath(nativePath)), kDat)) {
     Host::SetCurrentFolder(Host::AbsolutePath(nativePath + "/.."));
   }
-  if (!Host::FileExists("dat\\story.txt")) {
+  if (storyRequired && !Host::FileExists("dat\\story.txt")) {
     Refuse("『" + nativePath + "』に dat/story.txt がありません。", "The folder " + nativePath + " holds no dat/story.txt.");
   }
 }
@@ -108,10 +108,10 @@ std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::s
   return Host::Utf8FromCp932(path);
 }
 
-void OpenStory(const std::string& nativePath) {
+void OpenStory(const std::string& nativePath, bool storyRequired) {
   Host::MountFolder(nullptr);
   if (Host::NativeFolderExists(nativePath)) {
-    EnterFolder(nativePath);
+    EnterFolder(nativePath, storyRequired);
   } else if (Host::NativeRegularFileExists(nativePath)) {
     MountArchive(nativePath);
   } else if (Host::NativeFileExists(nativePath)) {

@@ -42,9 +42,10 @@ std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::s
 // current folder (dat/ itself: the folder that holds it, when it holds story.txt); an archive is
 // read into memory and its story folder mounted in place of the current folder (Host::MountFolder),
 // whatever the file's name. Raises StoryOpenError when nothing is at the path or something that is
-// neither a folder nor a regular file (a FIFO, a device), the folder cannot be entered or holds no
-// dat/story.txt, the file cannot be read or is no archive the library reads, or the archive holds no
+// neither a folder nor a regular file (a FIFO, a device), the folder cannot be entered (or, where
+// the story is required, as the player requires it, holds no dat/story.txt: vestrel-preview reports
+// a missing story file itself), the file cannot be read or is no archive the library reads, or the archive holds no
 // dat/story.txt (or several), or a file of its story is protected by a password.
-void OpenStory(const std::string& nativePath);
+void OpenStory(const std::string& nativePath, bool storyRequired = false);
 
 }  // namespace UnitOpen

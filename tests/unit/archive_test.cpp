@@ -158,7 +158,7 @@ TEST_F(Archives, StoriesThatCannotBeOpenedSayWhyAndName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     try {
-      UnitOpen::OpenStory(c.path);
+      UnitOpen::OpenStory(c.path, true);
       ADD_FAILURE() << "opened";
     } catch (const UnitOpen::StoryOpenError& error) {
       EXPECT_NE(error.English().find(c.english), std::string::npos) << error.English();

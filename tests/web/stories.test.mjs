@@ -139,8 +139,8 @@ test('input the page cannot play gets a message on the page, and the player neve
   const cases = [
     ['a folder without dat/story.txt', '#choose-folder', join(notes, 'notes'), /^There is no story here: a story folder holds dat\/story\.txt/],
     ['a zip without dat/story.txt', '#choose-zip', notesZip, /^There is no story here: a story folder holds dat\/story\.txt/],
-    ['a file that is not a zip', '#choose-zip', notAZip, /^This file is not a zip archive\./],
-    ['a damaged zip', '#choose-zip', damaged, /^This zip archive is damaged and cannot be read \(.+\)\.$/],
+    ['a file that is not a zip', '#choose-zip', notAZip, /^This file is neither a zip nor an LHA archive\./],
+    ['a damaged zip', '#choose-zip', damaged, /^This archive is damaged and cannot be read \(.+\)\.$/],
     ['a story over the limit', '#choose-folder', big, /^This story is 129\.0 MiB, larger than the 128 MiB this page plays\.$/],
   ];
   const { server, page, assertClean } = await openPage(t);

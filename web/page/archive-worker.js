@@ -8,15 +8,16 @@ import { ArchiveError, readArchive } from './archive.js';
 
 let pick = null;
 
-// The reader's compiled module, fetched once: the site keeps it gzip-compressed (a server that sent
-// it with Content-Encoding: gzip has unpacked it already).
+// The reader's compiled module. The site keeps it gzip-compressed; a server that sent it with
+// Content-Encoding: gzip has unpacked it already.
 async function compileReader() {
   const response = await fetch(new URL('./vestrel-archive.wasm.gz', import.meta.url));
   if (!response.ok) throw new Error(`the archive reader could not be fetched (${response.status})`);
-  let body = response.body;
-  const start = new Uint8Array(await response.clone().arrayBuffer(), 0, 2);
-  if (start[0] === 0x1f && start[1] === 0x8b) body = body.pipeThrough(new DecompressionStream('gzip'));
-  return WebAssembly.compile(await new Response(body).arrayBuffer());
+  let bytes = new Uint8Array(await response.arrayBuffer());
+  if (bytes[0] === 0x1f && bytes[1] === 0x8b) {
+    bytes = await new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+  }
+  return WebAssembly.compile(bytes);
 }
 
 function startReader(module) {

@@ -3,18 +3,14 @@
 // program is the one VESTREL_ARCHIVE_READER names (the web build's ctest sets it), else the one of
 // build/web.
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { readArchive } from '../../../web/page/archive.js';
 
 const kProgram = process.env.VESTREL_ARCHIVE_READER
   || fileURLToPath(new URL('../../../build/web/reader/web/vestrel-archive.js', import.meta.url));
-// This emscripten's loader, an ES module, still looks for its place under Node with CommonJS's
-// __dirname and require, which an ES module lacks: they are given as the program's own. Its wasm
-// is handed to it, as the page's worker hands it.
-globalThis.__dirname = dirname(kProgram);
-globalThis.require = createRequire(kProgram);
+// The reader is built for a worker alone, which it finds its place from (self.location): Node is
+// given that much, and its wasm is handed to it, as the page's worker hands it.
+globalThis.self ??= { location: { href: pathToFileURL(kProgram).href } };
 const { default: createArchiveReader } = await import(kProgram);
 const kWasm = readFileSync(kProgram.replace(/\.js$/, '.wasm'));
 
