@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End to end: vestrel STORY, started from another folder, with STORY a story folder, its dat/
-folder, zips with code page 932 or UTF-8 names, a folder around dat/ and macOS's __MACOSX/ beside
-it, and LHA: each plays its pages as vestrel-preview pages of the same STORY shows them. Stories
+folder, zips with code page 932 or UTF-8 names (marked, or unmarked as Info-ZIP and macOS write
+them), a folder around dat/ and macOS's __MACOSX/ beside it, and LHA (levels 0 and 2): each plays
+its pages as vestrel-preview pages of the same STORY shows them. Stories
 that cannot be opened (nothing there, a damaged archive, no dat/story.txt, an archive inflating
 past the story limit, an entry reaching outside) give their box or exit code with bounded memory.
 """
@@ -81,12 +82,16 @@ def test_folders_and_archives_play_from_another_folder():
             "code page 932 names": archives.zip_bytes(story_files(), names="cp932"),
             "UTF-8 names": archives.zip_bytes(story_files(), names="utf-8"),
             "a folder around dat and __MACOSX": archives.zip_bytes(dict(story_files("物語/"), **macos)),
+            "Info-ZIP on Linux (UTF-8, unmarked)": archives.zip_bytes(story_files("物語/"), names="utf-8-unmarked"),
+            "macOS (UTF-8 unmarked, decomposed)": archives.zip_bytes(dict(story_files("ものがたり/"), **macos),
+                                                                     names="macos"),
             "LHA": archives.lzh_bytes(story_files("物語/")),
+            "LHA level 2": archives.lzh_bytes(story_files("物語/"), level=2),
         }
         for number, (what, story) in enumerate(stories.items()):
             print("  %s" % what, flush=True)
             if isinstance(story, bytes):
-                path = os.path.join(root, "story-%d.%s" % (number, "lzh" if what == "LHA" else "zip"))
+                path = os.path.join(root, "story-%d.%s" % (number, "lzh" if what.startswith("LHA") else "zip"))
                 with open(path, "wb") as handle:
                     handle.write(story)
                 story = path

@@ -1,12 +1,15 @@
-// Stories that are not the sample: a missing picture and its box, a folder from Windows, zips with
-// code page 932 names, and what the page says about input it cannot play.
+// Stories that are not the sample: a missing picture and its box, a folder from Windows, the same
+// story as Japanese Windows, Linux and macOS zip it and as LHA packs it (played against
+// vestrel-preview of its folder), a film beside dat/, and what the page says about input it cannot
+// play.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { closeSync, copyFileSync, mkdirSync, openSync, readFileSync, writeFileSync, ftruncateSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  assertShows, clickPicture, frameCount, kSample, kScreenshotDir, kSite, openSession, playThrough, previewPages, scratch,
+  assertShows, clickPicture, frameCount, kSample, kScreenshotDir, kSite, kSourceDir, openSession, playThrough, previewPages,
+  scratch,
 } from './harness.mjs';
 
 const kSeaCp932 = Buffer.from([0x8a, 0x43]);  // 海
@@ -97,6 +100,34 @@ with zipfile.ZipFile('story.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     },
   },
 ];
+
+// The same story as other systems pack it, written by the desktop tests' archives.py (the archive is
+// named story.zip whatever its kind: the page reads what it holds).
+const packedBy = (call) => (folder) => {
+  const script = `
+import os, sys
+sys.path.insert(0, os.path.join(sys.argv[2], 'tests', 'e2e'))
+import archives
+os.chdir(sys.argv[1])
+files = {'dat/' + name.decode('cp932'): open(b'dat/' + name, 'rb').read() for name in sorted(os.listdir(b'dat'))}
+open('story.zip', 'wb').write(${call})
+`;
+  execFileSync('python3', ['-c', script, folder, kSourceDir]);
+};
+zips.push(
+  { name: 'UTF-8 names unmarked (Info-ZIP on Linux)', make: packedBy("archives.zip_bytes(files, names='utf-8-unmarked')") },
+  {
+    name: 'decomposed UTF-8 names unmarked, in a folder, with __MACOSX/ (macOS)',
+    make: packedBy("archives.zip_bytes(dict({'物語/' + k: v for k, v in files.items()}, "
+      + "**{'__MACOSX/物語/dat/._x': b'x'}), names='macos')"),
+  },
+  { name: 'LHA level 2 headers and code page 932 names (an .lzh)', make: packedBy('archives.lzh_bytes(files, level=2)') },
+  // Only dat/ counts: a film of 140 MiB beside it (deflated to little) is neither read nor counted.
+  {
+    name: 'a film beside dat/ larger than the page plays',
+    make: packedBy("archives.zip_bytes(dict(files, **{'film.mpg': bytes(140 << 20)}), names='utf-8')"),
+  },
+);
 
 for (const zip of zips) {
   test(`a zip with ${zip.name}`, async (t) => {
