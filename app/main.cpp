@@ -147,7 +147,7 @@ int Play(int argc, char** argv) {
           return false;
         }
         Runtime::SetPresentation(options.presentation);
-        UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading);
+        UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading, Host::StateFolderMissing());
         UnitStory::SetStartPage(options.startPage);
         return true;
       };

@@ -9,6 +9,9 @@ namespace Host {
 // $XDG_STATE_HOME/vestrel (else ~/.local/state/vestrel) on Linux, %LOCALAPPDATA%\Vestrel on
 // Windows; "" where the program keeps nothing (the web page keeps its own).
 std::string StateFolder();
+// Why StateFolder() is "" on a platform that keeps what it remembers (no absolute XDG_STATE_HOME
+// nor HOME; no LOCALAPPDATA), in English; "" when it is found, or the platform keeps nothing.
+std::string StateFolderMissing();
 
 // Replaces the file at a file-system path with the bytes, atomically: a reader sees the old file
 // or the new one, never a part. Makes the folders on the way (for the user alone). On failure

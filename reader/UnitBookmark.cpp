@@ -52,10 +52,11 @@ int ReadRecord(const std::string& file) {
 
 }  // namespace
 
-void KeepPlacesIn(const std::string& folder, bool continueReading) {
+void KeepPlacesIn(const std::string& folder, bool continueReading, const std::string& whyNone) {
   ResetBookmark();
   State().folder = folder;
   State().continueReading = continueReading;
+  if (folder.empty() && !whyNone.empty()) SayOnce(whyNone);
 }
 
 std::string StoryKey() {

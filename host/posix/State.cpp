@@ -50,6 +50,10 @@ std::string StateFolder() {
   return {};
 }
 
+std::string StateFolderMissing() {
+  return StateFolder().empty() ? "neither XDG_STATE_HOME nor HOME names an absolute folder" : "";
+}
+
 bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error) {
   const std::size_t slash = nativePath.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolders(nativePath.substr(0, slash), error)) return false;

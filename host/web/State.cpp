@@ -5,6 +5,8 @@ namespace Host {
 
 std::string StateFolder() { return {}; }
 
+std::string StateFolderMissing() { return {}; }
+
 bool WriteFileAtomically(const std::string&, const std::string&, std::string& error) {
   error = "the web build keeps no files";
   return false;

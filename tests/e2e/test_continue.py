@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End to end: the reader's place. Turn three pages and close; vestrel --continue shows the fourth;
-a changed story starts at its first page; a state folder that cannot be written still plays, with
-one line on standard error.
+a changed story starts at its first page; a state folder that cannot be written, or none at all,
+still plays, with one line on standard error.
 """
 
 import os
@@ -30,10 +30,10 @@ def shows_page(player, window, number):
                     what="page %d" % number)
 
 
-def play(server, folder, state, arguments=(), clicks=0, first_page=1):
+def play(server, folder, state, arguments=(), clicks=0, first_page=1, env=None):
     """Starts the player in the folder, checks its first page, clicks through clicks pages (checking
     each) and closes it; returns its standard error."""
-    env = {"XDG_STATE_HOME": state}
+    env = env or {"XDG_STATE_HOME": state}
     with xvfb.Player(ARGS.build_dir, folder, server, env=env, arguments=list(arguments)) as player:
         window = player.find_window()
         shows_page(player, window, first_page)
@@ -90,6 +90,10 @@ def test_a_state_folder_that_cannot_be_written_still_plays():
         said = play(server, folder.path, blocked, clicks=3)
         lines = [line for line in said.splitlines() if "place" in line]
         xvfb.check(len(lines) == 1 and "not kept" in lines[0], "standard error: %r" % said)
+        # No state folder at all (neither XDG_STATE_HOME nor HOME): the same one line, saying why.
+        said = play(server, folder.path, None, clicks=1, env={"XDG_STATE_HOME": None, "HOME": None})
+        lines = [line for line in said.splitlines() if "place" in line]
+        xvfb.check(len(lines) == 1 and "not kept" in lines[0] and "HOME" in lines[0], "standard error: %r" % said)
 
 
 if __name__ == "__main__":
