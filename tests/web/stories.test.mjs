@@ -11,6 +11,7 @@ import {
   assertShows, clickPicture, frameCount, kSample, kScreenshotDir, kSite, kSourceDir, openSession, playThrough, previewPages,
   scratch,
 } from './harness.mjs';
+import { makeZip } from './unit/zip-writer.mjs';
 
 const kSeaCp932 = Buffer.from([0x8a, 0x43]);  // 海
 const kHillsCp932 = Buffer.from([0x8b, 0x75]);  // 丘
@@ -145,6 +146,35 @@ for (const zip of zips) {
     assertClean();
   });
 }
+
+// The page's side of the archive reader (archive.js's readArchiveInWorker) in the browser: the
+// worker is ended at the deadline, whatever it is doing, and a zip bomb of shared streams is
+// refused there by the sizes it declares; the page answers all along.
+test('the archive reader\'s worker: ended at its deadline, refusing a zip bomb', async (t) => {
+  const entries = [{ name: 'dat/story.txt', data: Buffer.alloc(256 * 1024 * 1024), size: 60000 }];
+  for (let i = 1; i < 200; i += 1) entries.push({ name: `dat/${i}.bmp`, sameDataAs: 0, size: 60000 });
+  const bomb = Buffer.from(makeZip(entries)).toString('base64');
+  const { page, assertClean } = await openPage(t);
+  const outcomes = await page.evaluate(async (packed) => {
+    const { readArchiveInWorker } = await import('./archive.js');
+    const bytes = Uint8Array.from(atob(packed), (c) => c.charCodeAt(0));
+    const outcome = (promise) => promise.then(() => 'read', (error) => error.reason || error.message);
+    const all = (files) => files.map((_, index) => index);
+    let ticks = 0;
+    const ticking = setInterval(() => { ticks += 1; }, 10);
+    const started = performance.now();
+    const late = await outcome(readArchiveInWorker(bytes, all, { deadline: Date.now() + 30 }));
+    const lateMs = performance.now() - started;
+    const refused = await outcome(readArchiveInWorker(bytes, all, { deadline: Date.now() + 20000 }));
+    clearInterval(ticking);
+    return { late, lateMs, refused, ticks };
+  }, bomb);
+  assert.equal(outcomes.late, 'tooSlow');
+  assert.ok(outcomes.lateMs < 2000, `the worker was ended ${outcomes.lateMs} ms after the start`);
+  assert.match(outcomes.refused, /^(larger|damaged)$/);
+  assert.ok(outcomes.ticks > 5, `the page's own timer ran meanwhile (${outcomes.ticks} ticks)`);
+  assertClean();
+});
 
 test('input the page cannot play gets a message on the page, and the player never starts', async (t) => {
   const folder = scratch();
