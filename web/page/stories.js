@@ -117,6 +117,7 @@ export function fromDatFiles(fileList) {
   return story(storyFiles([...fileList].map((file) => pickedFile(`dat/${file.name}`, file))));
 }
 
+// Why an archive cannot be read (archive.js's ArchiveError), in the page's words.
 function archiveFailure(error) {
   if (!(error instanceof ArchiveError)) return error;
   const path = error.detail;
@@ -132,7 +133,7 @@ function archiveFailure(error) {
 }
 
 // True for the start of a zip ("PK") or an LHA archive ("-lh5-" and the like after two bytes).
-export function looksLikeArchive(data) {
+function looksLikeArchive(data) {
   const method = String.fromCharCode(...data.subarray(2, 7));
   return (data.length >= 4 && data[0] === 0x50 && data[1] === 0x4b) || /^-l[hz][0-9a-z]-$/.test(method);
 }
