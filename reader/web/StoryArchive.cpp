@@ -23,7 +23,6 @@ namespace {
 
 std::string bytesToRead;  // the archive's bytes, written by the page, until they are listed
 std::shared_ptr<const Host::Archive> archive;
-std::vector<std::string> storyFolder;
 std::vector<const Host::Archive::Entry*> storyFiles;
 std::vector<std::string> storyPaths;
 // Why the last call failed: a reason the page words ("damaged", "noStory", "severalStories",
@@ -71,7 +70,7 @@ EMSCRIPTEN_KEEPALIVE int VestrelListStory() {
     }
     return Fail("severalStories", names);
   }
-  storyFolder = *folders.begin();
+  const std::vector<std::string>& storyFolder = *folders.begin();
   storyFiles = UnitOpen::StoryFilesIn(*archive, storyFolder);
   for (const Host::Archive::Entry* file : storyFiles) {
     storyPaths.push_back(UnitOpen::PathBelow(*file, storyFolder));
@@ -92,12 +91,13 @@ EMSCRIPTEN_KEEPALIVE double VestrelStoryFileSize(int index) {
 // holds exactly that many, else -1 (VestrelFailure: "larger", "smaller" or "damaged").
 EMSCRIPTEN_KEEPALIVE int VestrelUnpackStoryFile(int index, std::uint8_t* out, std::size_t size) {
   try {
+    const std::string& path = storyPaths.at(static_cast<std::size_t>(index));
     std::unique_ptr<Host::PackedFile> file = archive->Open(*storyFiles.at(static_cast<std::size_t>(index)));
     const long long got = file->Read(std::span(out, size));
-    if (got < 0) return Fail("damaged", storyPaths[static_cast<std::size_t>(index)]);
-    if (static_cast<std::size_t>(got) < size) return Fail("smaller", storyPaths[static_cast<std::size_t>(index)]);
+    if (got < 0) return Fail("damaged", path);
+    if (static_cast<std::size_t>(got) < size) return Fail("smaller", path);
     std::uint8_t more = 0;
-    if (file->Read(std::span(&more, 1)) != 0) return Fail("larger", storyPaths[static_cast<std::size_t>(index)]);
+    if (file->Read(std::span(&more, 1)) != 0) return Fail("larger", path);
     return 0;
   } catch (const std::exception& error) {
     return Fail("damaged", error.what());

@@ -20,13 +20,18 @@ async function compileReader() {
   return WebAssembly.compile(bytes);
 }
 
+// An instance of the reader; rejects when the module cannot be instantiated (the reader's own
+// loader would wait for ever).
 function startReader(module) {
-  return createArchiveReader({
+  let refuse;
+  const refused = new Promise((resolve, reject) => { refuse = reject; });
+  const ready = createArchiveReader({
     instantiateWasm(imports, done) {
-      WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
+      WebAssembly.instantiate(module, imports).then((instance) => done(instance, module), refuse);
       return {};
     },
   });
+  return Promise.race([ready, refused]);
 }
 
 self.addEventListener('message', async ({ data }) => {
