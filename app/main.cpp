@@ -155,7 +155,7 @@ int Play(int argc, char** argv) {
       const auto ready = [&options] {
         if (options.story) {
           try {
-            UnitOpen::OpenStory(*options.story);
+            UnitOpen::OpenStory(*options.story, true);
           } catch (const UnitOpen::StoryOpenError& error) {
             Runtime::ShowMessageBox(Host::Cp932(error.what()), Runtime::Title());
             return false;
@@ -168,9 +168,11 @@ int Play(int argc, char** argv) {
         Runtime::SetPresentation(options.presentation);
         // A story whose place is kept asks where to start, unless the command line says.
         using UnitBookmark::Reopening;
-        UnitBookmark::KeepPlacesIn(Host::StateFolder(), options.continueReading ? Reopening::continueThere
-                                                        : options.pageGiven    ? Reopening::asGiven
-                                                                               : Reopening::ask);
+        UnitBookmark::KeepPlacesIn(Host::StateFolder(),
+                                   options.continueReading ? Reopening::continueThere
+                                   : options.pageGiven     ? Reopening::asGiven
+                                                           : Reopening::ask,
+                                   Host::StateFolderMissing());
         UnitStory::SetStartPage(options.startPage);
         return true;
       };

@@ -1,11 +1,13 @@
-// fuzz/archive_fuzz.cpp -- a story archive's bytes: listed, its story folder looked for, each file
-// read as the player reads one (bounded, as the text and picture readers bound what they read).
+// fuzz/archive_fuzz.cpp -- a story archive's bytes: listed (its names read as UTF-8 or code page 932 by
+// the rule of host/libarchive/Archive.cpp), its story folder looked for, each file read as the player
+// reads one (bounded, as the text and picture readers bound what they read).
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/Archive.h"
 #include "reader/UnitOpen.h"
@@ -26,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   try {
-    UnitOpen::StoryFolderIn(*archive, "fuzz");
+    const std::vector<std::string> folder = UnitOpen::StoryFolderIn(*archive, "fuzz");
+    for (const Host::Archive::Entry* file : UnitOpen::StoryFilesIn(*archive, folder)) UnitOpen::PathBelow(*file, folder);
   } catch (const UnitOpen::StoryOpenError&) {
   }
   std::size_t files = 0;

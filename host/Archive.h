@@ -29,10 +29,12 @@ class Archive {
  public:
   struct Entry {
     // The names of its path in code page 932, folders first: taken as UTF-8 where the archive
-    // marks them so, else as code page 932 (as archives made on Japanese Windows store them).
+    // marks them so, or where every name of the archive is valid UTF-8 (as Linux and macOS write
+    // them unmarked), else as code page 932 (as archives made on Japanese Windows store them).
     std::vector<std::string> names;
     std::uint64_t size = 0;  // as the archive declares it
     std::size_t header = 0;  // its place among the archive's headers
+    bool encrypted = false;  // its data is protected by a password, which is not supported
   };
 
   // Lists the files of the archive held in bytes. Left out: folders, links and devices, paths with
@@ -55,6 +57,9 @@ class Archive {
  private:
   std::string bytes_;
   std::vector<Entry> entries_;
+  // How the names were read, for reading the headers again (the web player, which reads no archive,
+  // has no use for it).
+  [[maybe_unused]] bool unmarkedAsUtf8_ = false;
 };
 
 // Reads the archive at a file-system path (at most kMaxArchiveBytes) and lists it. Raises

@@ -29,6 +29,9 @@ std::string NativePath(const std::string& path);
 bool NativeFileExists(const std::string& nativePath);
 // True when a folder exists at a file-system path (symbolic links followed).
 bool NativeFolderExists(const std::string& nativePath);
+// True when a regular file exists at a file-system path (symbolic links followed): no folder, FIFO,
+// device or socket.
+bool NativeRegularFileExists(const std::string& nativePath);
 
 // Makes a folder, given by its file-system path, the current one; false when it cannot be entered.
 bool SetCurrentFolder(const std::string& nativePath);

@@ -11,6 +11,9 @@ namespace Host {
 std::string StateFolder();
 // Where StateFolder() lies on this platform, in words for --help.
 const char* StateFolderRule();
+// Why StateFolder() is "" on a platform that keeps what it remembers (no absolute XDG_STATE_HOME
+// nor HOME; no LOCALAPPDATA), in English; "" when it is found, or the platform keeps nothing.
+std::string StateFolderMissing();
 
 // Replaces the file at a file-system path with the bytes, atomically: a reader sees the old file
 // or the new one, never a part. Makes the folders on the way (for the user alone). On failure

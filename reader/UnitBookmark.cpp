@@ -61,10 +61,11 @@ int ReadRecord(const std::string& file) {
 
 }  // namespace
 
-void KeepPlacesIn(const std::string& folder, Reopening reopening) {
+void KeepPlacesIn(const std::string& folder, Reopening reopening, const std::string& whyNone) {
   ResetBookmark();
   State().folder = folder;
   State().reopening = reopening;
+  if (folder.empty() && !whyNone.empty()) SayOnce(whyNone);
 }
 
 std::string StoryKey() {

@@ -12,8 +12,9 @@ namespace UnitBookmark {
 enum class Reopening { ask, continueThere, asGiven };
 
 // Keeps places as files in a folder (a file-system path, Host::StateFolder for the player; "" keeps
-// none, as vestrel-preview and the tests do).
-void KeepPlacesIn(const std::string& folder, Reopening reopening);
+// none, as vestrel-preview and the tests do). whyNone: why there is no folder where one was looked
+// for (Host::StateFolderMissing), said in the one line a place not kept costs, at once.
+void KeepPlacesIn(const std::string& folder, Reopening reopening, const std::string& whyNone = "");
 
 // The key of the story in "dat\": the 64-bit FNV-1a hash of the bytes of dat/story.txt as 16 hex
 // digits, a hyphen and the number of bytes; "" when the file cannot be read.

@@ -1,6 +1,7 @@
 // reader/UnitOpen.cpp -- opens the story a STORY argument names.
 #include "reader/UnitOpen.h"
 
+#include <algorithm>
 #include <set>
 
 #include "host/CodePage.h"
@@ -26,7 +27,7 @@ std::string LastName(const std::string& nativePath) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-void EnterFolder(const std::string& nativePath) {
+void EnterFolder(const std::string& nativePath, bool storyRequired) {
   if (!Host::SetCurrentFolder(nativePath)) {
     Refuse("『" + nativePath + "』を開けません。", "The story folder " + nativePath + " cannot be opened.");
   }
@@ -34,6 +35,9 @@ void EnterFolder(const std::string& nativePath) {
   if (!Host::FileExists("dat\\story.txt") && Host::FileExists("story.txt") &&
       Host::SameIgnoringCase(LastName(Host::AbsolutePath(nativePath)), kDat)) {
     Host::SetCurrentFolder(Host::AbsolutePath(nativePath + "/.."));
+  }
+  if (storyRequired && !Host::FileExists("dat\\story.txt")) {
+    Refuse("『" + nativePath + "』に dat/story.txt がありません。", "The folder " + nativePath + " holds no dat/story.txt.");
   }
 }
 
@@ -49,36 +53,70 @@ void MountArchive(const std::string& nativePath) {
     Refuse("『" + nativePath + "』を読めません (" + reason + ")。",
            "The story " + nativePath + " cannot be read (" + reason + ").");
   }
-  Host::MountFolder(Host::ArchiveFolder(archive, StoryFolderIn(*archive, nativePath)));
+  std::vector<std::string> folder = StoryFolderIn(*archive, nativePath);
+  for (const Host::Archive::Entry* file : StoryFilesIn(*archive, folder)) {
+    if (!file->encrypted) continue;
+    const std::string name = PathBelow(*file, folder);
+    Refuse("『" + nativePath + "』の " + name + " はパスワードで保護されています (対応していません)。",
+           "The story " + nativePath + " protects " + name + " with a password, which is not supported.");
+  }
+  Host::MountFolder(Host::ArchiveFolder(archive, std::move(folder)));
 }
 
 }  // namespace
 
-std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path) {
-  if (archive.Find({kDat, kStoryFile}) != nullptr) return {};
-  std::set<std::string> folders;
+std::set<std::vector<std::string>> StoryFoldersIn(const Host::Archive& archive) {
+  if (archive.Find({kDat, kStoryFile}) != nullptr) return {{}};
+  std::set<std::vector<std::string>> folders;
   for (const Host::Archive::Entry& entry : archive.Entries()) {
     if (entry.names.size() == 3 && archive.Find({entry.names[0], kDat, kStoryFile}) != nullptr) {
-      folders.insert(entry.names[0]);
+      folders.insert({entry.names[0]});
     }
   }
-  if (folders.size() == 1) return {*folders.begin()};
+  return folders;
+}
+
+std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path) {
+  const std::set<std::vector<std::string>> folders = StoryFoldersIn(archive);
+  if (folders.size() == 1) return *folders.begin();
   if (folders.empty()) {
     Refuse("『" + path + "』に dat/story.txt がありません。",
            "The archive " + path + " holds no dat/story.txt, at its top or in one folder.");
   }
   std::string names;
-  for (const std::string& folder : folders) names += (names.empty() ? "" : ", ") + Host::Utf8FromCp932(folder) + "/";
+  for (const std::vector<std::string>& folder : folders) {
+    names += (names.empty() ? "" : ", ") + Host::Utf8FromCp932(folder[0]) + "/";
+  }
   Refuse("『" + path + "』には物語が複数あります (" + names + ")。",
          "The archive " + path + " holds more than one story: " + names + ".");
 }
 
-void OpenStory(const std::string& nativePath) {
+std::vector<const Host::Archive::Entry*> StoryFilesIn(const Host::Archive& archive, const std::vector<std::string>& folder) {
+  std::vector<const Host::Archive::Entry*> files;
+  for (const Host::Archive::Entry& entry : archive.Entries()) {
+    if (entry.names.size() > folder.size() + 1 && std::equal(folder.begin(), folder.end(), entry.names.begin()) &&
+        Host::SameIgnoringCase(entry.names[folder.size()], kDat)) {
+      files.push_back(&entry);
+    }
+  }
+  return files;
+}
+
+std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::string>& folder) {
+  std::string path;
+  for (std::size_t i = folder.size(); i < file.names.size(); ++i) path += (path.empty() ? "" : "/") + file.names[i];
+  return Host::Utf8FromCp932(path);
+}
+
+void OpenStory(const std::string& nativePath, bool storyRequired) {
   Host::MountFolder(nullptr);
   if (Host::NativeFolderExists(nativePath)) {
-    EnterFolder(nativePath);
-  } else if (Host::NativeFileExists(nativePath)) {
+    EnterFolder(nativePath, storyRequired);
+  } else if (Host::NativeRegularFileExists(nativePath)) {
     MountArchive(nativePath);
+  } else if (Host::NativeFileExists(nativePath)) {
+    Refuse("『" + nativePath + "』は物語のフォルダーでもアーカイブでもありません (FIFO、装置、ソケットなど)。",
+           "The story " + nativePath + " is neither a folder nor a file: a FIFO, a device or a socket.");
   } else {
     Refuse("『" + nativePath + "』が見つかりません。", "The story " + nativePath + " was not found.");
   }

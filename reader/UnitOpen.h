@@ -2,6 +2,7 @@
 // story folder, its dat/ folder, or a zip or LHA archive of one.
 #pragma once
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,17 +23,29 @@ class StoryOpenError : public std::runtime_error {
   std::string english_;
 };
 
-// The folder of an archive whose dat/story.txt is the story's (names found as on disk, ignoring
-// the case of A to Z): the top when it holds one, else the one folder at the top that does. Raises
-// StoryOpenError naming path when no folder or several do.
+// The folders of an archive whose dat/story.txt is a story's (names found as on disk, ignoring the
+// case of A to Z): the top alone when it holds one, else each folder at the top that does.
+std::set<std::vector<std::string>> StoryFoldersIn(const Host::Archive& archive);
+
+// The story folder of an archive, the one StoryFoldersIn finds. Raises StoryOpenError naming path
+// when no folder or several do.
 std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path);
+
+// The files of the story's dat/ folder (the story folder's names as StoryFolderIn gives them), in
+// the archive's order: all the player reads of it; whatever lies beside dat/ is not the story's.
+std::vector<const Host::Archive::Entry*> StoryFilesIn(const Host::Archive& archive, const std::vector<std::string>& folder);
+
+// A file's path below the story folder, in UTF-8 ("dat/海.bmp").
+std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::string>& folder);
 
 // Makes the story at a file-system path the one the player reads from "dat\": a folder becomes the
 // current folder (dat/ itself: the folder that holds it, when it holds story.txt); an archive is
 // read into memory and its story folder mounted in place of the current folder (Host::MountFolder),
-// whatever the file's name. Raises StoryOpenError when nothing is at the path, the folder cannot be
-// entered, the file cannot be read or is no archive the library reads, or the archive holds no
-// dat/story.txt (or several).
-void OpenStory(const std::string& nativePath);
+// whatever the file's name. Raises StoryOpenError when nothing is at the path or something that is
+// neither a folder nor a regular file (a FIFO, a device), the folder cannot be entered (or, where
+// the story is required, as the player requires it, holds no dat/story.txt: vestrel-preview reports
+// a missing story file itself), the file cannot be read or is no archive the library reads, or the archive holds no
+// dat/story.txt (or several), or a file of its story is protected by a password.
+void OpenStory(const std::string& nativePath, bool storyRequired = false);
 
 }  // namespace UnitOpen

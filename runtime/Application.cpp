@@ -134,7 +134,7 @@ bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title
                       const std::function<bool()>& ready) {
   InitializeApplication(std::move(backend));
   SetTitle(title);
-  if (ready && !ready()) return false;
+  if (ready && !CurrentBackend().BeforeMainWindow(ready)) return false;
   CreateForm(form);
   return true;
 }

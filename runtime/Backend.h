@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -50,6 +51,10 @@ class Backend {
   virtual bool TakeAction(ReaderAction action) { return action == ReaderAction::toggleFullscreen; }
   // Waits until an input event is pending or timeoutMs have passed (kWaitForever: no limit).
   virtual void WaitEvent(std::uint32_t timeoutMs) = 0;
+  // Runs start-up's work before the main window exists (reading the story, which for a large
+  // archive takes a while) and returns what it returns. A window system that hears of an ending
+  // signal only between frames lets such a signal end the process at once meanwhile.
+  virtual bool BeforeMainWindow(const std::function<bool()>& work) { return work(); }
   // A modal box with one OK button; text and caption are code page 932.
   virtual void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) = 0;
   // A modal box with Yes (the default, Return) and No (Escape); true for Yes. Text and caption are

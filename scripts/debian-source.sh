@@ -3,7 +3,8 @@
 # machine's apt configuration:
 #   bash scripts/debian-source.sh SOURCE BINARY DEST
 # unpacks the source package SOURCE into DEST (nothing to do when DEST holds it already), in the
-# version of the installed binary package BINARY when the mirrors have it, else the newest. The
+# version of the installed binary package BINARY when the mirrors have it, else the newest they
+# serve. The
 # source list is our own (the machine's Debian mirrors, as deb-src), kept beside DEST.
 set -euo pipefail
 source_package=$1
@@ -31,9 +32,17 @@ apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::Sourc
              -o "APT::Sandbox::User=root")
 apt-get "${apt_options[@]}" update -qq
 version=$(dpkg-query -W -f='${Version}' "$binary_package" 2>/dev/null || true)
+# A mirror may list a version (often a security update's) whose files it does not serve: then each
+# release's own version is tried.
+fetch_source() {
+  apt-get "${apt_options[@]}" source -qq --download-only "$1" 2>/dev/null
+}
 (cd "$apt_dir/source" &&
-   { apt-get "${apt_options[@]}" source -qq --download-only "$source_package=$version" 2>/dev/null ||
-     apt-get "${apt_options[@]}" source -qq --download-only "$source_package"; })
+   { fetch_source "$source_package=$version" || fetch_source "$source_package" ||
+     for release in $(mirrors | awk '{ print $2 }' | sort -u); do
+       fetch_source "$source_package/$release" && break
+     done; })
+ls "$apt_dir"/source/"${source_package}"_*.dsc >/dev/null
 # apt has checked every file against Debian's signed index; dpkg-source would want the
 # maintainers' keyring for the .dsc's own signature.
 dpkg-source --no-check -x "$apt_dir"/source/"${source_package}"_*.dsc "$dest" >/dev/null

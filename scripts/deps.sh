@@ -17,12 +17,14 @@ play=(
 )
 # Unit tests, benchmarks (with Xlib and MIT-SHM for the standing-page floor) and fuzzing; the
 # end-to-end tests' X server and tools (xrdb loads a desktop's scale, openbox is the window manager
-# that fullscreen needs, speech-dispatcher with espeak-ng hears the player read aloud); the checks of
-# the package (devscripts: hardening-check).
+# that fullscreen needs, speech-dispatcher with espeak-ng hears the player read aloud); the desktop's
+# defaults as xdg-mime and gio see them (xdg-utils, libglib2.0-bin); the checks of the package
+# (devscripts: hardening-check).
 test=(
   googletest libgtest-dev libbenchmark-dev libx11-dev libxext-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick python3 speech-dispatcher speech-dispatcher-espeak-ng
+  xdg-utils libglib2.0-bin
   lintian desktop-file-utils appstream man-db devscripts
 )
 # The Debian package: dpkg-shlibdeps and dpkg-buildflags, and the file type test CPack runs.

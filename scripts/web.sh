@@ -30,14 +30,28 @@ if [ ! -f "$freetype/src/base/ftbase.c" ]; then
   bash "$root/scripts/debian-source.sh" freetype libfreetype6 "$freetype"
 fi
 
-# The page's zip reader (zip.js), locked in web/package-lock.json.
-(cd "$root/web" && npm ci --no-audit --no-fund --silent)
+# libarchive and zlib's sources for the page's archive reader: Debian's source packages of the ones
+# this machine has (the desktop player's), fetched once into build/web-deps/; the web build compiles
+# what reading zip and LHA from memory takes (host/web/CMakeLists.txt).
+libarchive="$root/build/web-deps/libarchive"
+zlib="$root/build/web-deps/zlib"
+if [ ! -f "$libarchive/libarchive/archive_read.c" ]; then
+  echo "== libarchive sources (Debian's source package)"
+  rm -rf "$libarchive"
+  bash "$root/scripts/debian-source.sh" libarchive libarchive13 "$libarchive"
+fi
+if [ ! -f "$zlib/inflate.c" ]; then
+  echo "== zlib sources (Debian's source package)"
+  rm -rf "$zlib"
+  bash "$root/scripts/debian-source.sh" zlib zlib1g "$zlib"
+fi
 
 echo "== Web build (warnings are errors)"
 build="$root/build/web"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/wasm32-emscripten.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVESTREL_WERROR=ON -DVESTREL_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)" \
-  -DVESTREL_FREETYPE_SOURCE_DIR="$freetype" >/dev/null
+  -DVESTREL_FREETYPE_SOURCE_DIR="$freetype" -DVESTREL_LIBARCHIVE_SOURCE_DIR="$libarchive" \
+  -DVESTREL_ZLIB_SOURCE_DIR="$zlib" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 echo "== Zip"

@@ -100,6 +100,11 @@ bool NativeFolderExists(const std::string& nativePath) {
   return stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool NativeRegularFileExists(const std::string& nativePath) {
+  struct stat info {};
+  return stat(nativePath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool SetCurrentFolder(const std::string& nativePath) { return chdir(nativePath.c_str()) == 0; }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

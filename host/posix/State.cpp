@@ -51,6 +51,9 @@ std::string StateFolder() {
 }
 
 const char* StateFolderRule() { return "$XDG_STATE_HOME/vestrel, else ~/.local/state/vestrel"; }
+std::string StateFolderMissing() {
+  return StateFolder().empty() ? "neither XDG_STATE_HOME nor HOME names an absolute folder" : "";
+}
 
 bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error) {
   const std::size_t slash = nativePath.rfind('/');

@@ -1,11 +1,12 @@
-// host/web/Archive.cpp -- no archives in the browser build: the page unpacks a story's zip itself and
-// gives the player a folder, so the player never opens an archive there.
+// host/web/Archive.cpp -- no archives in the browser's player: the page's archive reader (reader/web, a
+// module of its own with host/libarchive) gives the player the story's files in a folder, so the
+// player never opens an archive there.
 #include "host/Archive.h"
 
 namespace Host {
 namespace {
 
-constexpr const char* kNoArchives = "the page unpacks archives itself";
+constexpr const char* kNoArchives = "the page's archive reader unpacks archives";
 
 }  // namespace
 

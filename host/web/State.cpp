@@ -6,6 +6,7 @@ namespace Host {
 std::string StateFolder() { return {}; }
 
 const char* StateFolderRule() { return "the browser's storage, by the page"; }
+std::string StateFolderMissing() { return {}; }
 
 bool WriteFileAtomically(const std::string&, const std::string&, std::string& error) {
   error = "the web build keeps no files";

@@ -25,6 +25,11 @@ bool NativeFolderExists(const std::string& nativePath) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool NativeRegularFileExists(const std::string& nativePath) {
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(nativePath).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 bool SetCurrentFolder(const std::string& nativePath) {
   return SetCurrentDirectoryW(WideFromUtf8(nativePath).c_str()) != FALSE;
 }

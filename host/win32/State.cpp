@@ -44,6 +44,8 @@ std::string StateFolder() {
   return Utf8FromWide(std::wstring_view(value.data(), length)) + "\\Vestrel";
 }
 
+std::string StateFolderMissing() { return StateFolder().empty() ? "LOCALAPPDATA is not set" : ""; }
+
 bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error) {
   const std::wstring path = WideFromUtf8(nativePath);
   const std::size_t separator = path.find_last_of(L"\\/");

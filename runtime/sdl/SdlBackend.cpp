@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -219,12 +220,13 @@ class Utf8LocaleForBox {
 };
 
 // SDL turns SIGINT and SIGTERM into a quit request, which the player reads between frames and
-// ends on. A message box runs its own loop, which reads no such request, so while one is up the
-// two signals have their default action again: they end the process at once. The X server frees
-// the windows of a process that is gone; there is nothing to tear down on the way.
-class DefaultSignalsForBox {
+// ends on. A message box runs its own loop, which reads no such request, and start-up reads the
+// story before there is a window to pump, so while a box is up or start-up runs the two signals
+// have their default action again: they end the process at once. The X server frees the windows
+// of a process that is gone; nothing is being written; there is nothing to tear down on the way.
+class DefaultSignals {
  public:
-  DefaultSignalsForBox() {
+  DefaultSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -234,13 +236,13 @@ class DefaultSignalsForBox {
                         saved_[i].action.sa_handler != SIG_IGN && sigaction(kSignals[i], &action, nullptr) == 0;
     }
   }
-  ~DefaultSignalsForBox() {
+  ~DefaultSignals() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
       if (saved_[i].taken) sigaction(kSignals[i], &saved_[i].action, nullptr);
     }
   }
-  DefaultSignalsForBox(const DefaultSignalsForBox&) = delete;
-  DefaultSignalsForBox& operator=(const DefaultSignalsForBox&) = delete;
+  DefaultSignals(const DefaultSignals&) = delete;
+  DefaultSignals& operator=(const DefaultSignals&) = delete;
 
  private:
   static constexpr std::array<int, 2> kSignals{SIGINT, SIGTERM};
@@ -321,6 +323,13 @@ class SdlBackend : public Backend {
     } else if (timeoutMs > 0) {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(timeoutMs, INT_MAX)));
     }
+  }
+
+  // Reading the story (an archive of 200,000 names, a script of 256 MB) pumps no events: while it
+  // runs, SIGINT and SIGTERM end the player at once, as the window's close would.
+  bool BeforeMainWindow(const std::function<bool()>& work) override {
+    DefaultSignals signals;
+    return work();
   }
 
   // Every box also leaves one line on standard error. When SDL cannot show the box (no X core
@@ -466,7 +475,7 @@ class SdlBackend : public Backend {
     int result;
     {
       Utf8LocaleForBox locale;
-      DefaultSignalsForBox signals;
+      DefaultSignals signals;
       BoxProcess process;
       result = SDL_ShowMessageBox(&box, &button);
     }

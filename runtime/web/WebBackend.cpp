@@ -10,8 +10,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -271,12 +269,3 @@ std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<WebBack
 const char* DesktopScaleRule() { return "the page's"; }
 
 }  // namespace Runtime
-
-// For the page: a code page 932 name (of a zip entry) in UTF-8, converted as the program converts
-// names. Returns a string from malloc, which the caller frees.
-extern "C" EMSCRIPTEN_KEEPALIVE char* VestrelUtf8FromCp932(const char* bytes, int length) {
-  const std::string utf8 = Host::Utf8FromCp932(std::string_view(bytes, static_cast<std::size_t>(length)));
-  char* copy = static_cast<char*>(std::malloc(utf8.size() + 1));
-  if (copy != nullptr) std::memcpy(copy, utf8.c_str(), utf8.size() + 1);
-  return copy;
-}

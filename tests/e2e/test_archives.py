@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End to end: vestrel STORY, started from another folder, with STORY a story folder, its dat/
-folder, zips with code page 932 or UTF-8 names, a folder around dat/ and macOS's __MACOSX/ beside
-it, and LHA: each plays its pages as vestrel-preview pages of the same STORY shows them. Stories
+folder, zips with code page 932 or UTF-8 names (marked, or unmarked as Info-ZIP and macOS write
+them), a folder around dat/ and macOS's __MACOSX/ beside it, and LHA (levels 0 and 2): each plays
+its pages as vestrel-preview pages of the same STORY shows them. Stories
 that cannot be opened (nothing there, a damaged archive, no dat/story.txt, an archive inflating
 past the story limit, an entry reaching outside) give their box or exit code with bounded memory.
 """
@@ -9,9 +10,12 @@ past the story limit, an entry reaching outside) give their box or exit code wit
 import json
 import os
 import re
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -78,12 +82,16 @@ def test_folders_and_archives_play_from_another_folder():
             "code page 932 names": archives.zip_bytes(story_files(), names="cp932"),
             "UTF-8 names": archives.zip_bytes(story_files(), names="utf-8"),
             "a folder around dat and __MACOSX": archives.zip_bytes(dict(story_files("物語/"), **macos)),
+            "Info-ZIP on Linux (UTF-8, unmarked)": archives.zip_bytes(story_files("物語/"), names="utf-8-unmarked"),
+            "macOS (UTF-8 unmarked, decomposed)": archives.zip_bytes(dict(story_files("ものがたり/"), **macos),
+                                                                     names="macos"),
             "LHA": archives.lzh_bytes(story_files("物語/")),
+            "LHA level 2": archives.lzh_bytes(story_files("物語/"), level=2),
         }
         for number, (what, story) in enumerate(stories.items()):
             print("  %s" % what, flush=True)
             if isinstance(story, bytes):
-                path = os.path.join(root, "story-%d.%s" % (number, "lzh" if what == "LHA" else "zip"))
+                path = os.path.join(root, "story-%d.%s" % (number, "lzh" if what.startswith("LHA") else "zip"))
                 with open(path, "wb") as handle:
                     handle.write(story)
                 story = path
@@ -156,9 +164,45 @@ def test_an_archive_inflating_past_the_story_limit():
             xvfb.check(code == 0, "exit code %s" % code)
 
 
+def many_folders_zip(count):
+    """A zip of `count` empty folders and nothing else (zip64 end records, for more than 65,535
+    entries), written directly: zipfile takes many times longer."""
+    local, central, offset = [], [], 0
+    for i in range(count):
+        name = b"f%06d/" % i
+        header = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, 0, 0, 0, len(name), 0) + name
+        central.append(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0, 0, 0, 0, len(name), 0, 0, 0, 0,
+                                   0x10, offset) + name)
+        local.append(header)
+        offset += len(header)
+    directory = b"".join(central)
+    end64 = struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, count, count, len(directory), offset)
+    locator = struct.pack("<IIQI", 0x07064B50, 0, offset + len(directory), 1)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, len(directory), offset, 0)
+    return b"".join(local) + directory + end64 + locator + end
+
+
+def test_an_ending_signal_is_heard_while_an_archive_is_scanned():
+    # 200,000 entries take the player more than a second to scan, before its window exists.
+    with xvfb.Xvfb() as server, tempfile.TemporaryDirectory(prefix="vestrel-e2e-") as root:
+        path = os.path.join(root, "many.zip")
+        with open(path, "wb") as handle:
+            handle.write(many_folders_zip(200000))
+        with xvfb.Player(ARGS.build_dir, root, server, arguments=[path]) as player:
+            time.sleep(0.6)
+            xvfb.check(player.running(), "the player ended before the signal: %s" % player.stderr())
+            os.kill(player.pid, signal.SIGTERM)
+            sent = time.monotonic()
+            code = player.wait(5)
+            print("ended %.2f s after SIGTERM" % (time.monotonic() - sent))
+            xvfb.check(code == -signal.SIGTERM, "exit code %s; stderr: %s" % (code, player.stderr().strip()))
+            xvfb.check(time.monotonic() - sent < 1, "the player took %.1f s to end" % (time.monotonic() - sent))
+
+
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_folders_and_archives_play_from_another_folder,
         test_stories_that_cannot_be_opened,
         test_an_archive_inflating_past_the_story_limit,
+        test_an_ending_signal_is_heard_while_an_archive_is_scanned,
     ]))

@@ -2,8 +2,8 @@
 """End to end: the reader's place. Turn three pages and close; reopened, the story asks in a box
 whether to continue: Return continues at the fourth page, No (Escape) starts at the first and keeps
 the place until a page is turned; vestrel --continue shows the fourth without asking; a changed story
-starts at its first page; a state folder that cannot be written still plays, with one line on
-standard error. Set VESTREL_E2E_SHOTS to keep a screenshot of the box.
+starts at its first page; a state folder that cannot be written, or none at all, still plays, with
+one line on standard error. Set VESTREL_E2E_SHOTS to keep a screenshot of the box.
 """
 
 import os
@@ -32,11 +32,11 @@ def shows_page(player, window, number):
                     what="page %d" % number)
 
 
-def play(server, folder, state, arguments=(), clicks=0, first_page=1, answer=None):
-    """Starts the player in the folder (pressing answer, a key, on the box that asks whether to
-    continue, which must then appear first), checks its first page, clicks through clicks pages
-    (checking each) and closes it; returns its standard error."""
-    env = {"XDG_STATE_HOME": state}
+def play(server, folder, state, arguments=(), clicks=0, first_page=1, answer=None, env=None):
+    """Starts the player in the folder (with env, else XDG_STATE_HOME set to state; pressing answer,
+    a key, on the box that asks whether to continue, which must then appear first), checks its first
+    page, clicks through clicks pages (checking each) and closes it; returns its standard error."""
+    env = env or {"XDG_STATE_HOME": state}
     with xvfb.Player(ARGS.build_dir, folder, server, env=env, arguments=list(arguments)) as player:
         if answer:
             box = player.find_window()
@@ -103,6 +103,10 @@ def test_a_state_folder_that_cannot_be_written_still_plays():
         said = play(server, folder.path, blocked, clicks=3)
         lines = [line for line in said.splitlines() if "place" in line]
         xvfb.check(len(lines) == 1 and "not kept" in lines[0], "standard error: %r" % said)
+        # No state folder at all (neither XDG_STATE_HOME nor HOME): the same one line, saying why.
+        said = play(server, folder.path, None, clicks=1, env={"XDG_STATE_HOME": None, "HOME": None})
+        lines = [line for line in said.splitlines() if "place" in line]
+        xvfb.check(len(lines) == 1 and "not kept" in lines[0] and "HOME" in lines[0], "standard error: %r" % said)
 
 
 if __name__ == "__main__":

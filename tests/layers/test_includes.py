@@ -29,8 +29,11 @@ ALLOWED = {
     # A platform's services. posix/ is a capability that more than one platform compiles: Linux
     # all of it, the web its files, paths and FreeType text, for which host/web answers posix/Font.h
     # (where the face lies) and links midi/'s stand-in in, opening it through midi/'s own table.
-    "host/posix": {"host", "host/posix", "image"},
-    "host/win32": {"host", "host/win32", "image"},
+    # host/libarchive: archives through libarchive, shared by the platforms that read them with it,
+    # each answering its ArchiveNames.h (how a name comes out of libarchive) in its own folder.
+    "host/libarchive": {"host", "host/libarchive", "image"},
+    "host/posix": {"host", "host/posix", "host/libarchive", "image"},
+    "host/win32": {"host", "host/win32", "host/libarchive", "image"},
     "host/web": {"host", "host/web", "host/posix", "image", "midi"},
     # The window runtime and its backends; a backend may use its own platform's services.
     "runtime": {"runtime", "host", "image"},
@@ -46,6 +49,8 @@ ALLOWED = {
     "sound": {"sound"} | BELOW_THE_UNITS,
     # The reader's services sit above the units they drive; the program's entry and main window above them.
     "reader": {"reader"} | UNITS | BELOW_THE_UNITS,
+    # The web page's archive reader: a program of the reader's services and the web's archives.
+    "reader/web": {"reader", "reader/web", "host/web"} | UNITS | BELOW_THE_UNITS,
     "app": {"app", "reader"} | UNITS | BELOW_THE_UNITS,
     "midi": {"midi"},
     # vestrel-preview and the BMP writer: the player's units on the off-screen backend; cp932-table,
@@ -81,9 +86,9 @@ PLATFORM_HEADERS = {
     "dlfcn.h": {"host/posix"},
     "libspeechd": {"host/posix"},
     "sapi": {"host/win32"},
-    # libarchive: the desktop's archives (host/Archive.cpp, which posix/ and win32/ compile).
-    "archive": {"host"},
-    "emscripten": {"host/web", "runtime/web", "tests/unit/web"},
+    # libarchive: host/libarchive/ alone, which the platforms that read archives compile.
+    "archive": {"host/libarchive"},
+    "emscripten": {"host/web", "runtime/web", "reader/web", "tests/unit/web"},
 }
 # The same libraries as link items -> the folders whose CMakeLists.txt may link them.
 PLATFORM_LIBRARIES = {
@@ -124,13 +129,13 @@ INTRINSICS = {"immintrin.h": {"graphics", "image"}}
 PAGE_LAYERS = [
     ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "stories.js", "lines.js", "aloud.js",
               "pieces.js", "sample.js", "page-facts.js"}),
-    ("program", {"player.js", "unzip.js", "unzip-worker.js", "vestrel.js", "zipjs.js"}),
+    ("program", {"player.js", "archive-reader.js", "archive-worker.js", "vestrel.js", "vestrel-archive.js"}),
     ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "stage.js"}),
     ("entry", {"vestrel-page.js"}),
 ]
 # What a pure module may not name: the page's document and window, and what only a browser has.
 DOM_WORDS = re.compile(r"\b(document|window|navigator|localStorage|HTMLElement|customElements)\b")
-PAGE_IMPORT = re.compile(r"""(?:\bfrom\s*|\bimport\s*\(\s*|\bimportScripts\s*\(\s*|new\s+URL\s*\(\s*)['"]\./([\w.-]+)['"]""")
+PAGE_IMPORT = re.compile(r"""(?:\bfrom\s*|\bimport\s*\(\s*|\bimportScripts\s*\(\s*|new\s+URL\s*\(\s*)['"]\./([\w.-]+\.m?js)['"]""")
 
 SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
@@ -140,12 +145,12 @@ LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
 
 
 def layer_of(path):
-    """The layer a file of the tree belongs to: host/<folder> and runtime/<folder> for the
-    platform folders, else the first folder of its path; None for files outside every layer."""
+    """The layer a file of the tree belongs to: host/<folder>, runtime/<folder> and reader/<folder>
+    for the platform folders, else the first folder of its path; None for files outside every layer."""
     parts = Path(path).parts
     if len(parts) < 2:
         return None
-    if parts[0] in {"host", "runtime"} and len(parts) > 2:
+    if parts[0] in {"host", "runtime", "reader"} and len(parts) > 2:
         return parts[0] + "/" + parts[1]
     return parts[0]
 
@@ -332,6 +337,9 @@ class Layers(unittest.TestCase):
             "app/main.cpp": [('<', "shellapi.h")],
             "runtime/Application.cpp": [('<', "pthread.h")],
             "clock/MyTime.cpp": [('<', "immintrin.h")],
+            "reader/UnitOpen.cpp": [('<', "archive.h")],
+            "host/posix/ArchiveNames.cpp": [('<', "archive_entry.h")],
+            "host/Files.cpp": [('"', "host/libarchive/ArchiveNames.h")],
         }
         wrong = include_violations(cases)
         caught = {line.split(" ", 1)[0] for line in wrong}
@@ -340,6 +348,8 @@ class Layers(unittest.TestCase):
             "story/UnitStory.cpp": [('"', "graphics/UnitBmp.h"), ('"', "page/UnitCommon.h")],
             "app/main.cpp": [('"', "runtime/WindowBackend.h")],
             "runtime/sdl/SdlBackend.cpp": [('"', "runtime/Backend.h"), ('<', "SDL.h")],
+            "host/libarchive/Archive.cpp": [('<', "archive.h"), ('"', "host/libarchive/ArchiveNames.h")],
+            "host/win32/ArchiveNames.cpp": [('"', "host/libarchive/ArchiveNames.h")],
         }), [])
 
     def test_a_wrong_link_is_caught(self):
@@ -380,7 +390,7 @@ class Layers(unittest.TestCase):
         self.assertEqual(len(wrong), len(cases), "\n".join(wrong))
         self.assertEqual(page_import_violations({
             "vestrel-page.js": "import { play } from './player.js';\nimport { show } from './stage.js';\n",
-            "unzip.js": "new Worker(new URL('./unzip-worker.js', import.meta.url));\n",
+            "archive-reader.js": "new Worker(new URL('./archive-worker.js', import.meta.url));\n",
             "words.js": "// the document's language decides\nexport const kWords = {};\n",
         }), [])
 

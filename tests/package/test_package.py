@@ -170,7 +170,7 @@ def test_unpacked_tree():
     with open(os.path.join(share, "applications", APP_ID + ".desktop")) as handle:
         entry = handle.read()
     for line in ("Exec=/usr/games/vestrel %f", "Path=/usr/share/vestrel/sample", "Icon=" + APP_ID,
-                 "MimeType=inode/directory;application/zip;application/x-lha;application/x-lzh-compressed;"):
+                 "MimeType=application/x-lha;application/x-lzh-compressed;"):
         xvfb.check(line in entry.splitlines(), "the desktop entry lacks %s:\n%s" % (line, entry))
     run("appstreamcli", "validate", "--no-net", os.path.join(share, "metainfo", APP_ID + ".metainfo.xml"))
     icon = os.path.join(share, "icons", "hicolor", "256x256", "apps", APP_ID + ".png")

@@ -38,19 +38,51 @@ std::vector<std::string> Listing(const Host::Archive& archive) {
 
 class Archives : public Testing::StageTest {};
 
-TEST_F(Archives, JapaneseNamesAreReadWhateverTheFormat) {
-  // The same story as a zip from Japanese Windows (code page 932, unmarked), as a zip with UTF-8
-  // names, and as LHA; a folder around dat/, and macOS's and hidden files beside it.
-  for (const char* name : {"cp932.zip", "utf8.zip", "story.lzh"}) {
-    SCOPED_TRACE(name);
-    const auto archive = Host::ReadArchive(kArchives + name);
-    EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"物語/dat/story.txt", "物語/dat/海.bmp", "物語/dat/表.bmp"}));
-    EXPECT_EQ(UnitOpen::StoryFolderIn(*archive, name), std::vector<std::string>{Host::Cp932("物語")});
+TEST_F(Archives, JapaneseNamesAreReadAsTheSystemThatPackedThemWroteThem) {
+  // The same story as each system packs it: a folder around dat/, and macOS's and hidden files
+  // beside it.
+  struct Case {
+    const char* file;
+    const char* folder;  // the story folder's name
+  };
+  const Case cases[] = {
+      {"cp932.zip", "物語"},        // Japanese Windows: code page 932, unmarked
+      {"utf8.zip", "物語"},         // UTF-8, marked so
+      {"infozip.zip", "物語"},      // Info-ZIP on Linux: UTF-8, unmarked
+      {"macos.zip", "ものがたり"},  // macOS: UTF-8 unmarked and decomposed ("が" as "か" and a mark)
+      {"story.lzh", "物語"},        // LHA, level 0 headers, code page 932 ("表" ends in "\")
+      {"level2.lzh", "物語"},       // LHA, level 2 headers, code page 932
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto archive = Host::ReadArchive(kArchives + c.file);
+    const std::string folder = c.folder;
+    EXPECT_EQ(Listing(*archive), (std::vector<std::string>{folder + "/dat/story.txt", folder + "/dat/海.bmp",
+                                                           folder + "/dat/表.bmp"}));
+    EXPECT_EQ(UnitOpen::StoryFolderIn(*archive, c.file), std::vector<std::string>{Host::Cp932(folder)});
+  }
+}
+
+TEST_F(Archives, UnmarkedNamesAreUtf8OnlyWhereEveryNameOfTheArchiveIs) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> listing;
+  };
+  const Case cases[] = {
+      // One unmarked name that is no UTF-8 ("表" in code page 932) makes them all code page 932:
+      // "海" written in UTF-8 then reads as other characters.
+      {"mixed.zip", {"dat/story.txt", "dat/表.bmp", "dat/豬ｷ.bmp"}},
+      // Unmarked UTF-8 that code page 932 cannot hold leaves that file out, and only it.
+      {"beyond-cp932.zip", {"dat/story.txt", "dat/海.bmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Listing(*Host::ReadArchive(kArchives + c.file)), c.listing);
   }
 }
 
 TEST_F(Archives, AMountedStoryReadsAsAFolder) {
-  for (const char* name : {"cp932.zip", "story.lzh"}) {
+  for (const char* name : {"cp932.zip", "infozip.zip", "story.lzh", "level2.lzh"}) {
     SCOPED_TRACE(name);
     Restart();
     UnitOpen::OpenStory(kArchives + name);
@@ -84,6 +116,16 @@ TEST_F(Archives, AMountedStoryReadsAsAFolder) {
   }
 }
 
+TEST_F(Archives, OnlyTheStoryFoldersDatFolderIsTheStorys) {
+  const auto archive = Host::ReadArchive(kArchives + "beside.zip");
+  const std::vector<std::string> folder = UnitOpen::StoryFolderIn(*archive, "beside.zip");
+  std::vector<std::string> paths;
+  for (const Host::Archive::Entry* file : UnitOpen::StoryFilesIn(*archive, folder)) {
+    paths.push_back(UnitOpen::PathBelow(*file, folder));
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"dat/story.txt", "Dat/海.bmp"}));
+}
+
 TEST_F(Archives, EntriesOutsideTheStoryAreLeftOut) {
   const auto archive = Host::ReadArchive(kArchives + "traversal.zip");
   EXPECT_EQ(Listing(*archive), std::vector<std::string>{"dat/story.txt"});
@@ -98,17 +140,25 @@ TEST_F(Archives, StoriesThatCannotBeOpenedSayWhyAndName) {
     std::string path;
     std::string english;  // a part of the English line
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {kArchives + "nowhere.zip", "The story " + kArchives + "nowhere.zip was not found."},
+      // A folder with no story is said as an archive with none is, in both languages.
+      {kArchives, "The folder " + kArchives + " holds no dat/story.txt."},
       {kArchives + "damaged.zip", "The story " + kArchives + "damaged.zip is no archive that can be read"},
       {kArchives + "make_archives.py", "The story " + kArchives + "make_archives.py is no archive that can be read"},
       {kArchives + "no-story.zip", "The archive " + kArchives + "no-story.zip holds no dat/story.txt"},
       {kArchives + "two-stories.zip", "The archive " + kArchives + "two-stories.zip holds more than one story: a/, b/."},
+      {kArchives + "password.zip",
+       "The story " + kArchives + "password.zip protects dat/story.txt with a password, which is not supported."},
   };
+#ifndef _WIN32
+  // A device where a story is expected says what it is, not that access is denied.
+  cases.push_back({"/dev/zero", "The story /dev/zero is neither a folder nor a file: a FIFO, a device or a socket."});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     try {
-      UnitOpen::OpenStory(c.path);
+      UnitOpen::OpenStory(c.path, true);
       ADD_FAILURE() << "opened";
     } catch (const UnitOpen::StoryOpenError& error) {
       EXPECT_NE(error.English().find(c.english), std::string::npos) << error.English();

@@ -182,12 +182,12 @@ test('hostile zips get a message, and the page stays responsive', async (t) => {
       name: '2,000 entries sharing one deflate stream of 1 GiB of zeros, each declaring 60,000 bytes',
       zip: () => makeZip([story, { name: 'dat/0.bmp', data: gib, compressed: zeros, size: 60000 },
         ...Array.from({ length: 1999 }, (_, i) => ({ name: `dat/${i + 1}.bmp`, sameDataAs: 1, size: 60000 }))]),
-      expected: /^This zip archive is damaged and cannot be read \(an entry is not the size its directory says\)\.$/,
+      expected: /^This archive is damaged and cannot be read \(dat\/[0a]\.bmp is larger than the archive says\)\.$/,
     },
     {
       name: 'an entry declaring 60,000 bytes that inflates to 1 GiB',
       zip: () => makeZip([story, { name: 'dat/a.bmp', data: gib, compressed: zeros, size: 60000 }]),
-      expected: /^This zip archive is damaged and cannot be read \(an entry is not the size its directory says\)\.$/,
+      expected: /^This archive is damaged and cannot be read \(dat\/[0a]\.bmp is larger than the archive says\)\.$/,
     },
     {
       name: 'entries declaring more than the limit',

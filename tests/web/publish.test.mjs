@@ -159,16 +159,16 @@ test('published on nginx as the README says: first visit, offline, a new story, 
   assert.deepEqual(updated['my-blog-offline'], ['/blog/'], 'another app\'s cache stays');
   assert.ok(updated['vestrel-stories'], 'the kept stories stay');
 
-  // A story over the limit is refused from its size, and nothing of it is stored.
+  // An archive over the limit is refused from its size, and nothing of it is stored.
   const huge = openSync(join(page, 'huge.zip'), 'w');
-  ftruncateSync(huge, 200 * 1024 * 1024);
+  ftruncateSync(huge, 300 * 1024 * 1024);
   closeSync(huge);
   age(www.folder);
   const usage = () => browser.evaluate(async () => (await navigator.storage.estimate()).usage);
   const before = await usage();
   await browser.goto(`${address}index.html?story=huge.zip`);
   await message.waitFor({ state: 'visible', timeout: 20000 });
-  assert.equal(await message.textContent(), 'This zip is 200 MiB, larger than the 128 MiB this page plays.');
+  assert.equal(await message.textContent(), 'This archive is 300 MiB, larger than the 256 MiB this page reads.');
   const after = await usage();
   assert.ok(after - before < 1024 * 1024, `the site's storage stayed as it was (${before} -> ${after} bytes)`);
   assert.ok(!Object.values(await cachesOf(browser)).flat().some((path) => path.endsWith('huge.zip')));

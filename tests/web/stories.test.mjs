@@ -1,13 +1,17 @@
-// Stories that are not the sample: a missing picture and its box, a folder from Windows, zips with
-// code page 932 names, and what the page says about input it cannot play.
+// Stories that are not the sample: a missing picture and its box, a folder from Windows, the same
+// story as Japanese Windows, Linux and macOS zip it and as LHA packs it (played against
+// vestrel-preview of its folder), a film beside dat/, and what the page says about input it cannot
+// play.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { closeSync, copyFileSync, mkdirSync, openSync, readFileSync, writeFileSync, ftruncateSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  assertShows, clickPicture, frameCount, kSample, kScreenshotDir, kSite, openSession, playThrough, previewPages, scratch,
+  assertShows, clickPicture, frameCount, kSample, kScreenshotDir, kSite, kSourceDir, openSession, playThrough, previewPages,
+  scratch,
 } from './harness.mjs';
+import { makeZip } from './unit/zip-writer.mjs';
 
 const kSeaCp932 = Buffer.from([0x8a, 0x43]);  // 海
 const kHillsCp932 = Buffer.from([0x8b, 0x75]);  // 丘
@@ -98,6 +102,34 @@ with zipfile.ZipFile('story.zip', 'w', zipfile.ZIP_DEFLATED) as z:
   },
 ];
 
+// The same story as other systems pack it, written by the desktop tests' archives.py (the archive is
+// named story.zip whatever its kind: the page reads what it holds).
+const packedBy = (call) => (folder) => {
+  const script = `
+import os, sys
+sys.path.insert(0, os.path.join(sys.argv[2], 'tests', 'e2e'))
+import archives
+os.chdir(sys.argv[1])
+files = {'dat/' + name.decode('cp932'): open(b'dat/' + name, 'rb').read() for name in sorted(os.listdir(b'dat'))}
+open('story.zip', 'wb').write(${call})
+`;
+  execFileSync('python3', ['-c', script, folder, kSourceDir]);
+};
+zips.push(
+  { name: 'UTF-8 names unmarked (Info-ZIP on Linux)', make: packedBy("archives.zip_bytes(files, names='utf-8-unmarked')") },
+  {
+    name: 'decomposed UTF-8 names unmarked, in a folder, with __MACOSX/ (macOS)',
+    make: packedBy("archives.zip_bytes(dict({'物語/' + k: v for k, v in files.items()}, "
+      + "**{'__MACOSX/物語/dat/._x': b'x'}), names='macos')"),
+  },
+  { name: 'LHA level 2 headers and code page 932 names (an .lzh)', make: packedBy('archives.lzh_bytes(files, level=2)') },
+  // Only dat/ counts: a film of 140 MiB beside it (deflated to little) is neither read nor counted.
+  {
+    name: 'a film beside dat/ larger than the page plays',
+    make: packedBy("archives.zip_bytes(dict(files, **{'film.mpg': bytes(140 << 20)}), names='utf-8')"),
+  },
+);
+
 for (const zip of zips) {
   test(`a zip with ${zip.name}`, async (t) => {
     const folder = storyFolder(t, [
@@ -114,6 +146,35 @@ for (const zip of zips) {
     assertClean();
   });
 }
+
+// The page's side of the archive reader (archive-reader.js's readArchiveInWorker) in the browser: the
+// worker is ended at the deadline, whatever it is doing, and a zip bomb of shared streams is
+// refused there by the sizes it declares; the page answers all along.
+test('the archive reader\'s worker: ended at its deadline, refusing a zip bomb', async (t) => {
+  const entries = [{ name: 'dat/story.txt', data: Buffer.alloc(256 * 1024 * 1024), size: 60000 }];
+  for (let i = 1; i < 200; i += 1) entries.push({ name: `dat/${i}.bmp`, sameDataAs: 0, size: 60000 });
+  const bomb = Buffer.from(makeZip(entries)).toString('base64');
+  const { page, assertClean } = await openPage(t);
+  const outcomes = await page.evaluate(async (packed) => {
+    const { readArchiveInWorker } = await import('./archive-reader.js');
+    const bytes = Uint8Array.from(atob(packed), (c) => c.charCodeAt(0));
+    const outcome = (promise) => promise.then(() => 'read', (error) => error.reason || error.message);
+    const all = (files) => files.map((_, index) => index);
+    let ticks = 0;
+    const ticking = setInterval(() => { ticks += 1; }, 10);
+    const started = performance.now();
+    const late = await outcome(readArchiveInWorker(bytes, all, { deadline: Date.now() + 30 }));
+    const lateMs = performance.now() - started;
+    const refused = await outcome(readArchiveInWorker(bytes, all, { deadline: Date.now() + 20000 }));
+    clearInterval(ticking);
+    return { late, lateMs, refused, ticks };
+  }, bomb);
+  assert.equal(outcomes.late, 'tooSlow');
+  assert.ok(outcomes.lateMs < 2000, `the worker was ended ${outcomes.lateMs} ms after the start`);
+  assert.match(outcomes.refused, /^(larger|damaged)$/);
+  assert.ok(outcomes.ticks > 5, `the page's own timer ran meanwhile (${outcomes.ticks} ticks)`);
+  assertClean();
+});
 
 test('input the page cannot play gets a message on the page, and the player never starts', async (t) => {
   const folder = scratch();
@@ -139,8 +200,8 @@ test('input the page cannot play gets a message on the page, and the player neve
   const cases = [
     ['a folder without dat/story.txt', '#choose-folder', join(notes, 'notes'), /^There is no story here: a story folder holds dat\/story\.txt/],
     ['a zip without dat/story.txt', '#choose-zip', notesZip, /^There is no story here: a story folder holds dat\/story\.txt/],
-    ['a file that is not a zip', '#choose-zip', notAZip, /^This file is not a zip archive\./],
-    ['a damaged zip', '#choose-zip', damaged, /^This zip archive is damaged and cannot be read \(.+\)\.$/],
+    ['a file that is not a zip', '#choose-zip', notAZip, /^This file is neither a zip nor an LHA archive\./],
+    ['a damaged zip', '#choose-zip', damaged, /^This archive is damaged and cannot be read \(.+\)\.$/],
     ['a story over the limit', '#choose-folder', big, /^This story is 129\.0 MiB, larger than the 128 MiB this page plays\.$/],
   ];
   const { server, page, assertClean } = await openPage(t);

@@ -380,9 +380,9 @@ def wait_for_colour(p, window, colour, what):
 
 
 def test_folder_and_zip_arguments_from_another_folder():
-    # A story with Japanese names, given to vestrel.exe from elsewhere: its folder, and a zip made on
-    # Japanese Windows (code page 932 names, a folder around dat), read without unpacking it and
-    # playing with the library beside the player.
+    # A story with Japanese names, given to vestrel.exe from elsewhere: its folder, and archives of
+    # it (a folder around dat), read without unpacking them and playing with the library beside the
+    # player.
     script = "#cg 赤.bmp\n#notext\n@\n#cg 緑.bmp\n#notext\n@\n#end\n"
     files = {"物語/dat/story.txt": script.encode("cp932"), "物語/dat/赤.bmp": solid_pictures()["red.bmp"],
              "物語/dat/緑.bmp": solid_pictures()["green.bmp"]}
@@ -397,9 +397,15 @@ def test_folder_and_zip_arguments_from_another_folder():
             with open(path, "wb") as handle:
                 handle.write(data)
         shutil.copy(LIBRARY, os.path.join(root, "folder", "物語", "dat", "GuruGuruSMF.dll"))
-        with open(os.path.join(root, "story.zip"), "wb") as handle:
-            handle.write(archives.zip_bytes(files, names="cp932"))
-        for story in (os.path.join(root, "folder", "物語"), os.path.join(root, "story.zip")):
+        # The archives as Japanese Windows, Info-ZIP on Linux (UTF-8, unmarked) and LHA (level 2
+        # headers, code page 932) pack the story: names decided as on Linux and in the browser.
+        packed = {"story.zip": archives.zip_bytes(files, names="cp932"),
+                  "infozip.zip": archives.zip_bytes(files, names="utf-8-unmarked"),
+                  "story.lzh": archives.lzh_bytes(files, level=2)}
+        for name, data in packed.items():
+            with open(os.path.join(root, name), "wb") as handle:
+                handle.write(data)
+        for story in [os.path.join(root, "folder", "物語")] + [os.path.join(root, name) for name in packed]:
             with xvfb.Player(ARGS.build_dir, root, SERVER, binary=ARGS.wine_run,
                              arguments=[program, windows_path(story)]) as p:
                 window = main_window(p)

@@ -140,19 +140,6 @@ export async function createPlayer(canvas, { inputArea = canvas, still = false, 
   return Promise.race([ready, refused]);
 }
 
-// The player's own conversion of a code page 932 name (bytes) into text.
-export function nameDecoder(player) {
-  return (bytes) => {
-    const pointer = player._malloc(bytes.length + 1);
-    player.HEAPU8.set(bytes, pointer);
-    const converted = player._VestrelUtf8FromCp932(pointer, bytes.length);
-    player._free(pointer);
-    const name = player.UTF8ToString(converted);
-    player._free(converted);
-    return name;
-  };
-}
-
 function parentOf(path) {
   return path.slice(0, path.lastIndexOf('/')) || '/';
 }

@@ -1,13 +1,17 @@
-// web/page/stories.js -- where a story comes from: a picked folder, the files of its dat folder, a zip
-// (picked, dropped or fetched from this site with ?story=), each turned into the list of files the
-// player gets, by their path relative to the story folder. No DOM here: Node tests it as it is.
+// web/page/stories.js -- where a story comes from: a picked folder, the files of its dat folder, an
+// archive, zip or LHA (picked, dropped or fetched from this site with ?story=), each turned into the
+// list of files the player gets, by their path relative to the story folder: its dat/ files alone.
+// No DOM here: Node tests it as it is.
 import { Progress, TooLarge, readBody } from './download.js';
-import { ArchiveError, kText as kArchiveText } from './archive.js';
-import { Phrase, kWords, phrase } from './words.js';
+import { ArchiveError } from './archive.js';
+import { phrase } from './words.js';
 
-// The largest story the page copies in: the player keeps it all in memory.
+// The largest story the page copies in (its dat/ files): the player keeps it all in memory.
 export const kStoryLimit = 128 * 1024 * 1024;
-// The longest a zip may take to unpack before the page gives up on it.
+// The largest archive the page reads, as the desktop player (host/Archive.h's kMaxArchiveBytes,
+// which the archive reader holds to as well): a story's archive may carry more than its story.
+export const kArchiveLimit = 256 * 1024 * 1024;
+// The longest an archive may take to unpack before the page gives up on it.
 export const kZipTimeLimit = 20 * 1000;
 // Where the page keeps the stories it fetched with ?story=, for reading them offline.
 export const kStoryCache = 'vestrel-stories';
@@ -63,8 +67,9 @@ function storyRoot(files) {
 }
 
 // The story's files as the player gets them, from files with a `path` and a `size`: each gets
-// `names`, its path below the story folder; files outside the story folder and what other systems
-// leave beside a story are dropped. Throws a StoryError when there is no story or it is too large.
+// `names`, its path below the story folder; only the files of its dat/ folder are kept (nothing
+// else of the folder is read or counted), and what other systems leave beside a story is dropped.
+// Throws a StoryError when there is no story or it is too large.
 export function storyFiles(files) {
   const named = [];
   for (const file of files) {
@@ -73,11 +78,17 @@ export function storyFiles(files) {
   }
   if (named.length === 0) throw fail('noFiles');
   const root = storyRoot(named);
-  const inside = named.filter((file) => root.every((name, i) => file.names[i] === name) && file.names.length > root.length)
+  const inside = named.filter((file) => root.every((name, i) => file.names[i] === name)
+    && file.names.length > root.length + 1 && sameIgnoringCase(file.names[root.length], 'dat'))
     .map((file) => ({ ...file, names: file.names.slice(root.length) }));
-  const total = inside.reduce((sum, file) => sum + file.size, 0);
+  return withinLimit(inside);
+}
+
+// The story's files, unless together they are larger than the page plays.
+function withinLimit(files) {
+  const total = files.reduce((sum, file) => sum + file.size, 0);
   if (total > kStoryLimit) throw fail('storyTooLarge', { size: megabytes(total), limit: megabytes(kStoryLimit) });
-  return inside;
+  return files;
 }
 
 // The story's script among its files (each with `names`): dat/story.txt, as the player finds it (the
@@ -87,10 +98,8 @@ export function storyScript(files) {
   return scripts.find((file) => file.names[0] === 'dat' && file.names[1] === 'story.txt') || scripts[0] || null;
 }
 
-// A story as the page has it before its files are read: files(decodeName, progress) resolves with
-// them; keep() stores it for offline reading where that applies. decodeName turns the bytes of a
-// zip entry's name that the zip does not mark as UTF-8 into a name, as the player converts code
-// page 932 names.
+// A story as the page has it before its files are read: files() resolves with them; keep() stores it
+// for offline reading where that applies.
 function story(files) {
   return { files: async () => files, keep: async () => {} };
 }
@@ -108,56 +117,54 @@ export function fromDatFiles(fileList) {
   return story(storyFiles([...fileList].map((file) => pickedFile(`dat/${file.name}`, file))));
 }
 
-const utf8 = new TextDecoder();
-
-// Why a zip cannot be read, in words: the page's own for the details archive.js names, else the
-// library's own detail as it is.
-function zipDetail(detail) {
-  const key = Object.keys(kArchiveText).find((name) => kArchiveText[name] === detail);
-  return key && `archive.${key}` in kWords.en ? new Phrase(`archive.${key}`) : detail;
-}
-
-function zipFailure(error) {
+// Why an archive cannot be read (archive.js's ArchiveError), in the page's words.
+function archiveFailure(error) {
   if (!(error instanceof ArchiveError)) return error;
+  const path = error.detail;
   switch (error.reason) {
-    case 'notZip': return fail('notZip');
-    case 'unsupported': return fail('unsupportedZip', { detail: zipDetail(error.detail) });
+    case 'noStory': return fail('noStory');
+    case 'severalStories': return fail('severalStories', { names: error.detail });
+    case 'encrypted': return fail('unsupportedZip', { detail: phrase('archive.encrypted', { path }) });
+    case 'larger': case 'smaller': return fail('damagedZip', { detail: phrase(`archive.${error.reason}`, { path }) });
+    case 'tooLarge': return fail('zipOverLimit', { limit: megabytes(kArchiveLimit) });
     case 'tooSlow': return fail('zipTooSlow', { seconds: kZipTimeLimit / 1000 });
-    default: return fail('damagedZip', { detail: zipDetail(error.detail || error.reason) });
+    default: return fail('damagedZip', { detail: error.detail || error.reason });
   }
 }
 
-// A zip's bytes: checked at once to be a zip within the limit; unpacked, by `unzip` (the page's
-// worker, unzip.js, or archive.js's unzipArchive with its library bound), once the player can
-// decode its names; `signal` stops the unpacking when the reader leaves.
-export function fromZip(bytes, { unzip, progress = new Progress(), signal } = {}) {
+// True for the start of a zip ("PK") or an LHA archive ("-lh5-" and the like after two bytes).
+function looksLikeArchive(data) {
+  const method = String.fromCharCode(...data.subarray(2, 7));
+  return (data.length >= 4 && data[0] === 0x50 && data[1] === 0x4b) || /^-l[hz][0-9a-z]-$/.test(method);
+}
+
+// An archive's bytes: checked at once to be a zip or LHA archive within the limit; read, by `read`
+// (the page's worker, archive-reader.js's readArchiveInWorker, or readArchive with its reader bound), when
+// its files are asked for; `signal` stops the reading when the reader leaves.
+export function fromArchive(bytes, { read, progress = new Progress(), signal } = {}) {
   const data = new Uint8Array(bytes);
-  if (data.length < 4 || data[0] !== 0x50 || data[1] !== 0x4b) throw fail('notZip');
-  if (data.length > kStoryLimit) throw fail('zipTooLarge', { size: megabytes(data.length), limit: megabytes(kStoryLimit) });
+  if (!looksLikeArchive(data)) throw fail('notZip');
+  if (data.length > kArchiveLimit) throw fail('zipTooLarge', { size: megabytes(data.length), limit: megabytes(kArchiveLimit) });
   return {
     keep: async () => {},
-    async files(decodeName) {
+    async files() {
       let chosen = [];
-      // The story's entries, picked by their names and sizes from the archive's directory before
-      // anything is unpacked.
-      const choose = (entries) => {
-        const named = entries.map((entry, index) => ({
-          index, size: entry.size, path: entry.utf8 ? utf8.decode(entry.name) : decodeName(entry.name),
-        }));
-        chosen = storyFiles(named.filter((entry) => !entry.path.endsWith('/')));
+      // The story's files, by their paths and sizes, before anything is unpacked.
+      const choose = (files) => {
+        chosen = withinLimit(files.map((file, index) => ({ index, size: file.size, names: file.path.split('/') })));
         progress.set({ phase: 'unpacking', received: 0, total: chosen.reduce((sum, file) => sum + file.size, 0) });
         return chosen.map((file) => file.index);
       };
       let unpacked = 0;
       let contents;
       try {
-        contents = await unzip(data, choose, {
+        contents = await read(data, choose, {
           deadline: Date.now() + kZipTimeLimit,
           onInflated: (size) => progress.set({ received: (unpacked += size) }),
           signal,
         });
       } catch (error) {
-        throw zipFailure(error);
+        throw archiveFailure(error);
       }
       progress.set({ phase: 'done' });
       return chosen.map((file, i) => ({ names: file.names, size: file.size, read: async () => contents[i] }));
@@ -165,12 +172,12 @@ export function fromZip(bytes, { unzip, progress = new Progress(), signal } = {}
   };
 }
 
-export async function fromZipFile(file, options = {}) {
-  if (file.size > kStoryLimit) throw fail('zipTooLarge', { size: megabytes(file.size), limit: megabytes(kStoryLimit) });
-  return fromZip(await file.arrayBuffer(), options);
+export async function fromArchiveFile(file, options = {}) {
+  if (file.size > kArchiveLimit) throw fail('zipTooLarge', { size: megabytes(file.size), limit: megabytes(kArchiveLimit) });
+  return fromArchive(await file.arrayBuffer(), options);
 }
 
-// A zip of this site, by its address relative to `base` (the page's address): fresh from the
+// An archive of this site, by its address relative to `base` (the page's address): fresh from the
 // network (revalidated, so a replaced zip plays at the next visit) and from `stories` (match and
 // put, as a Cache has them) when the network cannot be reached. Only a story that was read is stored, by its keep(); a
 // response that is refused (an error status, over the limit, not a zip) never is, and a download
@@ -200,16 +207,16 @@ export async function fromAddress(address, base, {
   if (!response.ok) throw fail('fetchFailed', { address, detail: `${response.status} ${response.statusText}`.trim() });
   let bytes;
   try {
-    bytes = await readBody(response, { limit: kStoryLimit, progress });
+    bytes = await readBody(response, { limit: kArchiveLimit, progress });
   } catch (error) {
     if (!(error instanceof TooLarge)) throw fail('fetchFailed', { address, detail: error.message });
     throw error.size
-      ? fail('zipTooLarge', { size: megabytes(error.size), limit: megabytes(kStoryLimit) })
-      : fail('zipOverLimit', { limit: megabytes(kStoryLimit) });
+      ? fail('zipTooLarge', { size: megabytes(error.size), limit: megabytes(kArchiveLimit) })
+      : fail('zipOverLimit', { limit: megabytes(kArchiveLimit) });
   }
-  const zip = fromZip(bytes, { ...options, progress, signal });
+  const archive = fromArchive(bytes, { ...options, progress, signal });
   return {
-    files: zip.files,
+    files: archive.files,
     async keep() {
       if (!stories || stored) return;
       await stories.put(url, new Response(bytes, { headers: { 'Content-Type': 'application/zip' } }));
@@ -225,14 +232,14 @@ export function takeDrop(dataTransfer) {
   };
 }
 
-// What was dropped (takeDrop's): a folder (read through its entries), a zip, or the files of dat/.
+// What was dropped (takeDrop's): a folder (read through its entries), an archive, or the files of dat/.
 export async function fromDrop({ entries, files }, options = {}) {
   if (entries.some((entry) => entry.isDirectory)) {
     const found = [];
     for (const entry of entries) await collectEntry(entry, '', found);
     return story(storyFiles(found));
   }
-  if (files.length === 1 && /\.zip$/i.test(files[0].name)) return fromZipFile(files[0], options);
+  if (files.length === 1 && /\.(zip|lzh|lha)$/i.test(files[0].name)) return fromArchiveFile(files[0], options);
   return fromDatFiles(files);
 }
 

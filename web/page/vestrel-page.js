@@ -5,13 +5,13 @@
 // offline copy (offline.js). A story loading or playing can be left: the loading screen's Cancel,
 // the stage menu's way back and the browser's Back (each story has an entry in its history) return
 // to the start screen.
+import { readArchiveInWorker } from './archive-reader.js';
 import { useStoryFace } from './beneath.js';
 import { Progress } from './download.js';
 import { currentLanguage, setUpLanguage, word } from './language.js';
 import { keepOffline } from './offline.js';
 import {
-  LoadError, createPlayer, faceProgress, installStory, leavePlayer, loadFace, loadProgram, nameDecoder, programProgress,
-  runPlayer,
+  LoadError, createPlayer, faceProgress, installStory, leavePlayer, loadFace, loadProgram, programProgress, runPlayer,
 } from './player.js';
 import { kSample } from './page-facts.js';
 import { Remembered } from './remembered.js';
@@ -21,10 +21,9 @@ import {
 } from './screens.js';
 import { enterStage, leaveStage, setUpStage, stageOptions } from './stage.js';
 import {
-  StoryError, fromAddress, fromDatFiles, fromDrop, fromFolderPicker, fromZipFile, kStoryCache, kStoryLimit, megabytes,
+  StoryError, fromAddress, fromArchiveFile, fromDatFiles, fromDrop, fromFolderPicker, kStoryCache, kStoryLimit, megabytes,
   storyScript, takeDrop,
 } from './stories.js';
-import { unzipInWorker } from './unzip.js';
 import { phrase } from './words.js';
 
 const $ = (id) => document.getElementById(id);
@@ -70,13 +69,13 @@ function backToStart(message = null) {
   if (!message) $('play-sample').focus();
 }
 
-// What the story sources need of the page: the worker that unpacks zips, and the stories kept for
+// What the story sources need of the page: the worker that reads archives, and the stories kept for
 // offline reading (where the browser has caches for the page): kept in a cache of their own, found
 // in any of the site's caches (the sample is among the page's own files).
 async function sourceOptions(progress, signal) {
   const kept = typeof caches === 'object' ? await caches.open(kStoryCache).catch(() => null) : null;
   const stories = kept && { match: (url) => caches.match(url), put: (url, response) => kept.put(url, response) };
-  return { unzip: unzipInWorker, stories, online: () => navigator.onLine, progress, signal };
+  return { read: readArchiveInWorker, stories, online: () => navigator.onLine, progress, signal };
 }
 
 // The page the story with this key (null: none) starts at: where the reader stopped, when they choose
@@ -129,7 +128,7 @@ async function play(getStory) {
     const story = await until(getStory(await sourceOptions(storyProgress, left.signal)), left.signal);
     const player = await until(createPlayer(canvas(), { ...stageOptions(), words: word, language: currentLanguage }),
       left.signal);
-    const files = await until(story.files(nameDecoder(player)), left.signal);
+    const files = await until(story.files(), left.signal);
     storyProgress.set({ phase: 'done' });
     // The pieces of the face the story's text needs, before anything plays.
     const script = storyScript(files);
@@ -172,7 +171,7 @@ function start() {
   });
   picked($('choose-folder'), fromFolderPicker);
   picked($('choose-files'), fromDatFiles);
-  picked($('choose-zip'), (chosen, options) => fromZipFile(chosen[0], options));
+  picked($('choose-zip'), (chosen, options) => fromArchiveFile(chosen[0], options));
   // The file pickers open from real buttons, which the keyboard reaches.
   for (const [button, input] of [['open-folder', 'choose-folder'], ['open-files', 'choose-files'], ['open-zip', 'choose-zip']]) {
     $(button).addEventListener('click', () => $(input).click());

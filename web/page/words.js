@@ -112,30 +112,25 @@ export const kWords = {
       'その最上位にも一つ下のフォルダーにもありません。',
     severalStories: '選んだものには複数の物語があります（{names}）。そのうち一つを選んでください。',
     storyTooLarge: 'この物語は {size} あり、このページで再生できる {limit} を超えています。',
-    zipTooLarge: 'この zip は {size} あり、このページで再生できる {limit} を超えています。',
-    zipOverLimit: 'この zip は、このページで再生できる {limit} を超えています。',
-    notZip: 'このファイルは zip アーカイブではありません。.zip ファイルか、物語のフォルダーそのものを選んでください。',
-    damagedZip: 'この zip アーカイブは壊れているため読めません（{detail}）。',
-    unsupportedZip: 'この zip アーカイブは、このページが読めない形式を使っています（{detail}）。' +
+    zipTooLarge: 'このアーカイブは {size} あり、このページで読める {limit} を超えています。',
+    zipOverLimit: 'このアーカイブは、このページで読める {limit} を超えています。',
+    notZip: 'このファイルは zip でも LHA でもありません。.zip か .lzh のファイルか、物語のフォルダーそのものを選んでください。',
+    damagedZip: 'このアーカイブは壊れているため読めません（{detail}）。',
+    unsupportedZip: 'このアーカイブは、このページが読めない形式を使っています（{detail}）。' +
       'パスワードなしで物語のフォルダーを zip にまとめ直してください。',
     zipTooSlow: {
       count: 'seconds',
-      other: 'この zip の展開に {seconds} 秒以上かかったため、中止しました。壊れている可能性があります。' +
+      other: 'このアーカイブの展開に {seconds} 秒以上かかったため、中止しました。壊れている可能性があります。' +
         '物語のフォルダーを zip にまとめ直してください。',
     },
     otherSite: 'このページは、同じサイトにある物語だけを再生します。',
     fetchFailed: '物語 {address} を取得できませんでした（{detail}）。',
     offlineNotSaved: 'オフラインのため、物語 {address} を読めません。この物語はオフライン用に保存されていません' +
       '（物語はオンラインで一度再生すると保存されます）。インターネットに接続して、もう一度お試しください。',
-    // Why a zip cannot be read (archive.js's details).
-    'archive.larger': 'ディレクトリーの記載より大きいエントリーがあります',
-    'archive.smaller': 'ディレクトリーの記載より小さいエントリーがあります',
-    'archive.wrongSize': 'ディレクトリーの記載と大きさの違うエントリーがあります',
-    'archive.overlapping': 'エントリーが重なっているか、ヘッダーと食い違っています',
-    'archive.checksum': 'チェックサムの合わないエントリーがあります',
-    'archive.noDirectory': 'ディレクトリーの終わりがありません',
-    'archive.encrypted': '暗号化されたエントリーがあります',
-    'archive.method': 'このページの知らない方式で圧縮されたエントリーがあります',
+    // Why an archive cannot be read (archive.js's reasons about one file).
+    'archive.larger': '{path} がアーカイブの記載より大きくなっています',
+    'archive.smaller': '{path} がアーカイブの記載より小さくなっています',
+    'archive.encrypted': '{path} はパスワードで保護されています。これには対応していません',
   },
   en: {
     description: 'Vestrel plays picture stories in the browser: pick a story folder or zip, and click through its pages.',
@@ -233,31 +228,26 @@ export const kWords = {
       'at its top or one folder down.',
     severalStories: 'What you chose holds several stories ({names}): choose one of them.',
     storyTooLarge: 'This story is {size}, larger than the {limit} this page plays.',
-    zipTooLarge: 'This zip is {size}, larger than the {limit} this page plays.',
-    zipOverLimit: 'This zip is larger than the {limit} this page plays.',
-    notZip: 'This file is not a zip archive. Choose a .zip file, or the story folder itself.',
-    damagedZip: 'This zip archive is damaged and cannot be read ({detail}).',
-    unsupportedZip: 'This zip archive uses something the page cannot read ({detail}). ' +
+    zipTooLarge: 'This archive is {size}, larger than the {limit} this page reads.',
+    zipOverLimit: 'This archive is larger than the {limit} this page reads.',
+    notZip: 'This file is neither a zip nor an LHA archive. Choose a .zip or .lzh file, or the story folder itself.',
+    damagedZip: 'This archive is damaged and cannot be read ({detail}).',
+    unsupportedZip: 'This archive uses something the page cannot read ({detail}). ' +
       'Zip the story folder again without a password.',
     zipTooSlow: {
       count: 'seconds',
-      one: 'This zip took longer than {seconds} second to unpack, so the page stopped. ' +
+      one: 'This archive took longer than {seconds} second to unpack, so the page stopped. ' +
         'It may be damaged; zip the story folder again.',
-      other: 'This zip took longer than {seconds} seconds to unpack, so the page stopped. ' +
+      other: 'This archive took longer than {seconds} seconds to unpack, so the page stopped. ' +
         'It may be damaged; zip the story folder again.',
     },
     otherSite: 'The page plays stories from its own site only.',
     fetchFailed: 'The story {address} could not be fetched ({detail}).',
     offlineNotSaved: 'You are offline, and the story {address} was not saved for offline reading ' +
       '(a story is saved once it has been played online). Connect to the internet and try again.',
-    'archive.larger': 'an entry is larger than its directory says',
-    'archive.smaller': 'an entry is smaller than its directory says',
-    'archive.wrongSize': 'an entry is not the size its directory says',
-    'archive.overlapping': 'its entries overlap or disagree with their headers',
-    'archive.checksum': 'an entry\'s checksum is wrong',
-    'archive.noDirectory': 'the end of its directory is missing',
-    'archive.encrypted': 'an entry is encrypted',
-    'archive.method': 'an entry is compressed in a way the page does not know',
+    'archive.larger': '{path} is larger than the archive says',
+    'archive.smaller': '{path} is smaller than the archive says',
+    'archive.encrypted': '{path} is protected by a password, which is not supported',
   },
 };
 

@@ -5,6 +5,7 @@ archive fuzzer starts from: python3 tests/data/archives/make_archives.py (run fr
 import os
 import struct
 import sys
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, os.pardir, os.pardir, "e2e"))
@@ -27,10 +28,28 @@ SEA, TABLE = bmp(2, 2, (20, 60, 200)), bmp(2, 2, (30, 160, 60))
 # files add beside a story.
 JAPANESE = {"物語/dat/story.txt": STORY, "物語/dat/海.bmp": SEA, "物語/dat/表.bmp": TABLE,
             "__MACOSX/物語/dat/._海.bmp": b"\0\5\26\7", "物語/.DS_Store": b"\0\0\0\1Bud1"}
+# A story folder whose name decomposes ("が" is "か" and a combining mark in macOS's names).
+MACOS = {name.replace("物語", "ものがたり"): data for name, data in JAPANESE.items()}
 FILES = {
+    # The same story as the systems that stories come from pack it.
     "cp932.zip": archives.zip_bytes(JAPANESE, names="cp932"),
     "utf8.zip": archives.zip_bytes(JAPANESE, names="utf-8"),
+    "infozip.zip": archives.zip_bytes(JAPANESE, names="utf-8-unmarked"),
+    "macos.zip": archives.zip_bytes(MACOS, names="macos"),
     "story.lzh": archives.lzh_bytes(JAPANESE),
+    "level2.lzh": archives.lzh_bytes(JAPANESE, level=2),
+    # Unmarked names of two encodings (UTF-8 and code page 932), and unmarked UTF-8 that code page
+    # 932 cannot hold.
+    "mixed.zip": archives.zip_entries([("dat/story.txt", "cp932", STORY), ("dat/海.bmp", "utf-8-unmarked", SEA),
+                                       ("dat/表.bmp", "cp932", TABLE)]),
+    "beyond-cp932.zip": archives.zip_bytes({"dat/story.txt": STORY, "dat/\U0001F30A.bmp": SEA, "dat/海.bmp": SEA},
+                                           names="utf-8-unmarked"),
+    # A story folder with a film beside dat/, and a second dat/ deeper down: neither is the story's.
+    "beside.zip": archives.zip_bytes({"物語/dat/story.txt": STORY, "物語/Dat/海.bmp": SEA, "物語/film.mpg": b"\0" * 64,
+                                      "物語/extra/dat/表.bmp": TABLE}),
+    # A story whose files say they are protected by a password.
+    "password.zip": archives.zip_bytes({"dat/story.txt": STORY, "dat/海.bmp": SEA}, encrypted=True,
+                                       compression=zipfile.ZIP_STORED),
     # Entries that would reach outside the story folder; the story's own story.txt is harmless.
     "traversal.zip": archives.zip_bytes({"../dat/story.txt": b"outside\n", "/dat/evil.bmp": SEA,
                                          "dat/../../x.txt": b"x", "dat/story.txt": b"inside\n"}, names="utf-8"),

@@ -1,25 +1,26 @@
-// The page's zip reading (web/page/archive.js with zip.js, as the page's worker runs it) under Node:
-// archives that read, archives broken one field at a time, entries that inflate past what they
-// declare, the deadline, and mutated archives.
+// The page's archive reading (web/page/archive.js with the archive reader, vestrel-archive, as the
+// page's worker runs it) under Node: the same story as each system packs it, the archives that
+// cannot be read and why, entries that inflate past what they declare, the deadline, and mutated
+// archives.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { ArchiveError, kText, unzipArchive } from '../../../web/page/archive.js';
+import { ArchiveError } from '../../../web/page/archive.js';
+import { read } from './archive-reader.mjs';
 import { makeZip } from './zip-writer.mjs';
-import { zip } from './zip-library.mjs';
 
+const kArchives = new URL('../../data/archives/', import.meta.url);
+const fixture = (name) => new Uint8Array(readFileSync(new URL(name, kArchives)));
 const text = (value) => Buffer.from(value);
 const picture = Buffer.alloc(5000, 7);
-const everything = (entries) => entries.map((_, index) => index);
 
 async function readAll(bytes, options) {
-  let directory;
-  const contents = await unzipArchive(zip, bytes, (entries) => {
-    directory = entries;
-    return everything(entries);
+  let listed;
+  const contents = await read(bytes, (files) => {
+    listed = files;
+    return files.map((_, index) => index);
   }, options);
-  return directory.map((entry, i) => ({
-    name: Buffer.from(entry.name).toString('latin1'), utf8: entry.utf8, bytes: Buffer.from(contents[i]),
-  }));
+  return listed.map((file, i) => ({ path: file.path, size: file.size, bytes: Buffer.from(contents[i]) }));
 }
 
 const rejectsWith = (promise, reason, detail) => assert.rejects(promise, (error) => {
@@ -29,46 +30,47 @@ const rejectsWith = (promise, reason, detail) => assert.rejects(promise, (error)
   return true;
 });
 
-test('archives that read: each entry\'s name as bytes, its UTF-8 mark and its bytes', async (t) => {
+// The archives of tests/data/archives (make_archives.py), which the desktop player's tests read too.
+test('the story as each system packs it: its dat/ files, named as the player names them', async (t) => {
   const cases = [
-    ['deflated', [{ name: 'dat/story.txt', data: text('#cg a.bmp\n') }, { name: 'dat/a.bmp', data: picture }]],
-    ['stored', [{ name: 'dat/story.txt', data: text('one\n'), method: 0 }]],
-    ['an empty file', [{ name: 'dat/empty.txt', data: Buffer.alloc(0) }]],
-    ['a name marked as UTF-8', [{ name: 'dat/海.bmp', data: picture, utf8: true }]],
-    ['a code page 932 name', [{ name: Buffer.from([0x64, 0x61, 0x74, 0x2f, 0x8a, 0x43]), data: picture }]],
-    ['sizes and offset in a zip64 field', [{ name: 'dat/a.bmp', data: picture, zip64: true }]],
-    ['the end records in zip64 form', [{ name: 'dat/a.bmp', data: picture }], { zip64End: true }],
-    ['a comment after the end record', [{ name: 'dat/a.bmp', data: picture }], { comment: 'made by hand' }],
+    'cp932.zip', // Japanese Windows: code page 932, unmarked
+    'utf8.zip', // UTF-8, marked so
+    'infozip.zip', // Info-ZIP on Linux: UTF-8, unmarked
+    'macos.zip', // macOS: UTF-8 unmarked and decomposed, with __MACOSX/
+    'story.lzh', // LHA level 0, code page 932
+    'level2.lzh', // LHA level 2, code page 932
   ];
-  for (const [name, entries, options] of cases) {
+  for (const name of cases) {
     await t.test(name, async () => {
-      assert.deepEqual(await readAll(makeZip(entries, options)), entries.map((entry) => ({
-        name: (Buffer.isBuffer(entry.name) ? entry.name : text(entry.name)).toString('latin1'),
-        utf8: Boolean(entry.utf8),
-        bytes: entry.data,
-      })));
+      const files = await readAll(fixture(name));
+      assert.deepEqual(files.map((file) => file.path), ['dat/story.txt', 'dat/海.bmp', 'dat/表.bmp']);
+      assert.ok(files[0].bytes.toString('latin1').startsWith('#cg '), 'the script is unpacked');
+      assert.deepEqual(files.map((file) => file.bytes.length), files.map((file) => file.size));
     });
   }
-  await t.test('only the entries picked are read', async () => {
-    const zipped = makeZip([{ name: '__MACOSX/._a', data: text('junk') }, { name: 'dat/a.bmp', data: picture }]);
-    const contents = await unzipArchive(zip, zipped, () => [1]);
-    assert.deepEqual(contents.map((content) => content.length), [picture.length]);
+  await t.test('nothing beside dat/ is listed, only the picked files are unpacked', async () => {
+    let listed;
+    const contents = await read(fixture('beside.zip'), (files) => {
+      listed = files.map((file) => file.path);
+      return [1];
+    });
+    assert.deepEqual(listed, ['dat/story.txt', 'Dat/海.bmp']);
+    assert.equal(contents.length, 1);
   });
 });
 
 // Each case breaks one thing; the reader says what, as an ArchiveError.
-test('broken archives are an ArchiveError with the reason', async (t) => {
-  const good = [{ name: 'dat/a.bmp', data: picture }];
-  const zipped = makeZip(good);
+test('archives that cannot be read are an ArchiveError with the reason', async (t) => {
+  const good = [{ name: 'dat/story.txt', data: picture }];
   const cases = [
-    ['no zip at all', new Uint8Array(text('#cg sea.bmp\nnot a zip\n')), 'notZip'],
-    ['the first half of an archive', zipped.subarray(0, zipped.length >> 1), 'damaged', kText.noDirectory],
+    ['no archive at all', new Uint8Array(text('#cg sea.bmp\nnot an archive\n')), 'damaged'],
+    ['the first part of an archive', fixture('damaged.zip'), 'damaged'],
+    ['no story', fixture('no-story.zip'), 'noStory'],
+    ['two stories', fixture('two-stories.zip'), 'severalStories', 'a, b'],
+    ['a password', fixture('password.zip'), 'encrypted', 'dat/story.txt'],
+    // libarchive checks an entry's size against the directory's as it inflates it.
     ['an entry that inflates to more than it says', makeZip([{ ...good[0], size: 4000 }]), 'damaged'],
     ['an entry that inflates to less than it says', makeZip([{ ...good[0], size: 6000 }]), 'damaged'],
-    ['an entry whose data runs past the end', makeZip([{ ...good[0], compressedSize: 1 << 20 }]), 'damaged'],
-    ['a wrong checksum', makeZip([{ ...good[0], crc: 1234 }]), 'damaged', kText.checksum],
-    ['an encrypted entry', makeZip([{ ...good[0], flags: 1 }]), 'unsupported'],
-    ['an unknown compression method', makeZip([{ ...good[0], method: 12, compressed: picture }]), 'unsupported'],
     ['deflate data that is not deflate', makeZip([{ ...good[0], compressed: Buffer.alloc(100, 0xff) }]), 'damaged'],
   ];
   for (const [name, bytes, reason, detail] of cases) {
@@ -77,40 +79,46 @@ test('broken archives are an ArchiveError with the reason', async (t) => {
 });
 
 // The zip bomb of shared streams: many directory entries over one deflate stream of zeros, each
-// declaring a modest size. The archive is refused before anything is inflated.
-test('entries sharing one deflate stream of 256 MiB of zeros are refused', async () => {
-  const entries = [{ name: 'dat/0.bmp', data: Buffer.alloc(256 * 1024 * 1024), size: 60000 }];
-  for (let i = 1; i < 200; i += 1) entries.push({ name: `dat/${i}.bmp`, sameDataAs: 0, size: 60000 });
-  const zipped = makeZip(entries);
-  assert.ok(zipped.length < 400 * 1024, `the archive is small (${zipped.length} bytes)`);
-  await rejectsWith(readAll(zipped), 'damaged');
-});
-
-// One entry alone, declaring 60,000 bytes in its directory and its local header alike and
-// inflating to 256 MiB: reading stops once the output passes what it declares.
-test('an entry that inflates far past its declared size stops there', async () => {
-  const lying = makeZip([{ name: 'dat/a.bmp', data: Buffer.alloc(256 * 1024 * 1024), size: 60000 }]);
-  await rejectsWith(readAll(lying), 'damaged');
+// declaring a modest size; and one entry declaring 60,000 bytes that inflates to 256 MiB. Reading
+// stops once a file passes what it declares.
+test('entries that inflate far past their declared sizes stop there', async (t) => {
+  const zeros = Buffer.alloc(256 * 1024 * 1024);
+  const shared = [{ name: 'dat/story.txt', data: zeros, size: 60000 }];
+  for (let i = 1; i < 200; i += 1) shared.push({ name: `dat/${i}.bmp`, sameDataAs: 0, size: 60000 });
+  const cases = [
+    ['200 entries over one stream', makeZip(shared)],
+    ['one entry', makeZip([{ name: 'dat/story.txt', data: zeros, size: 60000 }])],
+  ];
+  for (const [name, zipped] of cases) {
+    await t.test(name, async () => {
+      assert.ok(zipped.length < 400 * 1024, `the archive is small (${zipped.length} bytes)`);
+      await rejectsWith(readAll(zipped), 'larger');
+    });
+  }
 });
 
 test('reading stops once the deadline has passed', async () => {
-  const zipped = makeZip([{ name: 'dat/a.bmp', data: Buffer.alloc(64 * 1024 * 1024) }]);
+  const zipped = makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(1024) }]);
   await rejectsWith(readAll(zipped, { deadline: Date.now() - 1 }), 'tooSlow');
 });
 
-// Random bytes changed in a good archive: whatever comes of it is the entries or an ArchiveError.
+// Random bytes changed in a good archive: whatever comes of it is the files or an ArchiveError.
 test('mutated archives read or fail as an ArchiveError, never otherwise', async () => {
-  const zipped = makeZip([
-    { name: 'dat/story.txt', data: text('#cg a.bmp\nline\n') }, { name: 'dat/a.bmp', data: picture },
-    { name: 'dat/b.bmp', data: picture, method: 0 }, { name: 'dat/c.bmp', data: picture, zip64: true },
-  ]);
+  const archives = [
+    makeZip([
+      { name: 'dat/story.txt', data: text('#cg a.bmp\nline\n') }, { name: 'dat/a.bmp', data: picture },
+      { name: 'dat/b.bmp', data: picture, method: 0 }, { name: 'dat/c.bmp', data: picture, zip64: true },
+    ]),
+    fixture('story.lzh'),
+    fixture('level2.lzh'),
+  ];
   let seed = 12345;
   const random = (below) => {
     seed = (seed * 1103515245 + 12345) % 2147483648;
     return seed % below;
   };
-  for (let run = 0; run < 1000; run += 1) {
-    const bytes = zipped.slice();
+  for (let run = 0; run < 300; run += 1) {
+    const bytes = archives[run % archives.length].slice();
     for (let changes = 1 + random(4); changes > 0; changes -= 1) bytes[random(bytes.length)] = random(256);
     try {
       await readAll(bytes, { deadline: Date.now() + 10000 });

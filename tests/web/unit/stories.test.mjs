@@ -1,15 +1,15 @@
-// The page's story sources (web/page/stories.js) under Node: names, the story folder, sizes, zips
+// The page's story sources (web/page/stories.js) under Node: names, the story folder, sizes, archives
 // read into the files the player gets, and ?story= against a server on 127.0.0.1.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createServer } from 'node:http';
 import { Progress } from '../../../web/page/download.js';
 import {
-  StoryError, cleanPath, fromAddress, fromDatFiles, fromFolderPicker, fromZip, kStoryLimit, sameIgnoringCase,
-  storyFiles, storyScript,
+  StoryError, cleanPath, fromAddress, fromArchive, fromDatFiles, fromFolderPicker, kArchiveLimit, kStoryLimit,
+  sameIgnoringCase, storyFiles, storyScript,
 } from '../../../web/page/stories.js';
 import { Phrase } from '../../../web/page/words.js';
-import { unzip } from './zip-library.mjs';
+import { read } from './archive-reader.mjs';
 import { makeZip } from './zip-writer.mjs';
 
 // What the page says, in English.
@@ -25,22 +25,6 @@ function picked(path, content = 'x') {
 }
 
 const paths = (files) => files.map((file) => file.names.join('/'));
-// Code page 932 names as the tests' stand-in for the player's conversion: 海 and 丘, the rest ASCII.
-const kCp932 = new Map([['8a43', '海'], ['8b75', '丘']]);
-function decodeCp932(bytes) {
-  let name = '';
-  for (let i = 0; i < bytes.length; i += 1) {
-    const pair = kCp932.get(Buffer.from(bytes.subarray(i, i + 2)).toString('hex'));
-    if (pair) {
-      name += pair;
-      i += 1;
-    } else {
-      name += String.fromCharCode(bytes[i]);
-    }
-  }
-  return name;
-}
-
 test('letter case is ignored for A to Z only, as the player ignores it', () => {
   const cases = [
     ['DAT', 'dat', true], ['Story.TXT', 'story.txt', true], ['dat', 'data', false],
@@ -61,7 +45,8 @@ test('paths become names; a path that climbs out or holds NUL is dropped', () =>
 // Each case: the paths given, and the story folder's files as the player gets them (or the message).
 test('the story folder holds dat/story.txt at the top or one folder down; what other systems leave is dropped', () => {
   const cases = [
-    ['dat at the top', ['dat/story.txt', 'dat/a.bmp', 'readme.txt'], ['dat/story.txt', 'dat/a.bmp', 'readme.txt']],
+    ['dat at the top', ['dat/story.txt', 'dat/a.bmp', 'readme.txt'], ['dat/story.txt', 'dat/a.bmp']],
+    ['a film beside dat/', ['lantern/dat/story.txt', 'lantern/film.mp4', 'lantern/extra/dat/a.bmp'], ['dat/story.txt']],
     ['one folder around it', ['lantern/dat/story.txt', 'lantern/dat/a.bmp'], ['dat/story.txt', 'dat/a.bmp']],
     ['DAT/Story.TXT from Windows', ['Lantern/DAT/Story.TXT', 'Lantern/DAT/A.BMP'], ['DAT/Story.TXT', 'DAT/A.BMP']],
     ['a zip made by macOS Finder', ['lantern/dat/story.txt', '__MACOSX/lantern/dat/._story.txt', 'lantern/.DS_Store'],
@@ -89,39 +74,52 @@ test('the folder picker, the files of dat/, and the limit on a story\'s size', a
   assert.throws(() => fromDatFiles([new File(['x'], 'a.bmp')]), storyError(said('noStory')));
   assert.throws(() => storyFiles([{ path: 'dat/story.txt', size: 1 }, { path: 'dat/a.bmp', size: kStoryLimit }]),
     storyError(said('storyTooLarge', { size: '128.0 MiB', limit: '128 MiB' })));
+  // Only dat/ counts: a film beside it, however large, is neither read nor counted.
+  assert.deepEqual(paths(storyFiles([{ path: 'dat/story.txt', size: 1 }, { path: 'film.mp4', size: 140 << 20 }])),
+    ['dat/story.txt']);
   assert.throws(() => storyFiles([]), storyError(said('noFiles')));
 });
 
-test('a zip: names marked as UTF-8 taken as they are, others converted as the player converts them', async () => {
+test('an archive: the story\'s dat/ files as the archive reader names them, with the unpacking\'s progress', async () => {
   const zipped = makeZip([
     { name: 'dat/', data: Buffer.alloc(0) },
     { name: 'dat/story.txt', data: Buffer.from('#cg sea.bmp\n') },
     { name: 'dat/海.bmp', data: Buffer.alloc(10, 1), utf8: true },
     { name: Buffer.from('dat/\x8b\x75.bmp', 'latin1'), data: Buffer.alloc(20, 2) },
     { name: '__MACOSX/dat/._story.txt', data: Buffer.alloc(5000) },
+    { name: 'film.mpg', data: Buffer.alloc(5000) },
   ]);
   const progress = new Progress();
-  const files = await fromZip(zipped, { unzip, progress }).files(decodeCp932);
+  const files = await fromArchive(zipped, { read, progress }).files();
   assert.deepEqual(paths(files), ['dat/story.txt', 'dat/海.bmp', 'dat/丘.bmp']);
   assert.deepEqual([...new Uint8Array(await files[2].read())], Array(20).fill(2));
   assert.deepEqual({ phase: progress.phase, received: progress.received, total: progress.total },
     { phase: 'done', received: 42, total: 42 }, 'the unpacking\'s progress counts the story\'s bytes only');
 });
 
-test('zips the page cannot play: the reader is told why', async () => {
+test('archives the page cannot play: the reader is told why', async () => {
+  const lzhStart = Buffer.from('\x2a\x00-lh0-', 'latin1');
   const cases = [
-    ['not a zip', () => fromZip(Buffer.from('#cg sea.bmp\n'), { unzip }), said('notZip')],
-    ['damaged', () => fromZip(makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(100) }]).subarray(0, 60), { unzip }),
-      /^This zip archive is damaged and cannot be read \(.+\)\.$/],
-    ['declaring more than the limit', () => fromZip(makeZip([
+    ['not an archive', () => fromArchive(Buffer.from('#cg sea.bmp\n'), { read }), said('notZip')],
+    // Cut inside its first header (libarchive reads a zip whose directory alone is missing from its
+    // local headers).
+    ['damaged', () => fromArchive(makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(100) }]).subarray(0, 40), { read }),
+      /^This archive is damaged and cannot be read \(.+\)\.$/],
+    ['an LHA archive that is damaged', () => fromArchive(Buffer.concat([lzhStart, Buffer.alloc(8)]), { read }),
+      /^This archive is damaged and cannot be read \(.+\)\.$/],
+    ['declaring more than the limit', () => fromArchive(makeZip([
       { name: 'dat/story.txt', data: Buffer.alloc(10), size: kStoryLimit },
       { name: 'dat/b.bmp', data: Buffer.alloc(10), size: 10 },
-    ]), { unzip }), said('storyTooLarge', { size: '128.0 MiB', limit: '128 MiB' })],
-    ['without dat/story.txt', () => fromZip(makeZip([{ name: 'lantern/dat/a.bmp', data: Buffer.alloc(10) }]), { unzip }),
+    ]), { read }), said('storyTooLarge', { size: '128.0 MiB', limit: '128 MiB' })],
+    ['without dat/story.txt', () => fromArchive(makeZip([{ name: 'lantern/dat/a.bmp', data: Buffer.alloc(10) }]), { read }),
       said('noStory')],
+    ['a password', () => fromArchive(makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(10), flags: 1 }]), { read }),
+      said('unsupportedZip', { detail: new Phrase('archive.encrypted', { path: 'dat/story.txt' }) })],
+    ['larger than the page reads', () => fromArchive(new Uint8Array(kArchiveLimit + 1).fill(0x50, 0, 1).fill(0x4b, 1, 2),
+      { read }), said('zipTooLarge', { size: '256.0 MiB', limit: '256 MiB' })],
   ];
   for (const [name, open, message] of cases) {
-    await assert.rejects(async () => (await open()).files(decodeCp932), (error) => {
+    await assert.rejects(async () => (await open()).files(), (error) => {
       assert.ok(error instanceof StoryError, `${name}: ${error.stack}`);
       if (message instanceof RegExp) assert.match(error.message, message, name);
       else assert.equal(error.message, message, name);
@@ -130,11 +128,12 @@ test('zips the page cannot play: the reader is told why', async () => {
   }
 });
 
-test('a damaged zip is said in the page\'s language, the detail too', async () => {
-  const truncated = makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(100) }]).subarray(0, 60);
-  await assert.rejects(async () => fromZip(truncated, { unzip }).files(decodeCp932), (error) => {
-    assert.equal(error.phrase.in('en'), 'This zip archive is damaged and cannot be read (the end of its directory is missing).');
-    assert.equal(error.phrase.in('ja'), 'この zip アーカイブは壊れているため読めません（ディレクトリーの終わりがありません）。');
+test('a file protected by a password is said in the page\'s language, the detail too', async () => {
+  const locked = makeZip([{ name: 'dat/story.txt', data: Buffer.alloc(100), flags: 1 }]);
+  await assert.rejects(async () => fromArchive(locked, { read }).files(), (error) => {
+    assert.equal(error.phrase.in('en'), 'This archive uses something the page cannot read (dat/story.txt is protected '
+      + 'by a password, which is not supported). Zip the story folder again without a password.');
+    assert.match(error.phrase.in('ja'), /^このアーカイブは、このページが読めない形式を使っています（dat\/story.txt はパスワードで保護されています/);
     return true;
   });
 });
@@ -188,8 +187,8 @@ const serveBytes = (bytes) => (request, response) => {
 test('?story=: fresh from the network, stored once read, from the store when the network is gone', async (t) => {
   const { answers, base, stories, kept, close } = await site(t);
   answers.set('/story.zip', serveBytes(zipOfStory));
-  const first = await fromAddress('story.zip', base, { stories, unzip });
-  assert.deepEqual(paths(await first.files(decodeCp932)), ['dat/story.txt']);
+  const first = await fromAddress('story.zip', base, { stories, read });
+  assert.deepEqual(paths(await first.files()), ['dat/story.txt']);
   assert.equal(kept.size, 0, 'nothing is stored before the story was read');
   await first.keep();
   assert.deepEqual([...kept.keys()], [new URL('story.zip', base).href]);
@@ -197,15 +196,15 @@ test('?story=: fresh from the network, stored once read, from the store when the
   // A new story.zip on the site plays at the next visit.
   const second = makeZip([{ name: 'dat/story.txt', data: Buffer.from('two\n') }]);
   answers.set('/story.zip', serveBytes(second));
-  const fresh = await (await fromAddress('story.zip', base, { stories, unzip })).files(decodeCp932);
+  const fresh = await (await fromAddress('story.zip', base, { stories, read })).files();
   assert.equal(Buffer.from(await fresh[0].read()).toString(), 'two\n');
 
   await close();
-  const offline = await (await fromAddress('story.zip', base, { stories, unzip, online: () => false })).files(decodeCp932);
+  const offline = await (await fromAddress('story.zip', base, { stories, read, online: () => false })).files();
   assert.equal(Buffer.from(await offline[0].read()).toString(), 'one\n', 'the stored copy is the one that was kept');
-  await assert.rejects(fromAddress('other.zip', base, { stories, unzip, online: () => false }),
+  await assert.rejects(fromAddress('other.zip', base, { stories, read, online: () => false }),
     storyError(said('offlineNotSaved', { address: 'other.zip' })));
-  await assert.rejects(fromAddress('other.zip', base, { stories, unzip, online: () => true }),
+  await assert.rejects(fromAddress('other.zip', base, { stories, read, online: () => true }),
     (error) => error instanceof StoryError && error.message.startsWith('The story other.zip could not be fetched ('));
 });
 
@@ -226,19 +225,19 @@ test('?story=: refused responses are never stored, and a download stops past the
     more();
   };
   answers.set('/huge.zip', (request, response) => {
-    response.writeHead(200, { 'Content-Type': 'application/zip', 'Content-Length': 200 * 1024 * 1024 }).end();
+    response.writeHead(200, { 'Content-Type': 'application/zip', 'Content-Length': 300 * 1024 * 1024 }).end();
   });
   answers.set('/endless.zip', endless);
   answers.set('/page.zip', (request, response) => response.writeHead(200, { 'Content-Type': 'text/html' }).end('<p>hello</p>'));
   const cases = [
     ['missing.zip', said('fetchFailed', { address: 'missing.zip', detail: '404 Not Found' })],
-    ['huge.zip', said('zipTooLarge', { size: '200 MiB', limit: '128 MiB' })],
-    ['endless.zip', said('zipOverLimit', { limit: '128 MiB' })],
+    ['huge.zip', said('zipTooLarge', { size: '300 MiB', limit: '256 MiB' })],
+    ['endless.zip', said('zipOverLimit', { limit: '256 MiB' })],
     ['page.zip', said('notZip')],
     ['https://other.invalid/story.zip', said('otherSite')],
   ];
   for (const [address, message] of cases) {
-    await assert.rejects(async () => (await fromAddress(address, base, { stories, unzip })).files(decodeCp932),
+    await assert.rejects(async () => (await fromAddress(address, base, { stories, read })).files(),
       storyError(message), address);
   }
   assert.equal(kept.size, 0, 'nothing was stored');

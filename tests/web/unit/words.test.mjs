@@ -4,7 +4,6 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { kText as kArchiveText } from '../../../web/page/archive.js';
 import {
   Phrase, chooseLanguage, explainPlayerMessage, format, kLanguages, kPlayerMessages, kWords,
 } from '../../../web/page/words.js';
@@ -49,8 +48,8 @@ test('a word that counts takes the form its number needs, in either language', (
     ['continueDetail', { turned: 0 }, 'en', 'Last time you turned 0 pages of this story.'],
     ['continueDetail', { turned: 1 }, 'ja', 'この物語は前回 1 ページめくったところで止まっています。'],
     ['continueDetail', { turned: 21 }, 'ja', 'この物語は前回 21 ページめくったところで止まっています。'],
-    ['zipTooSlow', { seconds: 1 }, 'en', /^This zip took longer than 1 second to unpack/],
-    ['zipTooSlow', { seconds: 20 }, 'en', /^This zip took longer than 20 seconds to unpack/],
+    ['zipTooSlow', { seconds: 1 }, 'en', /^This archive took longer than 1 second to unpack/],
+    ['zipTooSlow', { seconds: 20 }, 'en', /^This archive took longer than 20 seconds to unpack/],
   ];
   for (const [key, values, language, expected] of cases) {
     const said = new Phrase(key, values).in(language);
@@ -60,9 +59,9 @@ test('a word that counts takes the form its number needs, in either language', (
 });
 
 test('phrases are worded in either language, a phrase inside a phrase too', () => {
-  const damaged = new Phrase('damagedZip', { detail: new Phrase('archive.checksum') });
-  assert.equal(damaged.in('en'), 'This zip archive is damaged and cannot be read (an entry\'s checksum is wrong).');
-  assert.equal(damaged.in('ja'), 'この zip アーカイブは壊れているため読めません（チェックサムの合わないエントリーがあります）。');
+  const damaged = new Phrase('damagedZip', { detail: new Phrase('archive.larger', { path: 'dat/a.bmp' }) });
+  assert.equal(damaged.in('en'), 'This archive is damaged and cannot be read (dat/a.bmp is larger than the archive says).');
+  assert.equal(damaged.in('ja'), 'このアーカイブは壊れているため読めません（dat/a.bmp がアーカイブの記載より大きくなっています）。');
   assert.equal(format('{a} and {b}', { a: 1 }), '1 and {b}', 'a value not given stays a placeholder');
   assert.throws(() => new Phrase('noSuchWord'), /no words for noSuchWord/);
 });
@@ -122,8 +121,13 @@ test('the known messages cover every message the player and its host write', () 
   }
 });
 
-test('every detail the zip reader gives has words', () => {
-  for (const key of Object.keys(kArchiveText)) assert.ok(`archive.${key}` in kWords.en, `archive.${key}`);
+test('every reason about one file that the archive reader gives has words', () => {
+  const reader = source('reader/web/StoryArchive.cpp');
+  const reasons = [...reader.matchAll(/Fail\("(\w+)", (?:storyPaths|path\))/g)].map((match) => match[1]);
+  assert.ok(reasons.length >= 3, `the reader's reasons about a file: ${reasons}`);
+  for (const reason of new Set(reasons)) {
+    if (reason !== 'damaged') assert.ok(`archive.${reason}` in kWords.en, `archive.${reason}`);
+  }
 });
 
 test('every word the page\'s markup and the build name exists', () => {

@@ -1,9 +1,23 @@
-// host/Archive.cpp -- zip and LHA archives through libarchive, read from memory.
+// host/libarchive/Archive.cpp -- zip and LHA archives through libarchive, read from memory: shared by
+// the platforms that read archives with it (posix/ and win32/ compile it, and the web's archive
+// module), each saying in host/libarchive/ArchiveNames.h how a name comes out of libarchive.
 //
-// libarchive hands out a name as UTF-8 only after converting it to the current locale's character
-// set, which on POSIX systems is often ASCII (the C locale): every Japanese name would be lost. So
-// each call that reads headers runs with the thread's locale set to a UTF-8 one. Windows keeps the
-// names in UTF-16, which is taken as it is. Names not marked as UTF-8 are read as code page 932.
+// Names. A zip marks the names it stores in UTF-8; the others are in whatever the system that made
+// it used: code page 932 on Japanese Windows, where these stories were made, but UTF-8 from Info-ZIP
+// on Linux and from macOS, neither of which marks them. A name in code page 932 with any Japanese
+// character in it is almost never valid UTF-8 (its lead bytes 0x81-0x9F are continuation bytes
+// there, and its trail bytes rarely follow a lead byte as UTF-8 wants), while UTF-8 is always
+// valid. So an archive is read twice at most: first with every name as UTF-8, kept when every
+// name of it converts (marked or not; names of ASCII alone read the same either way); else again
+// with the unmarked names as code page 932, converted by the host (Host::Utf8FromCp932), as every
+// platform converts that code page. libarchive shows no zip's mark, and converts no code page 932
+// in the browser, so the second reading takes unmarked names as ISO-8859-1, which gives each byte
+// as the character of its value: a name with a character past U+00FF was marked (UTF-8, or LHA's
+// UTF-16), any other is the archive's own bytes. (A marked name of Latin-1 letters alone is taken as
+// bytes too; code page 932 holds none of those letters, so such a file is left out either way.)
+// libarchive reads "\" in an LHA level 0 name as a folder separator, also where it is the trail
+// byte of a double-byte character ("表" is 0x95 0x5C): a "/" right after a lead byte, which no
+// code page 932 name holds, is given back its "\".
 #include "host/Archive.h"
 
 #include <archive.h>
@@ -15,73 +29,18 @@
 #include <string_view>
 
 #include "host/CodePage.h"
-
-#ifndef _WIN32
-#include <locale.h>
-#endif
+#include "host/libarchive/ArchiveNames.h"
 
 namespace Host {
 namespace {
 
-// The character set of names that an archive does not mark as UTF-8.
-constexpr const char* kNameOptions = "zip:hdrcharset=CP932,lha:hdrcharset=CP932";
+// How the names an archive does not mark are read, in the order tried.
+enum class UnmarkedNames { kUtf8, kBytes };
 
-#ifdef _WIN32
-// Windows keeps the names in UTF-16: nothing to set.
-class Utf8Names {
- public:
-  Utf8Names() {}
-};
-
-// A header's path in UTF-8, from the UTF-16 that libarchive keeps on Windows (its own UTF-8 form
-// is not filled in there).
-std::optional<std::string> PathOf(archive_entry* header) {
-  const wchar_t* wide = archive_entry_pathname_w(header);
-  if (wide == nullptr) return std::nullopt;
-  std::string utf8;
-  for (const wchar_t* unit = wide; *unit != 0; ++unit) {
-    char32_t point = static_cast<char16_t>(*unit);
-    const char32_t next = static_cast<char16_t>(unit[1]);
-    if (point >= 0xD800 && point <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-      point = 0x10000 + ((point - 0xD800) << 10) + (next - 0xDC00);
-      ++unit;
-    } else if (point >= 0xD800 && point <= 0xDFFF) {
-      point = 0xFFFD;
-    }
-    AppendUtf8(utf8, point);
-  }
-  return utf8;
+const char* NameOptions(UnmarkedNames unmarked) {
+  return unmarked == UnmarkedNames::kUtf8 ? "zip:hdrcharset=UTF-8,lha:hdrcharset=UTF-8"
+                                          : "zip:hdrcharset=ISO-8859-1,lha:hdrcharset=ISO-8859-1";
 }
-#else
-// The calling thread's locale is a UTF-8 one for the object's life.
-class Utf8Names {
- public:
-  Utf8Names() {
-    static const locale_t utf8 = [] {
-      for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-        if (locale_t locale = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0))) return locale;
-      }
-      return static_cast<locale_t>(0);
-    }();
-    if (utf8 != static_cast<locale_t>(0)) previous_ = uselocale(utf8);
-  }
-  ~Utf8Names() {
-    if (previous_ != static_cast<locale_t>(0)) uselocale(previous_);
-  }
-  Utf8Names(const Utf8Names&) = delete;
-  Utf8Names& operator=(const Utf8Names&) = delete;
-
- private:
-  locale_t previous_ = static_cast<locale_t>(0);
-};
-
-// A header's path in UTF-8 (converted while Utf8Names is in force).
-std::optional<std::string> PathOf(archive_entry* header) {
-  const char* path = archive_entry_pathname_utf8(header);
-  if (path == nullptr) return std::nullopt;
-  return std::string(path);
-}
-#endif
 
 struct FreeReader {
   void operator()(archive* reader) const { archive_read_free(reader); }
@@ -94,24 +53,50 @@ std::string Reason(archive* reader) {
 }
 
 // A reader of the zip and LHA archive in bytes, positioned before its first header.
-Reader OpenReader(const std::string& bytes) {
+Reader OpenReader(const std::string& bytes, UnmarkedNames unmarked) {
   Reader reader(archive_read_new());
   if (reader == nullptr) throw std::bad_alloc();
   if (archive_read_support_format_zip(reader.get()) != ARCHIVE_OK ||
       archive_read_support_format_lha(reader.get()) != ARCHIVE_OK ||
-      archive_read_set_options(reader.get(), kNameOptions) != ARCHIVE_OK ||
+      archive_read_set_options(reader.get(), NameOptions(unmarked)) != ARCHIVE_OK ||
       archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
     throw ArchiveError(Reason(reader.get()));
   }
   return reader;
 }
 
-// The next header; false at the end. A header whose name could not be converted still counts.
-bool NextHeader(archive* reader, archive_entry*& entry) {
+// The next header: kHeader, kEnd, or kNameNotConverted when libarchive could not convert its name
+// (a warning for a zip's, a failure for an LHA archive's). Any other failure raises ArchiveError.
+enum class Next { kHeader, kEnd, kNameNotConverted };
+Next NextHeader(archive* reader, archive_entry*& entry, UnmarkedNames unmarked) {
   const int result = archive_read_next_header(reader, &entry);
-  if (result == ARCHIVE_EOF) return false;
-  if (result < ARCHIVE_WARN) throw ArchiveError(Reason(reader));
-  return true;
+  if (result == ARCHIVE_EOF) return Next::kEnd;
+  if (result == ARCHIVE_OK) return Next::kHeader;
+  // Read as UTF-8, any complaint may be a name that is not: the archive is read again the other way,
+  // which says what is really wrong with it.
+  if (unmarked == UnmarkedNames::kUtf8) return Next::kNameNotConverted;
+  if (result == ARCHIVE_WARN) return Next::kHeader;
+  throw ArchiveError(Reason(reader));
+}
+
+// In the archive's own bytes of a name (code page 932), a "/" right after a lead byte was its "\".
+void RestoreTrailBackslashes(std::string& cp932) {
+  for (std::size_t i = 0; i < cp932.size(); i += CharacterLength(cp932, i)) {
+    if (CharacterLength(cp932, i) == 2 && cp932[i + 1] == '/') cp932[i + 1] = '\\';
+  }
+}
+
+// A header's path in UTF-8, read as the file header says.
+std::optional<std::string> PathOf(archive_entry* header, UnmarkedNames unmarked) {
+  const wchar_t* wide = archive_entry_pathname_w(header);
+  if (wide == nullptr) return std::nullopt;
+  const std::wstring_view name(wide);
+  const bool marked = std::any_of(name.begin(), name.end(), [](wchar_t c) { return static_cast<char32_t>(c) > 0xFF; });
+  if (unmarked == UnmarkedNames::kUtf8 || marked) return Utf8FromArchiveName(name);
+  std::string bytes;
+  for (const wchar_t c : name) bytes.push_back(static_cast<char>(c));
+  RestoreTrailBackslashes(bytes);
+  return Utf8FromCp932(bytes);
 }
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
@@ -202,22 +187,41 @@ class Folder : public PackedFolder {
 
 }  // namespace
 
-Archive::Archive(std::string bytes) : bytes_(std::move(bytes)) {
-  Utf8Names utf8;
-  Reader reader = OpenReader(bytes_);
+namespace {
+
+// The files of the archive in bytes, its unmarked names read as said; nothing when, read as UTF-8,
+// a name does not convert.
+std::optional<std::vector<Archive::Entry>> ListFiles(const std::string& bytes, UnmarkedNames unmarked) {
+  std::vector<Archive::Entry> entries;
+  Reader reader = OpenReader(bytes, unmarked);
   archive_entry* header = nullptr;
-  for (std::size_t index = 0; NextHeader(reader.get(), header); ++index) {
-    if (archive_entry_filetype(header) != AE_IFREG) continue;
-    const std::optional<std::string> path = PathOf(header);
-    if (!path) continue;
+  for (std::size_t index = 0;; ++index) {
+    const Next next = NextHeader(reader.get(), header, unmarked);
+    if (next == Next::kEnd) break;
+    std::optional<std::string> path = PathOf(header, unmarked);
+    if (next == Next::kNameNotConverted || (unmarked == UnmarkedNames::kUtf8 && !path)) return std::nullopt;
+    if (archive_entry_filetype(header) != AE_IFREG || !path) continue;
     std::optional<std::vector<std::string>> names = FileNames(*path);
     if (!names) continue;
-    if (entries_.size() == kMaxArchiveFiles) {
+    if (entries.size() == kMaxArchiveFiles) {
       throw ArchiveError("the archive holds more than " + std::to_string(kMaxArchiveFiles) + " files");
     }
     const std::uint64_t size =
         archive_entry_size_is_set(header) != 0 ? static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(header))) : 0;
-    entries_.push_back({std::move(*names), size, index});
+    entries.push_back({std::move(*names), size, index, archive_entry_is_encrypted(header) != 0});
+  }
+  return entries;
+}
+
+}  // namespace
+
+Archive::Archive(std::string bytes) : bytes_(std::move(bytes)) {
+  ArchiveNameReading reading;
+  if (std::optional<std::vector<Entry>> utf8 = ListFiles(bytes_, UnmarkedNames::kUtf8)) {
+    entries_ = std::move(*utf8);
+    unmarkedAsUtf8_ = true;
+  } else {
+    entries_ = std::move(*ListFiles(bytes_, UnmarkedNames::kBytes));
   }
 }
 
@@ -253,11 +257,14 @@ const Archive::Entry* Archive::Find(const std::vector<std::string>& names) const
 }
 
 std::unique_ptr<PackedFile> Archive::Open(const Entry& entry) const {
-  Utf8Names utf8;
-  Reader reader = OpenReader(bytes_);
+  ArchiveNameReading reading;
+  const UnmarkedNames unmarked = unmarkedAsUtf8_ ? UnmarkedNames::kUtf8 : UnmarkedNames::kBytes;
+  Reader reader = OpenReader(bytes_, unmarked);
   archive_entry* header = nullptr;
   for (std::size_t index = 0; index <= entry.header; ++index) {
-    if (!NextHeader(reader.get(), header)) throw ArchiveError("the archive ended before one of its files");
+    if (NextHeader(reader.get(), header, unmarked) != Next::kHeader) {
+      throw ArchiveError("the archive ended before one of its files");
+    }
   }
   return std::make_unique<ArchiveFile>(std::move(reader), entry.size);
 }
