@@ -40,22 +40,27 @@ struct Reading {
 
 Reading reading;
 
-void DrawAutoMark() {
-  if (!reading.autoOn || UnitHistory::IsOpen()) return;
+// The mark's pixels: two white triangles pointing right, 10 rows high, from columns 5 and 13.
+Image::TBitmap MarkPicture() {
   Image::TBitmap mark;
   mark.SetSize(kMarkWidth, kMarkHeight);
   for (int y = 0; y < kMarkHeight; ++y) {
     std::uint8_t* row = Image::RowAddress(mark, y);
     for (int x = 0; x < kMarkWidth; ++x) {
-      // Two triangles pointing right, 10 rows high, from columns 5 and 13.
       const int r = y - 3, half = std::min(r, 9 - r);
       const bool triangle = r >= 0 && r <= 9 && ((x >= 5 && x <= 5 + half) || (x >= 13 && x <= 13 + half));
       const std::uint8_t level = triangle ? 255 : 40;
       row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
     }
   }
+  return mark;
+}
+
+void DrawAutoMark() {
+  if (!reading.autoOn || UnitHistory::IsOpen()) return;
+  static const Image::TBitmap kMark = MarkPicture();
   Runtime::BitBlt(Runtime::PaintBox(), Runtime::kPictureWidth - kMarkWidth - kMarkMargin, kMarkMargin, kMarkWidth,
-                  kMarkHeight, mark, 0, 0);
+                  kMarkHeight, kMark, 0, 0);
 }
 
 void RenderFrameWithMark() {
