@@ -5,19 +5,15 @@
 // 'entries', contents } at the end, or { type: 'error', reason, detail }.
 import createArchiveReader from './vestrel-archive.js';
 import { ArchiveError, readArchive } from './archive.js';
+import { gunzipped } from './download.js';
 
 let pick = null;
 
-// The reader's compiled module. The site keeps it gzip-compressed; a server that sent it with
-// Content-Encoding: gzip has unpacked it already.
+// The reader's compiled module, which the site keeps gzip-compressed.
 async function compileReader() {
   const response = await fetch(new URL('./vestrel-archive.wasm.gz', import.meta.url));
   if (!response.ok) throw new Error(`the archive reader could not be fetched (${response.status})`);
-  let bytes = new Uint8Array(await response.arrayBuffer());
-  if (bytes[0] === 0x1f && bytes[1] === 0x8b) {
-    bytes = await new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
-  }
-  return WebAssembly.compile(bytes);
+  return WebAssembly.compile(await gunzipped(new Uint8Array(await response.arrayBuffer())));
 }
 
 // An instance of the reader; rejects when the module cannot be instantiated (the reader's own
