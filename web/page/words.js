@@ -20,11 +20,11 @@ export const kWords = {
     keys: 'キー: スペース、Enter、→、Page Down、ホイールを手前に回すと次のページ。←、Page Up、Backspace で前のページ。' +
       '↑、H、ホイールを奥に回すとこれまでの文章。A で自動でめくる（もう一度 A、クリック、キーで止まります）。V で読み上げ。',
     choose: '物語を選んでください。`dat` フォルダーを含むフォルダー、その `dat` フォルダーのファイル、' +
-      'またはそのどちらかをまとめた `.zip` を選べます。フォルダーや zip をこのページにドロップしても再生できます。',
+      'またはそのどちらかをまとめた `.zip` や `.lzh` を選べます。フォルダーやアーカイブをこのページにドロップしても再生できます。',
     playSample: 'サンプルの物語を再生',
     chooseFolder: '物語のフォルダーを選ぶ',
     chooseFiles: 'dat のファイルを選ぶ',
-    chooseZip: '.zip を選ぶ',
+    chooseZip: '.zip / .lzh を選ぶ',
     note: '物語はこの端末の上でこのページが読み、どこにも送りません。{limit} までの物語を再生できます。' +
       '一度開いたあとは、オフラインでも使えます。',
     // The switch to the other language, in that language.
@@ -139,12 +139,12 @@ export const kWords = {
     keys: 'Keys: Space, Enter, →, Page Down or the wheel turned down show the next page; ←, Page Up or Backspace the ' +
       'page before; ↑, H or the wheel turned up the story so far. A turns pages by themselves (A again, a click or ' +
       'a key stops them). V reads aloud.',
-    choose: 'Choose a story: the folder that holds its `dat` folder, the files of that `dat` folder, or a `.zip` of ' +
-      'either. You can also drop a folder or a zip anywhere on this page.',
+    choose: 'Choose a story: the folder that holds its `dat` folder, the files of that `dat` folder, or a `.zip` or ' +
+      '`.lzh` of either. You can also drop a folder or an archive anywhere on this page.',
     playSample: 'Play the sample story',
     chooseFolder: 'Choose a story folder',
     chooseFiles: 'Choose its files',
-    chooseZip: 'Choose a .zip',
+    chooseZip: 'Choose a .zip or .lzh',
     note: 'The story is read by this page on your device and sent nowhere. Stories up to {limit}. After the first ' +
       'visit the page also works offline.',
     otherLanguage: '日本語',
