@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "graphics/UnitBmp.h"
 #include "runtime/Application.h"
@@ -23,12 +25,23 @@ namespace fs = std::filesystem;
 constexpr int kPages = 2000;
 constexpr int kBackFrom = 1000;
 
-// A story folder under /tmp with dat/story.txt of kPages pages of two lines, a picture every
-// `every` pages (0: none), made once per kind; the current folder is it.
+// The story folders this run made, removed when it ends.
+struct MadeFolders {
+  std::vector<fs::path> folders;
+  ~MadeFolders() {
+    std::error_code ignored;
+    for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+  }
+};
+MadeFolders made;
+
+// A story folder under the temporary folder with dat/story.txt of kPages pages of two lines, a
+// picture every `every` pages (0: none), made once per kind; the current folder is it.
 void EnterStory(int every) {
   static int entered = -1;
   if (entered == every) return;
   const fs::path folder = fs::temp_directory_path() / ("vestrel-back-page-" + std::to_string(getpid()) + "-" + std::to_string(every));
+  made.folders.push_back(folder);
   fs::create_directories(folder / "dat");
   std::string script;
   for (int page = 1; page <= kPages; ++page) {
