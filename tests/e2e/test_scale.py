@@ -139,13 +139,15 @@ def test_fullscreen():
             # 1280 x 1024 holds the picture at 2: 1200 x 800 from 40, 112.
             xvfb.wait_until(lambda: player.geometry(window) == {"x": 0, "y": 0, "width": 1280, "height": 1024}, 15,
                             what="the window to cover the screen (it is %s)" % player.geometry(window))
-            xvfb.wait_until(lambda: close(colour_at(player, window, 640, 512), RED), 15, interval=0.3, what="red page")
+            # The picture reaches its corners (two picture pixels in from its rim, which the dissolve
+            # reaches a few frames after the middle) and the middle.
+            inside = ((44, 116), (1235, 907), (640, 512))
+            xvfb.wait_until(lambda: all(close(pixels.rgb(x, y), RED) for pixels in [player.screenshot(window)]
+                                        for x, y in inside), 15, interval=0.3, what="the red page reaching its corners")
             pixels = player.screenshot(window, keep_as="fullscreen")
             for x, y in ((20, 20), (1260, 1000), (38, 512), (1242, 512), (640, 110), (640, 913)):
                 xvfb.check(pixels.rgb(x, y) == (0, 0, 0), "not black around the picture at %d, %d: %s"
                            % (x, y, pixels.rgb(x, y)))
-            for x, y in ((44, 116), (1235, 907), (640, 512)):
-                xvfb.check(close(pixels.rgb(x, y), RED), "the picture does not reach %d, %d: %s" % (x, y, pixels.rgb(x, y)))
             # A click on the black turns the page.
             player.click(window, 10, 10)
             xvfb.wait_until(lambda: close(colour_at(player, window, 640, 512), GREEN), 15, interval=0.3,
