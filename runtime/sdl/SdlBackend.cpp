@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
