@@ -39,6 +39,10 @@ LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ls
 # continue there), unless a test gives it XDG_STATE_HOME.
 STATE_HOME = tempfile.mkdtemp(prefix="vestrel-e2e-state-")
 atexit.register(shutil.rmtree, STATE_HOME, True)
+# Where players write their standard output and error: never the story folder, which may be the
+# repository's own sample.
+OUTPUT_HOME = tempfile.mkdtemp(prefix="vestrel-e2e-output-")
+atexit.register(shutil.rmtree, OUTPUT_HOME, True)
 
 
 class E2EError(AssertionError):
@@ -269,8 +273,8 @@ class Pixels:
 class Player:
     """The real player (build/app/vestrel) running in a story folder on an Xvfb display.
 
-    Started by the context manager (or start()); stderr and stdout are collected in files under the
-    story folder and read with .stderr()/.stdout(). Leaving the context kills a player still running.
+    Started by the context manager (or start()); stderr and stdout are collected in files under
+    OUTPUT_HOME and read with .stderr()/.stdout(). Leaving the context kills a player still running.
     """
 
     def __init__(self, build_dir, folder, server, binary=None, env=None, arguments=None):
@@ -287,8 +291,9 @@ class Player:
         """Starts the player with the story folder as its current directory."""
         if not os.path.exists(self.binary):
             raise E2EError("the player %s was not built" % self.binary)
-        self._out = open(os.path.join(self.folder, "player.stdout"), "wb")
-        self._err = open(os.path.join(self.folder, "player.stderr"), "wb")
+        output = tempfile.mkdtemp(dir=OUTPUT_HOME)
+        self._out = open(os.path.join(output, "player.stdout"), "wb")
+        self._err = open(os.path.join(output, "player.stderr"), "wb")
         env = self.server.env(self.extra_env)
         if "XDG_STATE_HOME" not in (self.extra_env or {}):
             env["XDG_STATE_HOME"] = tempfile.mkdtemp(dir=STATE_HOME)
