@@ -39,6 +39,7 @@ void TFormMain::FormCreate() {
     throw;
   }
   UnitReading::ShowStillPage();
+  UnitReading::ReadAhead();
 }
 
 void TFormMain::FormDestroy() {

@@ -13,6 +13,7 @@
 #include "app/UnitForm.h"
 #include "clock/MyTime.h"
 #include "host/CodePage.h"
+#include "host/Files.h"
 #include "host/Library.h"
 #include "host/Paths.h"
 #include "host/State.h"
@@ -199,6 +200,19 @@ int Play(int argc, char** argv) {
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
+// For the web page, before main: mounts the story the page hands the player, which the player then
+// reads as the story in dat/ of the current folder. "" once mounted, else the reason the page words
+// (Host::MountPageStory's).
+extern "C" const char* VestrelOpenStory() {
+  static std::string failure;
+  try {
+    failure = Host::MountPageStory();
+  } catch (const std::exception&) {
+    failure = "unreadable";
+  }
+  return failure.c_str();
+}
+
 // For the web page, before main: the key of the story in dat/ of the current folder (the one its
 // place is kept under), "" when it has none. Valid until the next call.
 extern "C" const char* VestrelStoryKey() {

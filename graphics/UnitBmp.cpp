@@ -86,9 +86,11 @@ void FreeStageSurfaces() {
   stage.pageRows.clear();
 }
 
+std::string PicturePath(const std::string& name) { return "dat\\" + name; }
+
 void ShowCg(const std::string& name) {
   // Only the part the stage keeps is decoded; on error the picture is left as it was.
-  Host::LoadBitmapFile(stage.cg, "dat\\" + name, Image::KeptArea{Runtime::kPictureWidth, Runtime::kPictureHeight});
+  Host::LoadBitmapFile(stage.cg, PicturePath(name), Image::KeptArea{Runtime::kPictureWidth, Runtime::kPictureHeight});
   MyCg::ResizeSurface(stage.cg, stage.cgRows, Runtime::kPictureWidth, Runtime::kPictureHeight);
   stage.pictureName = name;
   ComposePage();

@@ -26,9 +26,11 @@ void CreateStageSurfaces();
 // Frees the three surfaces and their row tables; until they are created again a frame or a
 // dissolve step changes nothing.
 void FreeStageSurfaces();
-// Loads "dat\" + name into the picture surface, cuts or extends it to 600 x 400, composes the page.
-// A load error propagates and leaves every surface unchanged.
+// Loads PicturePath(name) into the picture surface, cuts or extends it to 600 x 400, composes the
+// page. A load error propagates and leaves every surface unchanged.
 void ShowCg(const std::string& name);
+// The program path of the picture a "#cg" line names: "dat\" + name.
+std::string PicturePath(const std::string& name);
 // The picture white again and its name forgotten, as at start (the screen and the page stay).
 void ClearPicture();
 // Page := picture with the page text drawn boxed.

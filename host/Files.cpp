@@ -64,6 +64,10 @@ void MountFolder(std::shared_ptr<const PackedFolder> folder) { Mounted() = std::
 
 bool FolderMounted() { return Mounted() != nullptr; }
 
+void ReadAhead(const std::vector<std::string>& paths) {
+  if (const PackedFolder* folder = Mounted().get()) folder->ReadAhead(paths);
+}
+
 bool FileExists(const std::string& path) {
   if (TooLong(path)) return false;
   if (const PackedFolder* folder = MountedFor(path)) return folder->HasFile(path);

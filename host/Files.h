@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/Paths.h"
 
@@ -37,6 +38,9 @@ class PackedFolder {
   virtual bool HasFile(const std::string& path) const = 0;
   // The file at the relative program path, found as HasFile finds it, or nullptr.
   virtual std::unique_ptr<PackedFile> OpenFile(const std::string& path) const = 0;
+  // The files at these relative program paths are likely to be read next, in this order: a folder
+  // read from afar may fetch them now. Nothing by default.
+  virtual void ReadAhead(const std::vector<std::string>& paths) const { (void)paths; }
 };
 
 // From now on relative program paths ("dat\story.txt") name the files of the packed folder, as if
@@ -45,6 +49,16 @@ class PackedFolder {
 void MountFolder(std::shared_ptr<const PackedFolder> folder);
 // True while a packed folder is mounted.
 bool FolderMounted();
+// Tells the mounted folder, if any, which files (relative program paths) are likely to be read
+// next (PackedFolder::ReadAhead); nothing happens without one.
+void ReadAhead(const std::vector<std::string>& paths);
+
+// The web build's alone (no other platform has a page around the player): mounts the story the
+// page hands the player, read where the page keeps it (a folder or files chosen, an archive, a
+// published story) a piece at a time as the player asks. Returns "" once mounted, else why not: the
+// reason the page words ("tooManyFiles": more files than the player lists; "unreadable": the page
+// could not give the story's list of files).
+std::string MountPageStory();
 
 // True when something that is not a folder exists at what the program path names (NativePath,
 // or the mounted folder's file).

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
+#include "host/Files.h"
 #include "page/UnitCommon.h"
 #include "reader/UnitAloud.h"
 #include "reader/UnitBookmark.h"
@@ -29,6 +32,8 @@ constexpr int kAutoBaseMs = 1500;
 constexpr int kMaxAutoDelayMs = 60000;
 // While the page is being read aloud, the turn is put off by this much at a time.
 constexpr std::int32_t kReadingCheckMs = 250;
+// The steps ahead of the page reached whose pictures are read ahead.
+constexpr int kReadAheadSteps = 12;
 // The mark of pages turning by themselves: "▶▶" on a dark plate in the picture's top-right corner.
 constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8;
 
@@ -227,6 +232,7 @@ void TurnPage() {
   UnitBookmark::RecordPlace();
   ShowStillPage();
   UnitAloud::PageShown();
+  ReadAhead();
 }
 
 void BackPage() {
@@ -236,6 +242,13 @@ void BackPage() {
   UnitBookmark::RecordPlace();
   ShowStillPage();
   UnitAloud::PageShown();
+  ReadAhead();
+}
+
+void ReadAhead() {
+  std::vector<std::string> paths;
+  for (const std::string& name : UnitStory::UpcomingPictures(kReadAheadSteps)) paths.push_back(UnitBmp::PicturePath(name));
+  Host::ReadAhead(paths);
 }
 
 void ToggleAuto() {

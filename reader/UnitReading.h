@@ -27,11 +27,14 @@ void Act(Runtime::ReaderAction action);
 Runtime::ReaderMode Mode();
 
 // The next page, as a click turns it: AdvanceStory (a frame that fails on the new page shows its box
-// again), the reader's place recorded, a still page shown.
+// again), the reader's place recorded, a still page shown, the next pages' pictures read ahead.
 void TurnPage();
 // The page before, as it was first shown (UnitStory::ShowPageAgain), carried in by the frames; the
 // reader's place follows. Nothing on the first page.
 void BackPage();
+// The pictures the next pages load (UnitStory::UpcomingPictures), handed to the host as a page is
+// reached (Host::ReadAhead): a story read from afar fetches them before the reader turns to them.
+void ReadAhead();
 
 // Pages that turn by themselves: once a page has come in, the next turns after 1.5 s and
 // Runtime::AutoPace() ms a character of its text. A click, a key, the wheel, a box or the story's

@@ -1,6 +1,7 @@
 // story/UnitStory.cpp -- turns the script into pages, one step per click.
 #include "story/UnitStory.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -194,6 +195,25 @@ std::vector<std::vector<std::string>> PageTexts(int first, int last) {
   }
   MyScript::RestoreScriptPosition(position);
   return pages;
+}
+
+std::vector<std::string> UpcomingPictures(int steps) {
+  std::vector<std::string> names;
+  if (storyEnded) return names;
+  const MyScript::ScriptPosition position = MyScript::CurrentScriptPosition();
+  for (int step = 0; step < steps; ++step) {
+    PageEnd end = PageEnd::page;
+    try {
+      end = ReadPage([&names](LineKind kind, std::string_view, const std::string& name) {
+        if (kind == LineKind::picture && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+      });
+    } catch (...) {
+      // A line the script cannot split ends its step, as a click's.
+    }
+    if (end != PageEnd::page) break;
+  }
+  MyScript::RestoreScriptPosition(position);
+  return names;
 }
 
 void ShowPageAgain(int page) {

@@ -43,6 +43,10 @@ void ShowStartPage();
 // pictures; the script's cursor stays where it is. Fewer when the story has fewer.
 std::vector<std::vector<std::string>> PageTexts(int first, int last);
 
+// The names of the pictures ("#cg") that the next steps from the script's cursor load, at most
+// `steps` steps, in order, each once; read without loading them, the cursor left where it is.
+std::vector<std::string> UpcomingPictures(int steps);
+
 // Going back: the story read again from its start to the page given (1 or more), as start-up's
 // setting brings it there, every step unseen (no box shown again), the picture white again before;
 // the page reached is handed to the window as a shown page. The screen is left as it is, so frames

@@ -7,9 +7,13 @@ file(GLOB page_files ${PAGE_DIR}/*)
 file(COPY ${page_files} DESTINATION ${SITE})
 
 # Gzip-compressed for the way (the page unpacks them): a server that compresses nothing sends a
-# quarter to a half of the bytes.
+# quarter to a half of the bytes. The SHA-256 of each one's content is kept for the service worker,
+# which also takes the content from a server that sends the file with Content-Encoding: gzip.
 function(write_gzipped from to)
   execute_process(COMMAND gzip -9 -n -c ${from} OUTPUT_FILE ${to} COMMAND_ERROR_IS_FATAL ANY)
+  file(SHA256 ${from} content_hash)
+  file(RELATIVE_PATH name ${SITE} ${to})
+  set_property(GLOBAL PROPERTY "content_hash_${name}" ${content_hash})
 endfunction()
 
 get_filename_component(player_dir ${PLAYER} DIRECTORY)
@@ -59,7 +63,12 @@ set(contents "")
 foreach(name ${site_files})
   file(SHA256 ${SITE}/${name} hash)
   string(APPEND contents "${name} ${hash}\n")
-  string(APPEND VESTREL_SITE_FILES "  './${name}': '${hash}',\n")
+  get_property(content_hash GLOBAL PROPERTY "content_hash_${name}")
+  if(content_hash)
+    string(APPEND VESTREL_SITE_FILES "  './${name}': ['${hash}', '${content_hash}'],\n")
+  else()
+    string(APPEND VESTREL_SITE_FILES "  './${name}': ['${hash}'],\n")
+  endif()
 endforeach()
 string(SHA256 contents_hash "${contents}")
 string(SUBSTRING ${contents_hash} 0 16 VESTREL_SITE_VERSION)

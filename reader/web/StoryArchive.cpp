@@ -1,14 +1,18 @@
 // reader/web/StoryArchive.cpp -- the web page's archive reader, a program of its own
 // (vestrel-archive.js and .wasm) that the page fetches only when a story comes as an archive and runs
-// in a worker (web/page/archive-worker.js). It reads the archive with the desktop player's own code:
-// host/libarchive's listing and names, UnitOpen's story folder, its dat/ files and the password
-// check; the page gets the story's files by path and size, then each one's bytes.
+// in a worker (web/page/archive-worker.js) for as long as the story plays. It reads the archive where
+// the page keeps it (a file chosen from disk, a download kept as a Blob, a published archive on its
+// server): each read asks the worker's JavaScript synchronously (Module.readAt). It lists the archive
+// with the desktop player's own code (host/libarchive's listing and names, UnitOpen's story folder,
+// its dat/ files and the password check), then gives the page the story's files by path and size,
+// and a file's bytes a piece at a time as the page asks for them.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <new>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -17,16 +21,38 @@
 
 #include "host/Archive.h"
 #include "host/CodePage.h"
+#include "host/Files.h"
 #include "reader/UnitOpen.h"
+
+// The worker's read of the archive: up to `length` bytes at `offset`, fewer only at its end; -1 when
+// it cannot be read.
+// clang-format off
+EM_JS(int, ReadArchiveAt, (double offset, std::uint8_t* buffer, int length), {
+  const bytes = Module.readAt(offset, length);
+  if (!bytes) return -1;
+  HEAPU8.set(bytes, buffer);
+  return bytes.length;
+});
+// clang-format on
 
 namespace {
 
-std::string bytesToRead;  // the archive's bytes, written by the page, until they are listed
+// The files the page may hold open at once: the one the player reads and one read ahead, with room
+// to spare; more would be a fault of the page that must not cost memory without bound.
+constexpr std::size_t kMaxOpenFiles = 8;
+
+struct OpenFile {
+  std::unique_ptr<Host::PackedFile> data;
+  std::string path;
+};
+
 std::shared_ptr<const Host::Archive> archive;
 std::vector<const Host::Archive::Entry*> storyFiles;
 std::vector<std::string> storyPaths;
+std::map<int, OpenFile> openFiles;
+int nextHandle = 0;
 // Why the last call failed: a reason the page words ("damaged", "noStory", "severalStories",
-// "encrypted", "larger", "smaller"), a line feed, and what the reader is told besides (UTF-8).
+// "encrypted", "unreadable"), a line feed, and what the reader is told besides (UTF-8).
 std::string failure;
 
 int Fail(const std::string& reason, const std::string& detail = "") {
@@ -34,30 +60,32 @@ int Fail(const std::string& reason, const std::string& detail = "") {
   return -1;
 }
 
+// The archive's `size` bytes, read from the worker.
+std::string ReadWholeArchive(std::uint64_t size) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  for (std::uint64_t at = 0; at < size;) {
+    const int length = static_cast<int>(std::min<std::uint64_t>(kPiece, size - at));
+    const int got = ReadArchiveAt(static_cast<double>(at), reinterpret_cast<std::uint8_t*>(bytes.data() + at), length);
+    if (got <= 0) throw Host::ArchiveError("the archive could not be read");
+    at += static_cast<std::uint64_t>(got);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" {
 
-// Room for an archive of `size` bytes, for the page to write into before VestrelListStory; nullptr
-// when it is larger than the player reads (Host::kMaxArchiveBytes) or there is no memory for it.
-EMSCRIPTEN_KEEPALIVE char* VestrelArchiveBuffer(std::size_t size) {
+// Lists the archive of `size` bytes that the worker reads (Module.readAt) and finds its story.
+// Returns how many files its dat/ folder holds, or -1 (VestrelFailure says why).
+EMSCRIPTEN_KEEPALIVE int VestrelOpenArchive(double size) {
   archive.reset();
   storyFiles.clear();
   storyPaths.clear();
-  if (size > Host::kMaxArchiveBytes) return nullptr;
+  openFiles.clear();
   try {
-    bytesToRead.assign(size, '\0');
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  return bytesToRead.data();
-}
-
-// Lists the archive written into VestrelArchiveBuffer and finds its story. Returns how many files
-// its dat/ folder holds, or -1 (VestrelFailure says why).
-EMSCRIPTEN_KEEPALIVE int VestrelListStory() {
-  try {
-    archive = std::make_shared<const Host::Archive>(std::move(bytesToRead));
+    archive = std::make_shared<const Host::Archive>(ReadWholeArchive(static_cast<std::uint64_t>(size)));
   } catch (const std::exception& error) {
     return Fail("damaged", error.what());
   }
@@ -87,21 +115,33 @@ EMSCRIPTEN_KEEPALIVE double VestrelStoryFileSize(int index) {
   return static_cast<double>(storyFiles.at(static_cast<std::size_t>(index))->size);
 }
 
-// Unpacks the story's file `index` into the `size` bytes at `out` (its declared size): 0 when it
-// holds exactly that many, else -1 (VestrelFailure: "larger", "smaller" or "damaged").
-EMSCRIPTEN_KEEPALIVE int VestrelUnpackStoryFile(int index, std::uint8_t* out, std::size_t size) {
+// Opens the story's file `index` for reading from its start: a handle, or -1 (VestrelFailure).
+EMSCRIPTEN_KEEPALIVE int VestrelOpenStoryFile(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= storyFiles.size()) return Fail("unreadable", "no such file");
+  if (openFiles.size() >= kMaxOpenFiles) return Fail("unreadable", "too many files open");
+  const std::string& path = storyPaths[static_cast<std::size_t>(index)];
   try {
-    const std::string& path = storyPaths.at(static_cast<std::size_t>(index));
-    std::unique_ptr<Host::PackedFile> file = archive->Open(*storyFiles.at(static_cast<std::size_t>(index)));
-    const long long got = file->Read(std::span(out, size));
-    if (got < 0) return Fail("damaged", path);
-    if (static_cast<std::size_t>(got) < size) return Fail("smaller", path);
-    std::uint8_t more = 0;
-    if (file->Read(std::span(&more, 1)) != 0) return Fail("larger", path);
-    return 0;
+    openFiles[nextHandle] = OpenFile{archive->Open(*storyFiles[static_cast<std::size_t>(index)]), path};
   } catch (const std::exception& error) {
-    return Fail("damaged", error.what());
+    return Fail("damaged", path + ": " + error.what());
+  }
+  return nextHandle++;
+}
+
+// Reads on in an open file: up to `length` bytes into `out`, fewer only at its end; -1 when its data
+// is damaged (VestrelFailure).
+EMSCRIPTEN_KEEPALIVE int VestrelReadStoryFile(int handle, std::uint8_t* out, int length) {
+  const auto file = openFiles.find(handle);
+  if (file == openFiles.end() || length < 0) return Fail("unreadable", "no such file open");
+  try {
+    const long long got = file->second.data->Read(std::span(out, static_cast<std::size_t>(length)));
+    if (got < 0) return Fail("damaged", file->second.path);
+    return static_cast<int>(got);
+  } catch (const std::exception& error) {
+    return Fail("damaged", file->second.path + ": " + error.what());
   }
 }
+
+EMSCRIPTEN_KEEPALIVE void VestrelCloseStoryFile(int handle) { openFiles.erase(handle); }
 
 }  // extern "C"

@@ -1,13 +1,20 @@
-// web/page/archive-worker.js -- reads a story's archive off the page's thread (archive.js with the
-// archive reader, vestrel-archive), so that no archive can hold up the page. Messages: the page sends
-// { bytes, deadline }; the worker answers { type: 'directory', files }, the page { type: 'pick',
-// indices }; then the worker sends { type: 'inflated', size } for each file read and { type:
-// 'entries', contents } at the end, or { type: 'error', reason, detail }.
+// web/page/archive-worker.js -- a story's archive read off the page's thread (archive.js with the
+// archive reader, vestrel-archive), for as long as the story plays, so that no archive can hold up the
+// page. The archive stays where the page keeps it: a File or Blob read in slices (FileReaderSync), or
+// a published archive read with HTTP range requests (synchronous, as the reader reads), each checked
+// to come from the page's own site.
+//
+// Messages: the page sends { type: 'open', source } (source: { blob } or { url, size, validator,
+// tail: { offset, bytes } }, the archive's last bytes the page has already); the worker answers
+// { type: 'listed', files } or { type: 'failed', reason, detail }. Then each request { id, type:
+// 'openFile', path } (a handle, or null), { id, type: 'read', handle, length } (the bytes) and { id,
+// type: 'close', handle } is answered { id, result } or { id, reason, detail }. While it waits on the
+// network the worker says { type: 'io', busy }, so that the page's deadline counts only its own work.
 import createArchiveReader from './vestrel-archive.js';
-import { ArchiveError, readArchive } from './archive.js';
+import { ArchiveError, StoryArchive } from './archive.js';
 import { gunzipped } from './download.js';
 
-let pick = null;
+let archive = null;
 
 // The reader's compiled module, which the site keeps gzip-compressed.
 async function compileReader() {
@@ -30,20 +37,93 @@ function startReader(module) {
   return Promise.race([ready, refused]);
 }
 
+// A File or Blob read at any offset.
+function blobReader(blob) {
+  const reader = new FileReaderSync();
+  return (offset, length) => {
+    try {
+      return new Uint8Array(reader.readAsArrayBuffer(blob.slice(offset, offset + length)));
+    } catch (error) {
+      throw new ArchiveError('unreadable', error.message);
+    }
+  };
+}
+
+// A published archive read with range requests: the bytes of [offset, end) of the file at `url`,
+// refused when the answer comes from another site or is not that part of the same file.
+function rangeRequest(url, validator, offset, end) {
+  const request = new XMLHttpRequest();
+  request.open('GET', url, false);
+  request.responseType = 'arraybuffer';
+  request.timeout = 60000;
+  request.setRequestHeader('Range', `bytes=${offset}-${end - 1}`);
+  // A file replaced on the server since the page looked answers whole (200), and is refused.
+  if (validator) request.setRequestHeader('If-Range', validator);
+  self.postMessage({ type: 'io', busy: true });
+  try {
+    request.send();
+  } catch (error) {
+    throw new ArchiveError('unreadable', error.message);
+  } finally {
+    self.postMessage({ type: 'io', busy: false });
+  }
+  if (request.responseURL && new URL(request.responseURL).origin !== self.location.origin) throw new ArchiveError('otherSite');
+  const range = /^bytes (\d+)-(\d+)\//.exec(request.getResponseHeader('Content-Range') || '');
+  if (request.status !== 206 || !range || Number(range[1]) !== offset) {
+    throw new ArchiveError('unreadable', `${request.status} ${request.statusText}`.trim());
+  }
+  const bytes = new Uint8Array(request.response);
+  if (bytes.length !== end - offset) throw new ArchiveError('unreadable', 'a part of the archive came short');
+  return bytes;
+}
+
+// A published archive of `size` bytes read at any offset: from the last bytes the page has, from the
+// last part fetched, else with a range request.
+function urlReader({ url, size, validator, tail }) {
+  const pieces = [tail, null];
+  return (offset, length) => {
+    const end = Math.min(size, offset + length);
+    if (offset >= end) return new Uint8Array(0);
+    for (const piece of pieces) {
+      if (piece && offset >= piece.offset && end <= piece.offset + piece.bytes.length) {
+        return piece.bytes.subarray(offset - piece.offset, end - piece.offset);
+      }
+    }
+    const bytes = rangeRequest(url, validator, offset, end);
+    pieces[1] = { offset, bytes };
+    return bytes;
+  };
+}
+
+async function open(source) {
+  const reader = await startReader(await compileReader());
+  const readAt = source.blob ? blobReader(source.blob) : urlReader(source);
+  archive = new StoryArchive(reader, readAt, source.blob ? source.blob.size : source.size);
+  return archive.files;
+}
+
+const requests = {
+  openFile: ({ path }) => archive.open(path),
+  read: ({ handle, length }) => archive.read(handle, length),
+  close: ({ handle }) => archive.close(handle),
+};
+
+const failure = (error) => (error instanceof ArchiveError
+  ? { reason: error.reason, detail: error.detail } : { reason: 'damaged', detail: String(error.message || error) });
+
 self.addEventListener('message', async ({ data }) => {
-  if (data.type === 'pick') {
-    pick(data.indices);
+  if (data.type === 'open') {
+    try {
+      self.postMessage({ type: 'listed', files: await open(data.source) });
+    } catch (error) {
+      self.postMessage({ type: 'failed', ...failure(error) });
+    }
     return;
   }
   try {
-    const reader = await startReader(await compileReader());
-    const contents = await readArchive(reader, data.bytes, (files) => new Promise((resolve) => {
-      pick = resolve;
-      self.postMessage({ type: 'directory', files });
-    }), { deadline: data.deadline, onInflated: (size) => self.postMessage({ type: 'inflated', size }) });
-    self.postMessage({ type: 'entries', contents }, contents.map((content) => content.buffer));
+    const result = requests[data.type](data);
+    self.postMessage({ id: data.id, result }, result instanceof Uint8Array ? [result.buffer] : []);
   } catch (error) {
-    const known = error instanceof ArchiveError;
-    self.postMessage({ type: 'error', reason: known ? error.reason : 'damaged', detail: known ? error.detail : String(error.message) });
+    self.postMessage({ id: data.id, ...failure(error) });
   }
 });

@@ -1,11 +1,15 @@
 // web/page/archive.js -- a story's archive (zip or LHA) read by the page's archive reader,
 // vestrel-archive (reader/web/StoryArchive.cpp: the desktop player's own archive code, built for
-// wasm), within bounds: the story folder, its names and its dat/ files found there; each file checked
-// against the size the archive declares for it as it is unpacked. readArchive runs in the worker
-// (archive-worker.js) and under Node; archive-reader.js is the page's side.
-// Why an archive cannot be read: 'damaged' (with the reader's own words), 'larger', 'smaller' or
-// 'encrypted' (with the file's path below the story folder), 'noStory', 'severalStories' (the
-// folders' names), 'tooLarge', or 'tooSlow'.
+// wasm), where the page keeps it: the reader asks for the archive's bytes at any offset through
+// `readAt` (synchronous: a slice of a File or Blob, or an HTTP range request, in the worker), lists
+// the story folder's dat/ files, and unpacks a file a piece at a time as it is asked for. Runs in the
+// worker (archive-worker.js) and under Node; archive-reader.js is the page's side.
+
+// Why an archive cannot be read: 'damaged' (with the reader's own words), 'encrypted' (with the
+// file's path below the story folder), 'noStory', 'severalStories' (the folders' names),
+// 'tooManyFiles' (more than the player lists), 'unreadable' (the archive's bytes could not be had:
+// with what the network or the file said), 'otherSite' (a published archive answered from another
+// site), or 'tooSlow' (the reader did not answer in time).
 export class ArchiveError extends Error {
   constructor(reason, detail = '') {
     super(detail ? `${reason}: ${detail}` : reason);
@@ -14,40 +18,68 @@ export class ArchiveError extends Error {
   }
 }
 
-// What the reader said of its last failure, as an ArchiveError.
-function failure(reader) {
-  const [reason, detail] = reader.UTF8ToString(reader._VestrelFailure()).split('\n');
-  return new ArchiveError(reason, detail);
-}
+// The longest the archive reader may work on one request of the page (the listing, or one read);
+// time it spends waiting on the network does not count.
+export const kRequestTimeLimit = 20 * 1000;
 
-// Reads the archive `bytes` with `reader` (an instance of vestrel-archive): the story's files,
-// then those that `choose` picks. choose gets [{ path (below the story folder, "dat/..."), size }]
-// and returns (or resolves with) indices into it; what it throws ends the reading. Resolves with
-// the picked files' bytes, in that order; onInflated(size) hears of each file read. Throws
-// ArchiveError, 'tooSlow' once Date.now() passes `deadline` between two files.
-export async function readArchive(reader, bytes, choose, { deadline = Infinity, onInflated = () => {} } = {}) {
-  const room = reader._VestrelArchiveBuffer(bytes.length);
-  if (!room) throw new ArchiveError('tooLarge');
-  reader.HEAPU8.set(bytes, room);
-  const count = reader._VestrelListStory();
-  if (count < 0) throw failure(reader);
-  const files = Array.from({ length: count }, (_, index) => ({
-    path: reader.UTF8ToString(reader._VestrelStoryFilePath(index)), size: reader._VestrelStoryFileSize(index),
-  }));
-  const picked = await choose(files);
-  const contents = [];
-  for (const index of picked) {
-    if (Date.now() > deadline) throw new ArchiveError('tooSlow');
-    const { size } = files[index];
-    const out = reader._malloc(Math.max(1, size));
-    if (!out) throw new ArchiveError('tooLarge');
+// An archive of `size` bytes opened with `reader` (an instance of vestrel-archive), whose bytes
+// `readAt(offset, length)` gives (a Uint8Array, fewer bytes only at the end; it may throw an
+// ArchiveError, which ends the call that read). Throws ArchiveError when it cannot be listed.
+export class StoryArchive {
+  constructor(reader, readAt, size) {
+    this.reader = reader;
+    // The reason a read failed, which the reader sees only as a failed read.
+    this.readFailure = null;
+    reader.readAt = (offset, length) => {
+      try {
+        return readAt(offset, length);
+      } catch (error) {
+        this.readFailure = error;
+        return null;
+      }
+    };
+    const count = this.call(() => reader._VestrelOpenArchive(size));
+    // The story's files: their paths below the story folder ("dat/...") and declared sizes.
+    this.files = Array.from({ length: count }, (_, index) => ({
+      path: reader.UTF8ToString(reader._VestrelStoryFilePath(index)), size: reader._VestrelStoryFileSize(index),
+    }));
+    this.indices = new Map(this.files.map((file, index) => [file.path, index]));
+  }
+
+  // Runs a call of the reader that answers -1 when it fails, and throws why.
+  call(run) {
+    this.readFailure = null;
+    const result = run();
+    if (result >= 0) return result;
+    if (this.readFailure) {
+      const error = this.readFailure;
+      throw error instanceof ArchiveError ? error : new ArchiveError('unreadable', String(error.message || error));
+    }
+    const [reason, detail] = this.reader.UTF8ToString(this.reader._VestrelFailure()).split('\n');
+    throw new ArchiveError(reason, detail);
+  }
+
+  // A handle to read the file at `path` (as `files` gives it) from its start; null for no such file.
+  open(path) {
+    const index = this.indices.get(path);
+    if (index === undefined) return null;
+    return this.call(() => this.reader._VestrelOpenStoryFile(index));
+  }
+
+  // The next bytes of an open file, at most `length` (fewer only at its end).
+  read(handle, length) {
+    const { reader } = this;
+    const out = reader._malloc(Math.max(1, length));
+    if (!out) throw new ArchiveError('unreadable', 'no memory for the read');
     try {
-      if (reader._VestrelUnpackStoryFile(index, out, size) !== 0) throw failure(reader);
-      contents.push(reader.HEAPU8.slice(out, out + size));
+      const got = this.call(() => reader._VestrelReadStoryFile(handle, out, length));
+      return reader.HEAPU8.slice(out, out + got);
     } finally {
       reader._free(out);
     }
-    onInflated(size);
   }
-  return contents;
+
+  close(handle) {
+    this.reader._VestrelCloseStoryFile(handle);
+  }
 }

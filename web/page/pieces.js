@@ -5,7 +5,7 @@
 
 const kNone = -1;
 const kLead = -2;
-// The text is walked this many bytes at a time, the page's thread given back between: a story of
+// The text is walked this many bytes at a time, the page's thread given back between: a script of
 // 128 MiB takes a few hundred milliseconds in all and never holds up the page for long.
 const kBytesAtOnce = 4 * 1024 * 1024;
 
@@ -25,35 +25,55 @@ function lookUp(table) {
   return lookups.get(table);
 }
 
-// The numbers of the pieces that the lines of `script` (the bytes of dat/story.txt, or null) can
-// show, in order; the first piece, with the everyday characters, always among them. The text is
+// The pieces of the face that a script's lines can show, as its bytes come in pieces (add), in
+// order (pieces()); the first piece, with the everyday characters, always among them. The text is
 // walked as the player keeps its lines: split at line feeds, without carriage returns, a lead byte
 // taking the byte after it, a lead byte that ends a line standing alone (no character).
-export async function piecesFor(table, script) {
-  const { single, pairs } = lookUp(table);
-  const needed = new Uint8Array(table.digits.length);
-  needed[0] = 1;
-  const bytes = script || new Uint8Array(0);
-  let lead = kNone;
-  for (let start = 0; start < bytes.length; start += kBytesAtOnce) {
-    if (start > 0) await new Promise((resolve) => { setTimeout(resolve, 0); });
-    const end = Math.min(bytes.length, start + kBytesAtOnce);
-    for (let i = start; i < end; i += 1) {
-      const byte = bytes[i];
-      if (byte === 0x0d) continue;
-      let piece = kNone;
-      if (lead !== kNone && byte !== 0x0a) {
-        piece = pairs[lead * 256 + byte];
-        lead = kNone;
-      } else if (byte === 0x0a) {
-        lead = kNone;
-      } else if (single[byte] === kLead) {
-        lead = byte;
-      } else {
-        piece = single[byte];
-      }
-      if (piece >= 0) needed[piece] = 1;
-    }
+export class ScriptPieces {
+  constructor(table) {
+    this.lookup = lookUp(table);
+    this.needed = new Uint8Array(table.digits.length);
+    this.needed[0] = 1;
+    this.lead = kNone;
   }
-  return [...needed.keys()].filter((piece) => needed[piece]);
+
+  // The next bytes of the script; the page's thread is given back every few MiB.
+  async add(bytes) {
+    const { single, pairs } = this.lookup;
+    const { needed } = this;
+    let { lead } = this;
+    for (let start = 0; start < bytes.length; start += kBytesAtOnce) {
+      if (start > 0) await new Promise((resolve) => { setTimeout(resolve, 0); });
+      const end = Math.min(bytes.length, start + kBytesAtOnce);
+      for (let i = start; i < end; i += 1) {
+        const byte = bytes[i];
+        if (byte === 0x0d) continue;
+        let piece = kNone;
+        if (lead !== kNone && byte !== 0x0a) {
+          piece = pairs[lead * 256 + byte];
+          lead = kNone;
+        } else if (byte === 0x0a) {
+          lead = kNone;
+        } else if (single[byte] === kLead) {
+          lead = byte;
+        } else {
+          piece = single[byte];
+        }
+        if (piece >= 0) needed[piece] = 1;
+      }
+    }
+    this.lead = lead;
+  }
+
+  pieces() {
+    return [...this.needed.keys()].filter((piece) => this.needed[piece]);
+  }
+}
+
+// The numbers of the pieces that the lines of `script` (the bytes of dat/story.txt, or null) can
+// show, in order, as ScriptPieces finds them.
+export async function piecesFor(table, script) {
+  const walk = new ScriptPieces(table);
+  if (script) await walk.add(script);
+  return walk.pieces();
 }

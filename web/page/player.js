@@ -1,13 +1,14 @@
 // web/page/player.js -- the player's life cycle: the program (vestrel.js and vestrel.wasm) and the
 // pieces of the face a story needs fetched once each, with their progress; a fresh instance of the
-// program for each story; the story and the pieces copied into its file system, and the story's key
-// asked of the program; its main run to the end; its window closed for good afterwards.
+// program for each story, which reads the story from the page's story source as it needs it (the
+// program's side is host/web/PageStory.cpp); the face's pieces put in its file system, the story
+// mounted and its key asked of the program; its main run to the end; its window closed for good
+// afterwards.
 import { Progress, gunzipped, readBody, sharedProgress } from './download.js';
 import { kFace } from './page-facts.js';
-import { piecesFor } from './pieces.js';
+import { ScriptPieces } from './pieces.js';
+import { StoryError, browserSaid, storyScript } from './stories.js';
 import { explainPlayerMessage, phrase } from './words.js';
-
-const kStoryFolder = '/story';
 
 // A failure to load the program or the face, with what the reader can do about it (a phrase of
 // words.js, worded when shown).
@@ -33,13 +34,13 @@ async function fetchPageFile(name, progress, failures) {
   try {
     response = await fetch(new URL(name, import.meta.url), { cache: 'no-cache' });
   } catch (error) {
-    throw new LoadError(failures.unreachable, { detail: error.message });
+    throw new LoadError(failures.unreachable, { detail: browserSaid(error) });
   }
   if (!response.ok) throw new LoadError(failures.status, { status: `${response.status} ${response.statusText}`.trim() });
   try {
     return await readBody(response, { progress });
   } catch (error) {
-    throw new LoadError(failures.unreachable, { detail: error.message });
+    throw new LoadError(failures.unreachable, { detail: browserSaid(error) });
   }
 }
 
@@ -53,7 +54,7 @@ function tracked(load, progress) {
 // A file of the page as the site keeps it, gzip-compressed, unpacked; `failure` names the words of
 // a damaged one.
 function unpacked(bytes, failure) {
-  return gunzipped(bytes).catch((error) => { throw new LoadError(failure, { detail: error.message }); });
+  return gunzipped(bytes).catch((error) => { throw new LoadError(failure, { detail: browserSaid(error) }); });
 }
 
 // The program's JavaScript module, from its bytes.
@@ -62,7 +63,7 @@ async function importScript(bytes) {
   try {
     return await import(url);
   } catch (error) {
-    throw new LoadError('scriptRefused', { detail: error.message });
+    throw new LoadError('scriptRefused', { detail: browserSaid(error) });
   } finally {
     URL.revokeObjectURL(url);
   }
@@ -80,7 +81,7 @@ export function loadProgram() {
         fetchPageFile('vestrel.wasm.gz', moduleProgress, failures)
           .then((bytes) => unpacked(bytes, 'programUnreachable'))
           .then((bytes) => WebAssembly.compile(bytes)
-            .catch((error) => { throw new LoadError('programRefused', { detail: error.message }); })),
+            .catch((error) => { throw new LoadError('programRefused', { detail: browserSaid(error) }); })),
       ]);
       return { createVestrel: script.default, module };
     }, programProgress);
@@ -99,25 +100,121 @@ function fetchPiece(number, progress) {
   pieces.set(number, piece);
 }
 
-// The pieces of the face that the text of a story needs (`script`, the bytes of its dat/story.txt;
-// null for the everyday characters alone), each fetched once (again after a failure): resolves with
-// the { name, bytes } of each, or rejects with a LoadError when one cannot be fetched, so that no
-// story plays without characters it shows.
-export async function loadFace(script = null) {
-  const numbers = await piecesFor(kFace, script);
+// The pieces of the face numbered (the first alone by default: the everyday characters), each
+// fetched once (again after a failure): resolves with the { name, bytes } of each, or rejects with a
+// LoadError when one cannot be fetched, so that no story plays without characters it shows.
+export async function loadFace(numbers = [0]) {
   const missing = numbers.filter((number) => !pieces.has(number));
   const parts = sharedProgress(faceProgress, missing.length);
   missing.forEach((number, i) => fetchPiece(number, parts[i]));
   return tracked(() => Promise.all(numbers.map((number) => pieces.get(number))), faceProgress);
 }
 
-// A fresh instance of the program drawing on `canvas`, not started yet. `inputArea` is where presses
-// turn the page, `still` the still-pictures choice at start, `autoPace` the milliseconds a character
-// pages turning by themselves wait (0: the program's own), `words(key)` the page's words now (for
-// the boxes' button and the English line under a known message of the player on the English page).
-// Rejects with a LoadError when the module cannot be instantiated (the program's own loader would
-// wait for ever).
-export async function createPlayer(canvas, { inputArea = canvas, still = false, autoPace = 0, words, language } = {}) {
+// The script is read for the face a piece of this size at a time; one no larger than kKeptScript is
+// kept for the player, which reads it next.
+const kScriptPiece = 1024 * 1024;
+const kKeptScript = 4 * 1024 * 1024;
+
+// The pieces of the face that the story's script needs (its dat/story.txt read from `source` a
+// piece at a time; none beyond the everyday characters when it has none), as loadFace resolves.
+// `progress` tells how far the script has been read.
+export async function loadStoryFace(source, progress = new Progress()) {
+  const walk = new ScriptPieces(kFace);
+  const path = storyScript(await source.list());
+  const file = path && (await source.open(path));
+  if (file) {
+    progress.set({ phase: 'downloading', received: 0, total: file.size });
+    const kept = [];
+    try {
+      for (;;) {
+        const bytes = await file.read(kScriptPiece);
+        if (progress.received + bytes.length <= kKeptScript) kept.push(bytes);
+        progress.set({ received: progress.received + bytes.length });
+        await walk.add(bytes);
+        if (bytes.length < kScriptPiece) break;
+      }
+    } finally {
+      file.close();
+    }
+    if (progress.received <= kKeptScript && source.keep) {
+      const script = new Uint8Array(progress.received);
+      let at = 0;
+      for (const bytes of kept) {
+        script.set(bytes, at);
+        at += bytes.length;
+      }
+      source.keep(path, script);
+    }
+  }
+  progress.set({ phase: 'done' });
+  return loadFace(walk.pieces());
+}
+
+// The story source (stories.js) as the program asks for it: Module.story, the calls of
+// host/web/PageStory.cpp. Files are known to the program by handles; a failure to reach the story is
+// told to the program as one (it shows its own box) and on the console.
+function storyBridge(source) {
+  const files = new Map();
+  let nextHandle = 0;
+  let listing = null;
+  const warn = (what, error) => console.warn(`The story's ${what} could not be read:`, error && error.message);
+  return {
+    async listBytes() {
+      let files;
+      try {
+        files = await source.list();
+      } catch (error) {
+        warn('files', error);
+        return -2;
+      }
+      if (!files) return -1;
+      listing = new TextEncoder().encode(files.map((file) => `${file.path}\0`).join(''));
+      return listing.length;
+    },
+    takeList() {
+      const taken = listing;
+      listing = null;
+      return taken;
+    },
+    async open(path) {
+      try {
+        const file = await source.open(path);
+        if (!file) return -1;
+        const handle = nextHandle;
+        nextHandle += 1;
+        files.set(handle, file);
+        return handle;
+      } catch (error) {
+        warn(path, error);
+        return -2;
+      }
+    },
+    size: (handle) => files.get(handle).size,
+    async read(handle, length) {
+      try {
+        return await files.get(handle).read(length);
+      } catch (error) {
+        warn('data', error);
+        return null;
+      }
+    },
+    close(handle) {
+      files.get(handle)?.close();
+      files.delete(handle);
+    },
+    readAhead(paths) {
+      if (source.readAhead) source.readAhead(paths);
+    },
+  };
+}
+
+// A fresh instance of the program drawing on `canvas`, reading the story `source` (stories.js's), not
+// started yet. `inputArea` is where presses turn the page, `still` the still-pictures choice at
+// start, `autoPace` the milliseconds a character pages turning by themselves wait (0: the program's
+// own), `words(key)` the page's words now (for the boxes' button and the English line under a known
+// message of the player on the English page). Rejects with a LoadError when the module cannot be
+// instantiated (the program's own loader would wait for ever).
+export async function createPlayer(canvas, source, { inputArea = canvas, still = false, autoPace = 0, words, language } = {}) {
   const { createVestrel, module } = await loadProgram();
   let refuse;
   const refused = new Promise((resolve, reject) => { refuse = reject; });
@@ -125,23 +222,20 @@ export async function createPlayer(canvas, { inputArea = canvas, still = false, 
     // The program's JavaScript was imported from its bytes: nothing is located beside it.
     locateFile: (name) => name,
     canvas,
+    story: storyBridge(source),
     inputArea,
     still,
     autoPace,
     boxWords: (text) => ({ ok: words('boxOk'), explanation: language() === 'en' ? explainPlayerMessage(text) : '' }),
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module),
-        (error) => refuse(new LoadError('programRefused', { detail: error.message })));
+        (error) => refuse(new LoadError('programRefused', { detail: browserSaid(error) })));
       return {};
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   });
   return Promise.race([ready, refused]);
-}
-
-function parentOf(path) {
-  return path.slice(0, path.lastIndexOf('/')) || '/';
 }
 
 // The arguments of the player's main: the program's name, then --page N for a later start page.
@@ -164,25 +258,21 @@ export function leavePlayer(player) {
   if (player.leave) player.leave();
 }
 
-// Copies the pieces of the face (loadFace's) and the story's files (each with `names` and `read`)
-// into the player's file system and makes the story folder the program's current folder. Resolves
-// with the story's key, as the program knows stories (by the bytes of its dat/story.txt: the key its
-// places are kept under), or null when the story has no script.
-export async function installStory(player, files, face) {
+// Puts the pieces of the face (loadFace's) in the player's file system and mounts the story the
+// player reads. Resolves with the story's key, as the program knows stories (by the bytes of its
+// dat/story.txt: the key its places are kept under), or null when the story has no script; rejects
+// with a StoryError when the program refuses the story (more files than it lists).
+export async function openStory(player, face) {
   const fs = player.FS;
   fs.mkdirTree(kFace.folder);
   for (const piece of face) fs.writeFile(`${kFace.folder}/${piece.name}`, piece.bytes);
-  fs.mkdirTree(kStoryFolder);
-  for (const file of files) {
-    const path = [kStoryFolder, ...file.names].join('/');
-    fs.mkdirTree(parentOf(path));
-    fs.writeFile(path, new Uint8Array(await file.read()));
-  }
-  fs.chdir(kStoryFolder);
-  return player.ccall('VestrelStoryKey', 'string', [], []) || null;
+  const failure = await player.ccall('VestrelOpenStory', 'string', [], [], { async: true });
+  if (failure === 'tooManyFiles') throw new StoryError('tooManyFiles');
+  if (failure) throw new StoryError('unlisted');
+  return (await player.ccall('VestrelStoryKey', 'string', [], [], { async: true })) || null;
 }
 
-// Runs the main of a player whose story is installed, from `startPage` (a story with fewer pages
+// Runs the main of a player whose story is open (openStory), from `startPage` (a story with fewer pages
 // stops at its last). Resolves with the exit code (null when the page left the story). However the
 // program ends, its window is closed for good: no frame is drawn after.
 export async function runPlayer(player, { startPage = 1 } = {}) {

@@ -28,9 +28,21 @@ export function say(said) {
   showScreen('start');
 }
 
-// The size of the largest story, in the start screen's note.
-export function showLimit(size) {
-  show($('note'), phrase('note', { limit: size }));
+// How the page's own offline copy stands (offline.js's 'ready' or 'failed'; null: not yet), on the
+// start screen: offline reading is promised once the copy is complete.
+export function sayPageOffline(state) {
+  const line = $('offline-state');
+  show(line, state ? phrase(state === 'ready' ? 'offlineReady' : 'offlineFailed') : '');
+  line.hidden = !state;
+}
+
+// Whether the story playing is kept for offline reading (offline.js's 'kept', 'tooLarge', 'notKept';
+// null: nothing to say), in the stage's menu.
+export function sayOffline(state) {
+  const line = $('story-offline');
+  const words = { kept: 'storyKept', tooLarge: 'storyNotKept', notKept: 'storyKeepFailed' };
+  show(line, state ? phrase(words[state]) : '');
+  line.hidden = !state;
 }
 
 // The start and end screens' choices: taken away while a story loads or plays.

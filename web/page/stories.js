@@ -1,18 +1,19 @@
-// web/page/stories.js -- where a story comes from: a picked folder, the files of its dat folder, an
-// archive, zip or LHA (picked, dropped or fetched from this site with ?story=), each turned into the
-// list of files the player gets, by their path relative to the story folder: its dat/ files alone.
-// No DOM here: Node tests it as it is.
-import { Progress, TooLarge, readBody } from './download.js';
-import { ArchiveError } from './archive.js';
+// web/page/stories.js -- where a story comes from on the reader's device: a picked folder, the files
+// of its dat folder, an archive, zip or LHA (picked or dropped), or what a drop holds; each turned into
+// a story source that reads the story's files where they lie, a piece at a time, as the player asks.
+// Published stories (?story=) are published.js's. No DOM here: Node tests it as it is.
+//
+// A story source:
+//   list()          resolves with the story's files [{ path, size }] (paths below the story folder,
+//                   "dat/..."), or null when they cannot be listed (a published folder: the player
+//                   asks for names as its script writes them);
+//   open(path)      resolves with a file { size, read(length) (the next bytes: fewer only at its end),
+//                   close() }, or null when there is none; rejects when it cannot be reached;
+//   close()         the reader left the story: what reads it is let go;
+//   again(options)  resolves with a new source of the same story, read again from where it is kept.
+import { ArchiveError, kRequestTimeLimit } from './archive.js';
 import { phrase } from './words.js';
 
-// The largest story the page copies in (its dat/ files): the player keeps it all in memory.
-export const kStoryLimit = 128 * 1024 * 1024;
-// The largest archive the page reads, as the desktop player (host/Archive.h's kMaxArchiveBytes,
-// which the archive reader holds to as well): a story's archive may carry more than its story.
-export const kArchiveLimit = 256 * 1024 * 1024;
-// The longest an archive may take to unpack before the page gives up on it.
-export const kZipTimeLimit = 20 * 1000;
 // Where the page keeps the stories it fetched with ?story=, for reading them offline.
 export const kStoryCache = 'vestrel-stories';
 
@@ -26,12 +27,15 @@ export class StoryError extends Error {
   }
 }
 
-const fail = (key, values) => new StoryError(key, values);
+export const fail = (key, values) => new StoryError(key, values);
 
 export function megabytes(bytes) {
   const mebibytes = bytes / (1024 * 1024);
   return `${Number.isInteger(mebibytes) ? mebibytes : mebibytes.toFixed(1)} MiB`;
 }
+
+// What the browser said of a failure, as a detail for the page's own words.
+export const browserSaid = (error) => phrase('browserSaid', { detail: String((error && error.message) || error) });
 
 // Letter case ignored as the player ignores it in names: A to Z only, every other character as it is.
 export function sameIgnoringCase(a, b) {
@@ -66,10 +70,10 @@ function storyRoot(files) {
   throw fail('noStory');
 }
 
-// The story's files as the player gets them, from files with a `path` and a `size`: each gets
-// `names`, its path below the story folder; only the files of its dat/ folder are kept (nothing
-// else of the folder is read or counted), and what other systems leave beside a story is dropped.
-// Throws a StoryError when there is no story or it is too large.
+// The story's files as the player gets them, from files with a `path`: each gets `names`, its path
+// below the story folder; only the files of its dat/ folder are kept (nothing else of the folder is
+// read), and what other systems leave beside a story is dropped. Throws a StoryError when there is
+// no story.
 export function storyFiles(files) {
   const named = [];
   for (const file of files) {
@@ -78,150 +82,139 @@ export function storyFiles(files) {
   }
   if (named.length === 0) throw fail('noFiles');
   const root = storyRoot(named);
-  const inside = named.filter((file) => root.every((name, i) => file.names[i] === name)
+  return named.filter((file) => root.every((name, i) => file.names[i] === name)
     && file.names.length > root.length + 1 && sameIgnoringCase(file.names[root.length], 'dat'))
     .map((file) => ({ ...file, names: file.names.slice(root.length) }));
-  return withinLimit(inside);
 }
 
-// The story's files, unless together they are larger than the page plays.
-function withinLimit(files) {
-  const total = files.reduce((sum, file) => sum + file.size, 0);
-  if (total > kStoryLimit) throw fail('storyTooLarge', { size: megabytes(total), limit: megabytes(kStoryLimit) });
-  return files;
-}
-
-// The story's script among its files (each with `names`): dat/story.txt, as the player finds it (the
-// exact name, else the one that matches ignoring letter case); null for none.
+// The path of the story's script among its files ([{ path }]): dat/story.txt, as the player finds it
+// (the exact name, else the one that matches ignoring letter case); 'dat/story.txt' when the files
+// are not listed (null), as a published folder is read.
 export function storyScript(files) {
-  const scripts = files.filter((file) => isStoryScript(file.names, 0));
-  return scripts.find((file) => file.names[0] === 'dat' && file.names[1] === 'story.txt') || scripts[0] || null;
+  if (!files) return 'dat/story.txt';
+  const scripts = files.filter((file) => isStoryScript(file.path.split('/'), 0));
+  return (scripts.find((file) => file.path === 'dat/story.txt') || scripts[0] || { path: null }).path;
 }
 
-// A story as the page has it before its files are read: files() resolves with them; keep() stores it
-// for offline reading where that applies.
-function story(files) {
-  return { files: async () => files, keep: async () => {} };
+// A File or Blob as a file of a source, read in slices from where the browser keeps it.
+export function blobFile(blob) {
+  let at = 0;
+  return {
+    size: blob.size,
+    async read(length) {
+      const bytes = new Uint8Array(await blob.slice(at, at + length).arrayBuffer());
+      at += bytes.length;
+      return bytes;
+    },
+    close() {},
+  };
 }
 
-// A picked file as a file of the story.
-const pickedFile = (path, file) => ({ path, size: file.size, read: () => file.arrayBuffer() });
+// Bytes in memory as a file of a source.
+export function memoryFile(bytes) {
+  let at = 0;
+  return {
+    size: bytes.length,
+    async read(length) {
+      const piece = bytes.slice(at, at + length);
+      at += piece.length;
+      return piece;
+    },
+    close() {},
+  };
+}
+
+// A story whose files are in memory ([{ path, bytes }]: the sample, which is small).
+export function memorySource(files) {
+  const byPath = new Map(files.map(({ path, bytes }) => [path, bytes]));
+  const source = {
+    list: async () => files.map(({ path, bytes }) => ({ path, size: bytes.length })),
+    open: async (path) => (byPath.has(path) ? memoryFile(byPath.get(path)) : null),
+    close() {},
+    again: async () => source,
+  };
+  return source;
+}
+
+// The story of picked files ([{ names, file }], storyFiles'), read in place.
+export function filesSource(files) {
+  const byPath = new Map(files.map(({ names, file }) => [names.join('/'), file]));
+  const source = {
+    list: async () => files.map(({ names, file }) => ({ path: names.join('/'), size: file.size })),
+    open: async (path) => (byPath.has(path) ? blobFile(byPath.get(path)) : null),
+    close() {},
+    again: async () => source,
+  };
+  return source;
+}
+
+// Picked files by their paths ([{ path, file }]) as a story.
+const pickedStory = (picked) => filesSource(storyFiles(picked));
 
 // A folder chosen with the folder picker: paths start with the chosen folder's name.
 export function fromFolderPicker(fileList) {
-  return story(storyFiles([...fileList].map((file) => pickedFile(file.webkitRelativePath || file.name, file))));
+  return pickedStory([...fileList].map((file) => ({ path: file.webkitRelativePath || file.name, file })));
 }
 
 // Files chosen one by one are the files of dat/.
 export function fromDatFiles(fileList) {
-  return story(storyFiles([...fileList].map((file) => pickedFile(`dat/${file.name}`, file))));
+  return pickedStory([...fileList].map((file) => ({ path: `dat/${file.name}`, file })));
 }
 
 // Why an archive cannot be read (archive.js's ArchiveError), in the page's words.
-function archiveFailure(error) {
+export function archiveFailure(error) {
   if (!(error instanceof ArchiveError)) return error;
   const path = error.detail;
   switch (error.reason) {
     case 'noStory': return fail('noStory');
     case 'severalStories': return fail('severalStories', { names: error.detail });
     case 'encrypted': return fail('unsupportedZip', { detail: phrase('archive.encrypted', { path }) });
-    case 'larger': case 'smaller': return fail('damagedZip', { detail: phrase(`archive.${error.reason}`, { path }) });
-    case 'tooLarge': return fail('zipOverLimit', { limit: megabytes(kArchiveLimit) });
-    case 'tooSlow': return fail('zipTooSlow', { seconds: kZipTimeLimit / 1000 });
+    case 'tooManyFiles': return fail('tooManyFiles');
+    case 'tooSlow': return fail('zipTooSlow', { seconds: kRequestTimeLimit / 1000 });
+    case 'otherSite': return fail('otherSite');
+    case 'unreadable': return fail('archiveUnreadable', { detail: phrase('browserSaid', { detail: error.detail }) });
     default: return fail('damagedZip', { detail: error.detail || error.reason });
   }
 }
 
 // True for the start of a zip ("PK") or an LHA archive ("-lh5-" and the like after two bytes).
-function looksLikeArchive(data) {
+export function looksLikeArchive(data) {
   const method = String.fromCharCode(...data.subarray(2, 7));
   return (data.length >= 4 && data[0] === 0x50 && data[1] === 0x4b) || /^-l[hz][0-9a-z]-$/.test(method);
 }
 
-// An archive's bytes: checked at once to be a zip or LHA archive within the limit; read, by `read`
-// (the page's worker, archive-reader.js's readArchiveInWorker, or readArchive with its reader bound), when
-// its files are asked for; `signal` stops the reading when the reader leaves.
-export function fromArchive(bytes, { read, progress = new Progress(), signal } = {}) {
-  const data = new Uint8Array(bytes);
-  if (!looksLikeArchive(data)) throw fail('notZip');
-  if (data.length > kArchiveLimit) throw fail('zipTooLarge', { size: megabytes(data.length), limit: megabytes(kArchiveLimit) });
-  return {
-    keep: async () => {},
-    async files() {
-      let chosen = [];
-      // The story's files, by their paths and sizes, before anything is unpacked.
-      const choose = (files) => {
-        chosen = withinLimit(files.map((file, index) => ({ index, size: file.size, names: file.path.split('/') })));
-        progress.set({ phase: 'unpacking', received: 0, total: chosen.reduce((sum, file) => sum + file.size, 0) });
-        return chosen.map((file) => file.index);
-      };
-      let unpacked = 0;
-      let contents;
-      try {
-        contents = await read(data, choose, {
-          deadline: Date.now() + kZipTimeLimit,
-          onInflated: (size) => progress.set({ received: (unpacked += size) }),
-          signal,
-        });
-      } catch (error) {
-        throw archiveFailure(error);
-      }
-      progress.set({ phase: 'done' });
-      return chosen.map((file, i) => ({ names: file.names, size: file.size, read: async () => contents[i] }));
-    },
-  };
-}
-
-export async function fromArchiveFile(file, options = {}) {
-  if (file.size > kArchiveLimit) throw fail('zipTooLarge', { size: megabytes(file.size), limit: megabytes(kArchiveLimit) });
-  return fromArchive(await file.arrayBuffer(), options);
-}
-
-// An archive of this site, by its address relative to `base` (the page's address): fresh from the
-// network (revalidated, so a replaced zip plays at the next visit) and from `stories` (match and
-// put, as a Cache has them) when the network cannot be reached. Only a story that was read is stored, by its keep(); a
-// response that is refused (an error status, over the limit, not a zip) never is, and a download
-// stops as soon as it passes the limit, or when `signal` aborts (the reader left the story).
-// `online()` tells whether the browser thinks it is online: when it does not, the store is all there is.
-export async function fromAddress(address, base, {
-  fetch = globalThis.fetch, stories = null, online = () => true, progress = new Progress(), signal, ...options
-} = {}) {
-  const url = new URL(address, base);
-  if (url.origin !== new URL(base).origin) throw fail('otherSite');
-  let response;
-  let stored = false;
-  const fromStore = async (failure) => {
-    response = stories ? await stories.match(url) : undefined;
-    if (!response) throw failure;
-    stored = true;
-  };
-  if (!online()) {
-    await fromStore(fail('offlineNotSaved', { address }));
-  } else {
-    try {
-      response = await fetch(url, { cache: 'no-cache', signal });
-    } catch (error) {
-      await fromStore(fail('fetchFailed', { address, detail: error.message }));
-    }
-  }
-  if (!response.ok) throw fail('fetchFailed', { address, detail: `${response.status} ${response.statusText}`.trim() });
-  let bytes;
+// The story in an archive opened by `openArchive` (archive-reader.js's, or a stand-in under Node) from
+// `where` ({ blob } or a published archive's { url, size, validator, tail }). `again` makes the
+// source anew; `options` go to openArchive (signal, onBroken).
+export async function archiveSource(openArchive, where, options, again) {
+  let archive;
   try {
-    bytes = await readBody(response, { limit: kArchiveLimit, progress });
+    archive = await openArchive(where, options);
   } catch (error) {
-    if (!(error instanceof TooLarge)) throw fail('fetchFailed', { address, detail: error.message });
-    throw error.size
-      ? fail('zipTooLarge', { size: megabytes(error.size), limit: megabytes(kArchiveLimit) })
-      : fail('zipOverLimit', { limit: megabytes(kArchiveLimit) });
+    throw archiveFailure(error);
   }
-  const archive = fromArchive(bytes, { ...options, progress, signal });
+  const sizes = new Map(archive.files.map((file) => [file.path, file.size]));
   return {
-    files: archive.files,
-    async keep() {
-      if (!stories || stored) return;
-      await stories.put(url, new Response(bytes, { headers: { 'Content-Type': 'application/zip' } }));
+    list: async () => archive.files,
+    async open(path) {
+      const handle = await archive.open(path);
+      if (handle === null) return null;
+      return {
+        size: sizes.get(path),
+        read: (length) => archive.read(handle, length),
+        close: () => archive.close(handle),
+      };
     },
+    close: () => archive.end(),
+    again,
   };
+}
+
+// An archive the reader picked or dropped (a File), read in place by the archive reader.
+export async function fromArchiveFile(file, { openArchive, signal, onBroken } = {}) {
+  if (!looksLikeArchive(new Uint8Array(await file.slice(0, 8).arrayBuffer()))) throw fail('notZip');
+  const again = (options) => fromArchiveFile(file, { openArchive, ...options });
+  return archiveSource(openArchive, { blob: file }, { signal, onBroken }, again);
 }
 
 // What a drop holds (a DataTransfer), taken while the drop is handled: its entries and its files.
@@ -237,7 +230,7 @@ export async function fromDrop({ entries, files }, options = {}) {
   if (entries.some((entry) => entry.isDirectory)) {
     const found = [];
     for (const entry of entries) await collectEntry(entry, '', found);
-    return story(storyFiles(found));
+    return pickedStory(found);
   }
   if (files.length === 1 && /\.(zip|lzh|lha)$/i.test(files[0].name)) return fromArchiveFile(files[0], options);
   return fromDatFiles(files);
@@ -246,7 +239,7 @@ export async function fromDrop({ entries, files }, options = {}) {
 async function collectEntry(entry, prefix, files) {
   const path = prefix + entry.name;
   if (entry.isFile) {
-    files.push(pickedFile(path, await new Promise((resolve, reject) => entry.file(resolve, reject))));
+    files.push({ path, file: await new Promise((resolve, reject) => entry.file(resolve, reject)) });
     return;
   }
   const reader = entry.createReader();

@@ -1,28 +1,30 @@
 // web/page/vestrel-page.js -- the page's entry: the reader's choices (folder, files, zip, a drop, the
-// sample or ?story=NAME.zip) wired to the story sources (stories.js), the player (player.js), the
-// screens (screens.js) and the stage (stage.js), one story at a time; the reader's place in each
-// story and choices kept (remembered.js); the page in the reader's language (language.js); the
-// offline copy (offline.js). A story loading or playing can be left: the loading screen's Cancel,
-// the stage menu's way back and the browser's Back (each story has an entry in its history) return
-// to the start screen.
-import { readArchiveInWorker } from './archive-reader.js';
+// sample or ?story=) wired to the story sources (stories.js, published.js), read ahead (ahead.js), the
+// player (player.js), the screens (screens.js) and the stage (stage.js), one story at a time; the
+// reader's place in each story and choices kept (remembered.js); the page in the reader's language
+// (language.js); the offline copy (offline.js) and the published story kept offline. A story loading
+// or playing can be left: the loading screen's Cancel, the stage menu's way back and the browser's
+// Back (each story has an entry in its history) return to the start screen.
+import { withReadAhead } from './ahead.js';
+import { openArchive } from './archive-reader.js';
 import { useStoryFace } from './beneath.js';
 import { Progress } from './download.js';
 import { currentLanguage, setUpLanguage, word } from './language.js';
-import { keepOffline } from './offline.js';
+import { keepOffline, keepStoryOffline } from './offline.js';
 import {
-  LoadError, createPlayer, faceProgress, installStory, leavePlayer, loadFace, loadProgram, programProgress, runPlayer,
+  LoadError, createPlayer, faceProgress, leavePlayer, loadFace, loadProgram, loadStoryFace, openStory, programProgress,
+  runPlayer,
 } from './player.js';
 import { kSample } from './page-facts.js';
+import { fromAddress } from './published.js';
 import { Remembered } from './remembered.js';
 import { fromSample } from './sample.js';
 import {
-  askToContinue, canvas, enableChoices, say, showEnded, showLimit, showLoading, showScreen, showUpdate,
+  askToContinue, canvas, enableChoices, say, sayOffline, sayPageOffline, showEnded, showLoading, showScreen, showUpdate,
 } from './screens.js';
 import { enterStage, leaveStage, setUpStage, stageOptions } from './stage.js';
 import {
-  StoryError, fromAddress, fromArchiveFile, fromDatFiles, fromDrop, fromFolderPicker, kStoryCache, kStoryLimit, megabytes,
-  storyScript, takeDrop,
+  StoryError, archiveFailure, browserSaid, fromArchiveFile, fromDatFiles, fromDrop, fromFolderPicker, kStoryCache, takeDrop,
 } from './stories.js';
 import { phrase } from './words.js';
 
@@ -32,7 +34,8 @@ const remembered = new Remembered(() => window.localStorage);
 
 // One story at a time: while one loads or plays, another start is ignored.
 let busy = false;
-let lastFiles = null;
+// The source of the story played last, for "Play it again", which reads it again from where it is kept.
+let lastSource = null;
 // Leaves the story that loads or plays (Cancel, the stage menu's "back to the start", Back); nothing
 // while none does.
 let leaveStory = () => {};
@@ -69,13 +72,14 @@ function backToStart(message = null) {
   if (!message) $('play-sample').focus();
 }
 
-// What the story sources need of the page: the worker that reads archives, and the stories kept for
+// What the story sources need of the page: the archive reader's worker, and the stories kept for
 // offline reading (where the browser has caches for the page): kept in a cache of their own, found
-// in any of the site's caches (the sample is among the page's own files).
-async function sourceOptions(progress, signal) {
+// in any of the site's caches (the sample is among the page's own files). `onBroken` hears when an
+// archive's reader had to be ended while the story played.
+async function sourceOptions(progress, signal, onBroken) {
   const kept = typeof caches === 'object' ? await caches.open(kStoryCache).catch(() => null) : null;
   const stories = kept && { match: (url) => caches.match(url), put: (url, response) => kept.put(url, response) };
-  return { read: readArchiveInWorker, stories, online: () => navigator.onLine, progress, signal };
+  return { openArchive, stories, online: () => navigator.onLine, progress, signal, onBroken };
 }
 
 // The page the story with this key (null: none) starts at: where the reader stopped, when they choose
@@ -104,49 +108,57 @@ async function playOnStage(player, { key, startPage }, signal) {
   }
 }
 
-// Plays a story: getStory(options) resolves with a story of stories.js. The loading screen shows
-// at once with the progress of the player, the font and the story; a story the page cannot use,
-// or a player that cannot load, is said on the start screen; the end screen says how it ended.
+// Plays a story: getStory(options) resolves with a story source (stories.js). The loading screen
+// shows at once with the progress of the player, the font and the story; a story the page cannot
+// use, or a player that cannot load, is said on the start screen; the end screen says how it ended.
 // Whenever the reader leaves it, the start screen shows.
 async function play(getStory) {
   if (busy) return;
   busy = true;
   const left = new AbortController();
   leaveStory = () => left.abort();
+  // Why the story had to stop while it played (its archive's reader ended), said on the start screen.
+  let broken = null;
+  const onBroken = (error) => {
+    broken = archiveFailure(error);
+    left.abort();
+  };
   pushStoryEntry();
   enableChoices(false);
   $('message').hidden = true;
+  sayOffline(null);
   const storyProgress = new Progress();
   showLoading({ program: programProgress, face: faceProgress, story: storyProgress });
   let arrived;
   storyArrived = new Promise((resolve) => { arrived = resolve; });
   canvas().addEventListener('vestrelframe', arrived, { once: true });
   let playing = false;
+  let source = null;
   // The screen that follows, shown once the choices are back (so that its button can take the focus).
   let next;
   try {
-    const story = await until(getStory(await sourceOptions(storyProgress, left.signal)), left.signal);
-    const player = await until(createPlayer(canvas(), { ...stageOptions(), words: word, language: currentLanguage }),
+    const given = await until(getStory(await sourceOptions(storyProgress, left.signal, onBroken)), left.signal);
+    lastSource = given;
+    source = withReadAhead(given);
+    const player = await until(createPlayer(canvas(), source, { ...stageOptions(), words: word, language: currentLanguage }),
       left.signal);
-    const files = await until(story.files(), left.signal);
-    storyProgress.set({ phase: 'done' });
     // The pieces of the face the story's text needs, before anything plays.
-    const script = storyScript(files);
-    const face = await until(loadFace(script && new Uint8Array(await script.read())), left.signal);
+    const face = await until(loadStoryFace(source, storyProgress), left.signal);
     useStoryFace(face);
-    // A story is kept for offline reading only once it has been read whole.
-    await story.keep().catch((error) => console.warn('The story was not kept for offline reading:', error.message));
-    lastFiles = files;
-    const start = await until(installStory(player, files, face).then(startOfStory), left.signal);
+    const start = await until(openStory(player, face).then(startOfStory), left.signal);
     playing = true;
+    // A published story the reader keeps comes whole for offline reading after its first page.
+    storyArrived.then(() => keepStoryOffline(given, sayOffline)).catch(() => {});
     const code = await playOnStage(player, start, left.signal);
-    next = code === null ? () => backToStart() : () => showEnded({ code });
+    next = code === null ? () => backToStart(broken && broken.phrase) : () => showEnded({ code });
   } catch (error) {
-    if (left.signal.aborted) next = () => backToStart();
+    if (broken) next = () => backToStart(broken.phrase);
+    else if (left.signal.aborted) next = () => backToStart();
     else if (error instanceof StoryError || error instanceof LoadError) next = () => backToStart(error.phrase);
-    else if (!playing) next = () => backToStart(phrase('unreadable', { detail: error.message }));
+    else if (!playing) next = () => backToStart(phrase('unreadable', { detail: browserSaid(error) }));
     else next = () => showEnded({ error });
   } finally {
+    source?.close();
     document.title = 'Vestrel';
     leaveStory = () => {};
     busy = false;
@@ -160,7 +172,6 @@ async function play(getStory) {
 function start() {
   setUpLanguage(remembered);
   setUpStage({ store: remembered, backToStart: () => leaveStory() });
-  showLimit(megabytes(kStoryLimit));
   showScreen('start');
 
   const picked = (input, read) => input.addEventListener('change', () => {
@@ -177,7 +188,7 @@ function start() {
     $(button).addEventListener('click', () => $(input).click());
   }
   $('play-sample').addEventListener('click', () => play((options) => fromSample(kSample, document.baseURI, options)));
-  $('play-again').addEventListener('click', () => play(async () => ({ files: async () => lastFiles, keep: async () => {} })));
+  $('play-again').addEventListener('click', () => play((options) => lastSource.again(options)));
   $('choose-another').addEventListener('click', () => backToStart());
   $('loading-cancel').addEventListener('click', () => leaveStory());
   // Back from a story (loading, asking, playing or ended) returns to the start screen.
@@ -216,7 +227,7 @@ function start() {
   // The player and the face's everyday characters come at once, while the reader chooses; the
   // offline copy (every file of the page, every piece of the face) is made once they are here and
   // no story is on its way, so that its downloads do not compete with a first frame.
-  Promise.allSettled([loadProgram(), loadFace()]).then(() => storyArrived).then(() => keepOffline(showUpdate));
+  Promise.allSettled([loadProgram(), loadFace()]).then(() => storyArrived).then(() => keepOffline(showUpdate, sayPageOffline));
 
   const story = new URLSearchParams(location.search).get('story');
   if (story) play((options) => fromAddress(story, document.baseURI, options));

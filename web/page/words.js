@@ -13,7 +13,7 @@ export const kLanguages = ['ja', 'en'];
 export const kWords = {
   ja: {
     // What the page is, for the manifest and the page's description.
-    description: 'Vestrel はブラウザーで絵物語を再生します。物語のフォルダーか zip を選び、クリックでページをめくります。',
+    description: 'Vestrel はブラウザーで絵物語を再生します。物語のフォルダーか zip、LHA を選び、クリックでページをめくります。',
     // The start screen.
     intro: 'Vestrel は物語を再生します。文の添えられた絵を 1 ページずつ表示します。絵やその周りをクリックかタップ、' +
       'またはスペースキー、Enter キー、→ キーでページをめくります。',
@@ -25,8 +25,10 @@ export const kWords = {
     chooseFolder: '物語のフォルダーを選ぶ',
     chooseFiles: 'dat のファイルを選ぶ',
     chooseZip: '.zip / .lzh を選ぶ',
-    note: '物語はこの端末の上でこのページが読み、どこにも送りません。{limit} までの物語を再生できます。' +
-      '一度開いたあとは、オフラインでも使えます。',
+    note: '物語はこの端末の上で、置かれている場所からこのページが読み、どこにも送りません。',
+    offlineReady: 'このページはオフラインでも使えます。',
+    offlineFailed: 'このサイトはページのファイルを変えて送っているため、オフライン用に保存できませんでした。' +
+      'オンラインでは再生できます。',
     // The switch to the other language, in that language.
     otherLanguage: 'English',
     // When the page's scripts cannot run.
@@ -38,7 +40,8 @@ export const kWords = {
     tooOld: 'このブラウザーは古いため、物語を再生できません。最新の Firefox、Chrome、Edge、Safari をお試しください。',
     noScript: 'Vestrel で物語を再生するには JavaScript が必要です。',
     noWebAssembly: 'このブラウザーは Vestrel に必要な WebAssembly を実行できません。最新の Firefox、Chrome、Edge、Safari をお試しください。',
-    unreadable: '物語を読み込めませんでした: {detail}',
+    unreadable: '物語を読み込めませんでした。（{detail}）',
+    unlisted: '物語のファイルの一覧を読めませんでした。もう一度お試しください。',
     // Loading.
     loadingTitle: '物語を準備しています',
     cancel: 'キャンセル',
@@ -93,47 +96,52 @@ export const kWords = {
     wentWrong: '問題が発生しました: {detail}',
     playAgain: 'もう一度再生',
     chooseAnother: 'ほかの物語を選ぶ',
-    dropHint: '物語のフォルダーか zip をドロップすると再生します',
+    dropHint: '物語のフォルダーか zip、LHA（.lzh）をドロップすると再生します',
     updateReady: 'Vestrel の新しいバージョンを利用できます。',
     reload: '再読み込み',
     notNow: 'あとで',
     // The player and the font.
-    programUnreachable: 'プレーヤーをダウンロードできませんでした（{detail}）。接続を確認して、もう一度お試しください。',
+    programUnreachable: 'プレーヤーをダウンロードできませんでした。接続を確認して、もう一度お試しください。（{detail}）',
     programStatus: 'プレーヤーをダウンロードできませんでした（サイトの応答: {status}）。しばらくしてからお試しください。',
     scriptRefused: 'プレーヤーのスクリプトを読み込めませんでした（{detail}）。ページを再読み込みしてください。' +
       '繰り返し起きる場合は、.js ファイルを text/javascript として送るようサイトの作者に伝えてください。',
     programRefused: 'このブラウザーではプレーヤーを起動できませんでした（{detail}）。ページを再読み込みしてください。' +
       '繰り返し起きる場合は、最新の Firefox、Chrome、Edge、Safari をお試しください。',
-    faceUnreachable: 'フォントをダウンロードできませんでした（{detail}）。接続を確認して、もう一度お試しください。',
+    faceUnreachable: 'フォントをダウンロードできませんでした。接続を確認して、もう一度お試しください。（{detail}）',
     faceStatus: 'フォントをダウンロードできませんでした（サイトの応答: {status}）。しばらくしてからお試しください。',
     // The story.
     noFiles: '選んだものにファイルがありません。',
     noStory: 'ここには物語がありません。物語のフォルダーには dat/story.txt があります。選んだものには、' +
       'その最上位にも一つ下のフォルダーにもありません。',
     severalStories: '選んだものには複数の物語があります（{names}）。そのうち一つを選んでください。',
-    storyTooLarge: 'この物語は {size} あり、このページで再生できる {limit} を超えています。',
-    zipTooLarge: 'このアーカイブは {size} あり、このページで読める {limit} を超えています。',
-    zipOverLimit: 'このアーカイブは、このページで読める {limit} を超えています。',
+    tooManyFiles: 'この物語はファイルの数が多すぎるため再生できません。プレーヤーが一覧にできるファイルの数を超えています。',
+    fileOverLimit: 'サイトは {address} を長さを示さずに送ってきました。長さの分からないファイルは {limit} まで読みますが、' +
+      'これはそれを超えています。',
     notZip: 'このファイルは zip でも LHA でもありません。.zip か .lzh のファイルか、物語のフォルダーそのものを選んでください。',
     damagedZip: 'このアーカイブは壊れているため読めません（{detail}）。',
     unsupportedZip: 'このアーカイブは、このページが読めない形式を使っています（{detail}）。' +
       'パスワードなしで物語のフォルダーを zip にまとめ直してください。',
     zipTooSlow: {
       count: 'seconds',
-      other: 'このアーカイブの展開に {seconds} 秒以上かかったため、中止しました。壊れている可能性があります。' +
-        '物語のフォルダーを zip にまとめ直してください。',
+      other: 'このアーカイブを読む一つの手順に {seconds} 秒以上かかったため、読むのをやめました。' +
+        'このページが一つの手順に待つのはそこまでです。',
     },
-    otherSite: 'このページは、同じサイトにある物語だけを再生します。',
-    fetchFailed: '物語 {address} を取得できませんでした（{detail}）。',
+    archiveUnreadable: 'アーカイブを読み続けられませんでした。接続かファイルを確認して、もう一度お試しください。（{detail}）',
+    otherSite: 'このページは、同じサイトにある物語だけを再生します。別のサイトから届いた物語は再生しません。',
+    fetchFailed: '物語 {address} を取得できませんでした（サイトの応答: {status}）。',
+    storyUnreachable: '物語 {address} を取得できませんでした。サイトに接続できません。接続を確認して、もう一度お試しください。（{detail}）',
+    browserSaid: 'ブラウザーの説明: {detail}',
+    storyKept: 'この物語はオフラインでも読めるように保存しました。',
+    storyNotKept: 'この物語は、このブラウザーが使わせてくれる保存領域より大きいため、オフライン用には保存していません。' +
+      'オンラインで再生します。',
+    storyKeepFailed: 'この物語をオフライン用に保存できませんでした。オンラインで再生します。',
     offlineNotSaved: 'オフラインのため、物語 {address} を読めません。この物語はオフライン用に保存されていません' +
       '（物語はオンラインで一度再生すると保存されます）。インターネットに接続して、もう一度お試しください。',
-    // Why an archive cannot be read (archive.js's reasons about one file).
-    'archive.larger': '{path} がアーカイブの記載より大きくなっています',
-    'archive.smaller': '{path} がアーカイブの記載より小さくなっています',
+    // Why an archive cannot be read (archive.js's reason about one file).
     'archive.encrypted': '{path} はパスワードで保護されています。これには対応していません',
   },
   en: {
-    description: 'Vestrel plays picture stories in the browser: pick a story folder or zip, and click through its pages.',
+    description: 'Vestrel plays picture stories in the browser: pick a story folder, zip or LHA archive, and click through its pages.',
     intro: 'Vestrel plays a story: pictures with lines of text, page by page. Click or tap the picture or anywhere ' +
       'around it, or press Space, Enter or →, to turn the page.',
     keys: 'Keys: Space, Enter, →, Page Down or the wheel turned down show the next page; ←, Page Up or Backspace the ' +
@@ -145,8 +153,10 @@ export const kWords = {
     chooseFolder: 'Choose a story folder',
     chooseFiles: 'Choose its files',
     chooseZip: 'Choose a .zip or .lzh',
-    note: 'The story is read by this page on your device and sent nowhere. Stories up to {limit}. After the first ' +
-      'visit the page also works offline.',
+    note: 'The story is read by this page on your device, where it lies, and sent nowhere.',
+    offlineReady: 'The page also works offline now.',
+    offlineFailed: 'This site changes the page\'s files on the way, so the page could not keep itself for offline use. ' +
+      'It plays online.',
     otherLanguage: '日本語',
     fromFile: 'This page was opened from a file on this device, where browsers do not run its scripts. ' +
       'Vestrel plays from a web server: publish the folder on one (its README says how), or run ' +
@@ -156,7 +166,8 @@ export const kWords = {
     tooOld: 'This browser is too old to play a story: try a current Firefox, Chrome, Edge or Safari.',
     noScript: 'Vestrel needs JavaScript to play a story.',
     noWebAssembly: 'This browser cannot run WebAssembly, which Vestrel needs. Try a current Firefox, Chrome, Edge or Safari.',
-    unreadable: 'The story could not be read: {detail}',
+    unreadable: 'The story could not be read. ({detail})',
+    unlisted: 'The list of the story\'s files could not be read. Try again.',
     loadingTitle: 'Getting the story ready',
     cancel: 'Cancel',
     program: 'The player',
@@ -211,42 +222,48 @@ export const kWords = {
     wentWrong: 'Something went wrong: {detail}',
     playAgain: 'Play it again',
     chooseAnother: 'Choose another story',
-    dropHint: 'Drop the story folder or zip to play it',
+    dropHint: 'Drop the story folder, its zip or its LHA archive (.lzh) to play it',
     updateReady: 'A new version of Vestrel is ready.',
     reload: 'Reload',
     notNow: 'Not now',
-    programUnreachable: 'The player could not be downloaded ({detail}). Check the connection and try again.',
+    programUnreachable: 'The player could not be downloaded. Check the connection and try again. ({detail})',
     programStatus: 'The player could not be downloaded (the site answered {status}). Try again later.',
     scriptRefused: 'The player\'s script could not be loaded ({detail}). Reload the page; if this ' +
       'happens again, tell the site\'s author that its server must send .js files as text/javascript.',
     programRefused: 'This browser could not start the player ({detail}). Reload the page; if this ' +
       'happens again, try a current Firefox, Chrome, Edge or Safari.',
-    faceUnreachable: 'The font could not be downloaded ({detail}). Check the connection and try again.',
+    faceUnreachable: 'The font could not be downloaded. Check the connection and try again. ({detail})',
     faceStatus: 'The font could not be downloaded (the site answered {status}). Try again later.',
     noFiles: 'There are no files in what you chose.',
     noStory: 'There is no story here: a story folder holds dat/story.txt, and what you chose has none, ' +
       'at its top or one folder down.',
     severalStories: 'What you chose holds several stories ({names}): choose one of them.',
-    storyTooLarge: 'This story is {size}, larger than the {limit} this page plays.',
-    zipTooLarge: 'This archive is {size}, larger than the {limit} this page reads.',
-    zipOverLimit: 'This archive is larger than the {limit} this page reads.',
+    tooManyFiles: 'This story holds more files than the player lists, so it cannot play.',
+    fileOverLimit: 'The site sent {address} without saying its length; the page reads such a file up to {limit}, ' +
+      'and this one is longer.',
     notZip: 'This file is neither a zip nor an LHA archive. Choose a .zip or .lzh file, or the story folder itself.',
     damagedZip: 'This archive is damaged and cannot be read ({detail}).',
     unsupportedZip: 'This archive uses something the page cannot read ({detail}). ' +
       'Zip the story folder again without a password.',
     zipTooSlow: {
       count: 'seconds',
-      one: 'This archive took longer than {seconds} second to unpack, so the page stopped. ' +
-        'It may be damaged; zip the story folder again.',
-      other: 'This archive took longer than {seconds} seconds to unpack, so the page stopped. ' +
-        'It may be damaged; zip the story folder again.',
+      one: 'One step of reading this archive took longer than {seconds} second, the most the page waits for one, ' +
+        'so the page stopped reading it.',
+      other: 'One step of reading this archive took longer than {seconds} seconds, the most the page waits for one, ' +
+        'so the page stopped reading it.',
     },
-    otherSite: 'The page plays stories from its own site only.',
-    fetchFailed: 'The story {address} could not be fetched ({detail}).',
+    archiveUnreadable: 'The archive could not be read on. Check the connection or the file and try again. ({detail})',
+    otherSite: 'The page plays stories from its own site only, and this one came from another site.',
+    fetchFailed: 'The story {address} could not be fetched (the site answered {status}).',
+    storyUnreachable: 'The story {address} could not be fetched: the site cannot be reached. Check the connection and ' +
+      'try again. ({detail})',
+    browserSaid: 'the browser said: {detail}',
+    storyKept: 'This story is kept for reading offline.',
+    storyNotKept: 'This story is larger than the storage this browser grants the page, so it is not kept for reading ' +
+      'offline: it plays online.',
+    storyKeepFailed: 'This story could not be kept for reading offline: it plays online.',
     offlineNotSaved: 'You are offline, and the story {address} was not saved for offline reading ' +
       '(a story is saved once it has been played online). Connect to the internet and try again.',
-    'archive.larger': '{path} is larger than the archive says',
-    'archive.smaller': '{path} is smaller than the archive says',
     'archive.encrypted': '{path} is protected by a password, which is not supported',
   },
 };

@@ -1,10 +1,10 @@
 // tests/web/unit/archive-reader.mjs -- the page's archive reader (vestrel-archive, the web build's
-// reader/web program) as the page's worker runs it, for the tests of archive.js and stories.js. The
-// program is the one VESTREL_ARCHIVE_READER names (the web build's ctest sets it), else the one of
-// build/web.
+// reader/web program) as the page's worker runs it, for the tests of archive.js, stories.js and
+// published.js. The program is the one VESTREL_ARCHIVE_READER names (the web build's ctest sets it),
+// else the one of build/web.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { readArchive } from '../../../web/page/archive.js';
+import { StoryArchive } from '../../../web/page/archive.js';
 
 const kProgram = process.env.VESTREL_ARCHIVE_READER
   || fileURLToPath(new URL('../../../build/web/reader/web/vestrel-archive.js', import.meta.url));
@@ -14,8 +14,45 @@ globalThis.self ??= { location: { href: pathToFileURL(kProgram).href } };
 const { default: createArchiveReader } = await import(kProgram);
 const kWasm = readFileSync(kProgram.replace(/\.js$/, '.wasm'));
 
-// A fresh reader, as each worker has one.
-export const startReader = () => createArchiveReader({ wasmBinary: kWasm });
+// Bytes read at any offset, as the worker reads a Blob; `reads` records each read's [offset, length].
+export function bytesReader(bytes, reads = []) {
+  return (offset, length) => {
+    reads.push([offset, length]);
+    return bytes.subarray(offset, Math.min(bytes.length, offset + length));
+  };
+}
 
-// stories.js's read with a fresh reader bound, as the page's worker gives it.
-export const read = async (bytes, choose, options) => readArchive(await startReader(), bytes, choose, options);
+// The archive `bytes` opened as the worker opens one, with a fresh reader.
+export async function openStoryArchive(bytes, readAt = bytesReader(bytes)) {
+  return new StoryArchive(await createArchiveReader({ wasmBinary: kWasm }), readAt, bytes.length);
+}
+
+// A file of an open archive read whole, a piece at a time.
+export function readWhole(archive, path, piece = 4096) {
+  const handle = archive.open(path);
+  const parts = [];
+  for (;;) {
+    const bytes = archive.read(handle, piece);
+    parts.push(bytes);
+    if (bytes.length < piece) break;
+  }
+  archive.close(handle);
+  return Buffer.concat(parts);
+}
+
+// archive-reader.js's openArchive in this process, over { blob }, { bytes } or a published archive's
+// { url } (fetched whole here: the worker's range requests are the browser's, tested there): what
+// stories.js and published.js are given by the page.
+export async function openArchive(where) {
+  let { bytes } = where;
+  if (where.blob) bytes = new Uint8Array(await where.blob.arrayBuffer());
+  if (where.url) bytes = new Uint8Array(await (await fetch(where.url)).arrayBuffer());
+  const archive = await openStoryArchive(bytes);
+  return {
+    files: archive.files,
+    open: async (path) => archive.open(path),
+    read: async (handle, length) => archive.read(handle, length),
+    close: async (handle) => archive.close(handle),
+    end() {},
+  };
+}

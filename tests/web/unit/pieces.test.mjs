@@ -2,7 +2,7 @@
 // of the shape the build writes: single bytes, and lead bytes 0x81 and 0x82 with their trail bytes.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { piecesFor } from '../../../web/page/pieces.js';
+import { ScriptPieces, piecesFor } from '../../../web/page/pieces.js';
 
 const row = (entries, length) => {
   const characters = Array(length).fill('-');
@@ -39,5 +39,16 @@ test('a story\'s pieces: piece 0 always, then those its lines\' characters are i
   cases.push({ name: 'a pair across the walk\'s steps', script: long, pieces: [0, 1] });
   for (const c of cases) {
     assert.deepEqual(await piecesFor(kTable, c.script && new Uint8Array(c.script)), c.pieces, c.name);
+  }
+});
+
+test('a script walked as it arrives in pieces needs what it needs whole, a pair cut between pieces too', async () => {
+  const script = new Uint8Array([0x41, 0x81, 0x41, 0x83, 0x0a, 0xb1, 0x81, 0x40, 0x0d, 0x0a, 0x83, 0x42]);
+  const whole = await piecesFor(kTable, script);
+  for (let cut = 1; cut < script.length; cut += 1) {
+    const walk = new ScriptPieces(kTable);
+    await walk.add(script.subarray(0, cut));
+    await walk.add(script.subarray(cut));
+    assert.deepEqual(walk.pieces(), whole, `cut at ${cut}`);
   }
 });

@@ -30,14 +30,14 @@ test('the sample: every file fetched fresh beside the page and unpacked, as the 
   const story = await fromSample(kSample, kBase, { fetch, progress });
   assert.deepEqual(asked, [['https://example.test/page/sample/dat/story.txt.gz', 'no-cache'],
     ['https://example.test/page/sample/dat/sea.bmp.gz', 'no-cache']]);
-  const files = await story.files();
-  assert.deepEqual(files.map((file) => file.names), [['dat', 'story.txt'], ['dat', 'sea.bmp']]);
-  for (const file of files) assert.deepEqual(Buffer.from(await file.read()), kContents[file.names.join('/')]);
+  const files = await story.list();
+  assert.deepEqual(files.map((file) => file.path), ['dat/story.txt', 'dat/sea.bmp']);
+  for (const { path } of files) assert.deepEqual(Buffer.from(await (await story.open(path)).read(100)), kContents[path]);
   assert.equal(progress.phase, 'done');
 });
 
 test('a file of the sample that cannot be fetched: the page says which', async () => {
   const { fetch } = site({ missing: 'dat/sea.bmp' });
-  const said = new Phrase('fetchFailed', { address: 'sample/dat/sea.bmp', detail: '404 Not Found' }).in('en');
+  const said = new Phrase('fetchFailed', { address: 'sample/dat/sea.bmp', status: '404 Not Found' }).in('en');
   await assert.rejects(fromSample(kSample, kBase, { fetch }), (error) => error instanceof StoryError && error.message === said);
 });

@@ -48,8 +48,8 @@ test('a word that counts takes the form its number needs, in either language', (
     ['continueDetail', { turned: 0 }, 'en', 'Last time you turned 0 pages of this story.'],
     ['continueDetail', { turned: 1 }, 'ja', 'この物語は前回 1 ページめくったところで止まっています。'],
     ['continueDetail', { turned: 21 }, 'ja', 'この物語は前回 21 ページめくったところで止まっています。'],
-    ['zipTooSlow', { seconds: 1 }, 'en', /^This archive took longer than 1 second to unpack/],
-    ['zipTooSlow', { seconds: 20 }, 'en', /^This archive took longer than 20 seconds to unpack/],
+    ['zipTooSlow', { seconds: 1 }, 'en', /^One step of reading this archive took longer than 1 second,/],
+    ['zipTooSlow', { seconds: 20 }, 'en', /^One step of reading this archive took longer than 20 seconds,/],
   ];
   for (const [key, values, language, expected] of cases) {
     const said = new Phrase(key, values).in(language);
@@ -59,9 +59,11 @@ test('a word that counts takes the form its number needs, in either language', (
 });
 
 test('phrases are worded in either language, a phrase inside a phrase too', () => {
-  const damaged = new Phrase('damagedZip', { detail: new Phrase('archive.larger', { path: 'dat/a.bmp' }) });
-  assert.equal(damaged.in('en'), 'This archive is damaged and cannot be read (dat/a.bmp is larger than the archive says).');
-  assert.equal(damaged.in('ja'), 'このアーカイブは壊れているため読めません（dat/a.bmp がアーカイブの記載より大きくなっています）。');
+  const unreachable = new Phrase('storyUnreachable', { address: 'a.zip', detail: new Phrase('browserSaid', { detail: 'Failed to fetch' }) });
+  assert.equal(unreachable.in('en'), 'The story a.zip could not be fetched: the site cannot be reached. Check the connection '
+    + 'and try again. (the browser said: Failed to fetch)');
+  assert.equal(unreachable.in('ja'), '物語 a.zip を取得できませんでした。サイトに接続できません。接続を確認して、もう一度お試しください。'
+    + '（ブラウザーの説明: Failed to fetch）');
   assert.equal(format('{a} and {b}', { a: 1 }), '1 and {b}', 'a value not given stays a placeholder');
   assert.throws(() => new Phrase('noSuchWord'), /no words for noSuchWord/);
 });
@@ -121,13 +123,12 @@ test('the known messages cover every message the player and its host write', () 
   }
 });
 
-test('every reason about one file that the archive reader gives has words', () => {
-  const reader = source('reader/web/StoryArchive.cpp');
-  const reasons = [...reader.matchAll(/Fail\("(\w+)", (?:storyPaths|path\))/g)].map((match) => match[1]);
-  assert.ok(reasons.length >= 3, `the reader's reasons about a file: ${reasons}`);
-  for (const reason of new Set(reasons)) {
-    if (reason !== 'damaged') assert.ok(`archive.${reason}` in kWords.en, `archive.${reason}`);
-  }
+test('every reason the archive reader gives is worded by the page', () => {
+  const reasons = new Set([...source('reader/web/StoryArchive.cpp').matchAll(/Fail\("(\w+)"/g)].map((match) => match[1]));
+  const worded = new Set([...source('web/page/stories.js').matchAll(/case '(\w+)':/g)].map((match) => match[1]));
+  assert.ok(reasons.size >= 4, `the reader's reasons: ${[...reasons]}`);
+  // A damaged archive is what the page says of any reason it does not know.
+  for (const reason of reasons) assert.ok(reason === 'damaged' || worded.has(reason), reason);
 });
 
 test('every word the page\'s markup and the build name exists', () => {
