@@ -132,6 +132,39 @@ TEST_F(StoryStepping, PlaysPagesInOrder) {
   }
 }
 
+// The pictures the next steps load, read from the script without loading them: the cursor stays,
+// so the clicks after show what they would have shown.
+TEST_F(StoryStepping, UpcomingPicturesAreThoseOfTheNextSteps) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int steps;
+    std::vector<std::string> upcoming;  // after start-up's page
+  };
+  const Case cases[] = {
+      {"a picture a page", "#cg x.bmp\na\n\n#cg q.bmp\nb\n\n#cg r.bmp\nc\n\n#cg s.bmp\nd\n", 2, {"q.bmp", "r.bmp"}},
+      {"each name once, in order", "a\n\n#cg q.bmp\n#cg r.bmp\nb\n\n#cg q.bmp\nc\n", 5, {"q.bmp", "r.bmp"}},
+      {"none past the end", "a\n\n#cg q.bmp\nb\n#end\n#cg never.bmp\nc\n", 5, {"q.bmp"}},
+      {"none after the last page", "#cg x.bmp\na\n#end\n#cg never.bmp\n", 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    End();
+    Begin();
+    WriteStory(c.script);
+    const std::vector<std::string> first = StartUp().text;
+    EXPECT_EQ(UnitStory::UpcomingPictures(c.steps), c.upcoming);
+    EXPECT_EQ(UnitStory::UpcomingPictures(c.steps), c.upcoming) << "the cursor is where it was";
+    EXPECT_EQ(first, std::vector<std::string>{"a"});
+  }
+  End();
+  Begin();
+  WriteStory("a\n\n#cg x.bmp\nb\n");
+  StartUp();
+  ASSERT_EQ(UnitStory::UpcomingPictures(3), std::vector<std::string>{"x.bmp"});
+  ExpectStep(Click(), Shows({"b"}, "x.bmp"), 1);
+}
+
 TEST_F(StoryStepping, EndClosesThePageAndTheNextClickQuits) {
   WriteStory("a\n#end\nnever shown\n");
   Step first = StartUp();
