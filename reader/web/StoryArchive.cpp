@@ -51,8 +51,9 @@ std::vector<const Host::Archive::Entry*> storyFiles;
 std::vector<std::string> storyPaths;
 std::map<int, OpenFile> openFiles;
 int nextHandle = 0;
-// Why the last call failed: a reason the page words ("damaged", "noStory", "severalStories",
-// "encrypted", "unreadable"), a line feed, and what the reader is told besides (UTF-8).
+// Why the last call failed: a reason the page words ("damaged", "tooManyFiles", "noStory",
+// "severalStories", "encrypted", "unreadable"), a line feed, and what the reader is told besides
+// (UTF-8).
 std::string failure;
 
 int Fail(const std::string& reason, const std::string& detail = "") {
@@ -60,18 +61,22 @@ int Fail(const std::string& reason, const std::string& detail = "") {
   return -1;
 }
 
-// The archive's `size` bytes, read from the worker.
-std::string ReadWholeArchive(std::uint64_t size) {
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  for (std::uint64_t at = 0; at < size;) {
-    const int length = static_cast<int>(std::min<std::uint64_t>(kPiece, size - at));
-    const int got = ReadArchiveAt(static_cast<double>(at), reinterpret_cast<std::uint8_t*>(bytes.data() + at), length);
-    if (got <= 0) throw Host::ArchiveError("the archive could not be read");
-    at += static_cast<std::uint64_t>(got);
+// The archive where the page keeps it, read through the worker (Module.readAt) at any offset.
+class PageArchiveFile : public Host::RandomAccessFile {
+ public:
+  explicit PageArchiveFile(std::uint64_t size) : size_(size) {}
+
+  std::uint64_t Size() const override { return size_; }
+
+  long long ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (offset >= size_) return 0;
+    const auto length = static_cast<int>(std::min<std::uint64_t>({buffer.size(), size_ - offset, std::uint64_t{1} << 30}));
+    return ReadArchiveAt(static_cast<double>(offset), buffer.data(), length);
   }
-  return bytes;
-}
+
+ private:
+  std::uint64_t size_;
+};
 
 }  // namespace
 
@@ -85,7 +90,9 @@ EMSCRIPTEN_KEEPALIVE int VestrelOpenArchive(double size) {
   storyPaths.clear();
   openFiles.clear();
   try {
-    archive = std::make_shared<const Host::Archive>(ReadWholeArchive(static_cast<std::uint64_t>(size)));
+    archive = std::make_shared<const Host::Archive>(std::make_shared<PageArchiveFile>(static_cast<std::uint64_t>(size)));
+  } catch (const Host::TooManyFilesError& error) {
+    return Fail("tooManyFiles", error.what());
   } catch (const std::exception& error) {
     return Fail("damaged", error.what());
   }

@@ -47,17 +47,19 @@ test('the story as each system packs it: its dat/ files, named as the player nam
   });
 });
 
-test('a file is read from where it lies: opening the last one reads none of the others\' data', async () => {
+test('an archive is read where it lies: listing reads its headers, a file its own data', async () => {
   const big = Buffer.alloc(200000, 3);
   const files = [{ name: 'dat/story.txt', data: text('#cg z.bmp\n') }];
   for (let i = 0; i < 8; i += 1) files.push({ name: `dat/${i}.bmp`, data: big, method: 0 });
   const zipped = makeZip(files);
   const reads = [];
+  const bytesRead = () => reads.splice(0).reduce((sum, [, length]) => sum + length, 0);
   const archive = await openStoryArchive(zipped, bytesReader(zipped, reads));
-  reads.length = 0;
+  const listing = bytesRead();
+  assert.ok(listing < 32 * 1024, `the listing read ${listing} bytes of ${zipped.length}`);
   assert.deepEqual(readWhole(archive, 'dat/7.bmp', 65536), big);
-  const read = reads.reduce((sum, [, length]) => sum + length, 0);
-  assert.ok(read < 2 * big.length, `${read} bytes of ${zipped.length} read for a file of ${big.length}`);
+  const file = bytesRead();
+  assert.ok(file < big.length + 4096, `${file} bytes read for a file of ${big.length}`);
 });
 
 // Each case breaks one thing; the reader says what, as an ArchiveError.
