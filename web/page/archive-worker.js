@@ -11,7 +11,7 @@
 // type: 'close', handle } is answered { id, result } or { id, reason, detail }. While it waits on the
 // network the worker says { type: 'io', busy }, so that the page's deadline counts only its own work.
 import createArchiveReader from './vestrel-archive.js';
-import { ArchiveError, StoryArchive } from './archive.js';
+import { ArchiveError, StoryArchive, windowedReads } from './archive.js';
 import { gunzipped } from './download.js';
 
 let archive = null;
@@ -40,13 +40,13 @@ function startReader(module) {
 // A File or Blob read at any offset.
 function blobReader(blob) {
   const reader = new FileReaderSync();
-  return (offset, length) => {
+  return windowedReads((offset, end) => {
     try {
-      return new Uint8Array(reader.readAsArrayBuffer(blob.slice(offset, offset + length)));
+      return new Uint8Array(reader.readAsArrayBuffer(blob.slice(offset, end)));
     } catch (error) {
       throw new ArchiveError('unreadable', error.message);
     }
-  };
+  }, blob.size);
 }
 
 // A published archive read with range requests: the bytes of [offset, end) of the file at `url`,
@@ -77,21 +77,16 @@ function rangeRequest(url, validator, offset, end) {
   return bytes;
 }
 
-// A published archive of `size` bytes read at any offset: from the last bytes the page has, from the
-// last part fetched, else with a range request.
+// A published archive of `size` bytes read at any offset, beginning with the last bytes the page
+// has (the end, where a zip's directory lies).
 function urlReader({ url, size, validator, tail }) {
-  const pieces = [tail, null];
+  const read = windowedReads((offset, end) => rangeRequest(url, validator, offset, end), size);
   return (offset, length) => {
     const end = Math.min(size, offset + length);
-    if (offset >= end) return new Uint8Array(0);
-    for (const piece of pieces) {
-      if (piece && offset >= piece.offset && end <= piece.offset + piece.bytes.length) {
-        return piece.bytes.subarray(offset - piece.offset, end - piece.offset);
-      }
+    if (offset >= tail.offset && end <= tail.offset + tail.bytes.length) {
+      return tail.bytes.subarray(offset - tail.offset, end - tail.offset);
     }
-    const bytes = rangeRequest(url, validator, offset, end);
-    pieces[1] = { offset, bytes };
-    return bytes;
+    return read(offset, length);
   };
 }
 

@@ -20,7 +20,37 @@ export class ArchiveError extends Error {
 
 // The longest the archive reader may work on one request of the page (the listing, or one read);
 // time it spends waiting on the network does not count.
-export const kRequestTimeLimit = 20 * 1000;
+export const kRequestTimeLimit = 30 * 1000;
+
+// Small reads that follow one another closely are served from one larger read, which grows while
+// they keep coming close together and falls back to what is asked after a jump: a zip's listing walks
+// the local header of every file, one small read each, and many small files are thus read in a few
+// requests, while the headers of large files far apart cost only their own bytes. Large reads (a
+// file's data) go as asked. `readPart(offset, end)` reads the bytes of [offset, end) of an archive of
+// `size` bytes; the reads returned take (offset, length), as StoryArchive's readAt.
+const kSmallRead = 16 * 1024;
+const kNearRead = 4 * 1024;
+const kLargestWindow = 256 * 1024;
+export function windowedReads(readPart, size) {
+  let held = null;
+  let reach = 0;
+  return (offset, length) => {
+    const end = Math.min(size, offset + length);
+    if (offset >= end) return new Uint8Array(0);
+    if (held && offset >= held.offset && end <= held.offset + held.bytes.length) {
+      return held.bytes.subarray(offset - held.offset, end - held.offset);
+    }
+    if (end - offset >= kSmallRead) {
+      reach = 0;
+      return readPart(offset, end);
+    }
+    const heldEnd = held ? held.offset + held.bytes.length : -Infinity;
+    const near = offset >= heldEnd - kSmallRead && offset - heldEnd < kNearRead;
+    reach = near ? Math.min(kLargestWindow, Math.max(2 * reach, 2 * (end - offset))) : end - offset;
+    held = { offset, bytes: readPart(offset, Math.min(size, Math.max(end, offset + reach))) };
+    return held.bytes.subarray(0, end - offset);
+  };
+}
 
 // An archive of `size` bytes opened with `reader` (an instance of vestrel-archive), whose bytes
 // `readAt(offset, length)` gives (a Uint8Array, fewer bytes only at the end; it may throw an

@@ -194,14 +194,15 @@ export async function archiveSource(openArchive, where, options, again) {
     throw archiveFailure(error);
   }
   const sizes = new Map(archive.files.map((file) => [file.path, file.size]));
+  const worded = (error) => { throw archiveFailure(error); };
   return {
     list: async () => archive.files,
     async open(path) {
-      const handle = await archive.open(path);
+      const handle = await archive.open(path).catch(worded);
       if (handle === null) return null;
       return {
         size: sizes.get(path),
-        read: (length) => archive.read(handle, length),
+        read: (length) => archive.read(handle, length).catch(worded),
         close: () => archive.close(handle),
       };
     },

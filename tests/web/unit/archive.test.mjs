@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { ArchiveError } from '../../../web/page/archive.js';
+import { ArchiveError, windowedReads } from '../../../web/page/archive.js';
 import { bytesReader, openStoryArchive, readWhole } from './archive-reader.mjs';
 import { makeZip } from './zip-writer.mjs';
 
@@ -47,19 +47,35 @@ test('the story as each system packs it: its dat/ files, named as the player nam
   });
 });
 
-test('an archive is read where it lies: listing reads its headers, a file its own data', async () => {
-  const big = Buffer.alloc(200000, 3);
-  const files = [{ name: 'dat/story.txt', data: text('#cg z.bmp\n') }];
-  for (let i = 0; i < 8; i += 1) files.push({ name: `dat/${i}.bmp`, data: big, method: 0 });
-  const zipped = makeZip(files);
-  const reads = [];
-  const bytesRead = () => reads.splice(0).reduce((sum, [, length]) => sum + length, 0);
-  const archive = await openStoryArchive(zipped, bytesReader(zipped, reads));
-  const listing = bytesRead();
-  assert.ok(listing < 32 * 1024, `the listing read ${listing} bytes of ${zipped.length}`);
-  assert.deepEqual(readWhole(archive, 'dat/7.bmp', 65536), big);
-  const file = bytesRead();
-  assert.ok(file < big.length + 4096, `${file} bytes read for a file of ${big.length}`);
+// Read as the worker reads it (windowedReads over a File, or over range requests), each read of the
+// archive counted: its listing reads the headers, a few reads for many small files, and a file read
+// reads its own data.
+test('an archive is read where it lies: its headers to list it, then a file\'s own data', async (t) => {
+  const story = { name: 'dat/story.txt', data: text('#cg z.bmp\n') };
+  const cases = [
+    ['eight large files', 200000, 8, { listingBytes: 32 * 1024 }],
+    ['5,000 small files', 100, 5000, { listingReads: 100 }],
+  ];
+  for (const [name, size, count, most] of cases) {
+    await t.test(name, async () => {
+      const data = Buffer.alloc(size, 3);
+      const zipped = makeZip([story, ...Array.from({ length: count }, (_, i) => ({ name: `dat/${i}.bmp`, data, method: 0 }))]);
+      const reads = [];
+      const inner = bytesReader(zipped, reads);
+      const read = windowedReads((offset, end) => inner(offset, end - offset), zipped.length);
+      const archive = await openStoryArchive(zipped, (offset, length) => read(offset, length));
+      const spent = () => {
+        const done = reads.splice(0);
+        return { count: done.length, bytes: done.reduce((sum, [, length]) => sum + length, 0) };
+      };
+      const listing = spent();
+      if (most.listingBytes) assert.ok(listing.bytes < most.listingBytes, `the listing read ${listing.bytes} bytes of ${zipped.length}`);
+      if (most.listingReads) assert.ok(listing.count < most.listingReads, `the listing took ${listing.count} reads`);
+      assert.deepEqual(readWhole(archive, `dat/${count - 1}.bmp`, 65536), data);
+      const file = spent();
+      assert.ok(file.bytes < size + 300 * 1024, `${file.bytes} bytes read for a file of ${size}`);
+    });
+  }
 });
 
 // Each case breaks one thing; the reader says what, as an ArchiveError.

@@ -138,13 +138,13 @@ test('archives the page cannot play: the reader is told why, a limit as a limit'
   // What the page's worker says besides: a limit is said as a limit, never as damage.
   const reasons = [
     [new ArchiveError('tooManyFiles'), said('tooManyFiles')],
-    [new ArchiveError('tooSlow'), said('zipTooSlow', { seconds: 20 })],
+    [new ArchiveError('tooSlow'), said('zipTooSlow', { seconds: 30 })],
     [new ArchiveError('otherSite'), said('otherSite')],
     [new ArchiveError('unreadable', 'Failed to fetch'),
       said('archiveUnreadable', { detail: new Phrase('browserSaid', { detail: 'Failed to fetch' }) })],
   ];
   for (const [error, message] of reasons) assert.equal(archiveFailure(error).message, message, error.reason);
-  assert.doesNotMatch(said('zipTooSlow', { seconds: 20 }), /damaged/);
+  assert.doesNotMatch(said('zipTooSlow', { seconds: 30 }), /damaged/);
   assert.doesNotMatch(said('tooManyFiles'), /damaged/);
 });
 
