@@ -67,11 +67,32 @@ DefaultModule espeak-ng
   return `unix_socket:${socket}`;
 }
 
+// The peak resident memory of the renderer processes of a browser profile (the tab's page and its
+// workers), in bytes, from /proc: their VmHWM.
+export function tabPeakMemory(profile) {
+  let peak = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let command;
+    try {
+      // A renderer writes its command line over its arguments: one string with spaces between them.
+      command = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
+    } catch {
+      continue;
+    }
+    if (!command.includes('--type=renderer') || !command.includes(`--user-data-dir=${profile}`)) continue;
+    if (command.includes('--top-chrome-webui')) continue;
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    peak += Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024;
+  }
+  return peak;
+}
+
 // A fresh browser profile with the page served (by `server`, an address and a close(): by default
 // the built page on the tests' own server), closed when the test ends; `session.page` is its page.
 // With `speech`, the browser speaks through a speech-dispatcher of the case's own; without, it has no
-// voice at all.
-export async function openSession(t, options = kDesktop, { server = null, speech = false } = {}) {
+// voice at all. `otherSites` are addresses the page may be sent to (a redirect a case makes), which
+// are neither blocked nor counted against it.
+export async function openSession(t, options = kDesktop, { server = null, speech = false, otherSites = [] } = {}) {
   server = server || (await serve(kSite));
   const profile = scratch();
   const speechAddress = speech ? await startSpeechDispatcher(t) : null;
@@ -91,11 +112,12 @@ export async function openSession(t, options = kDesktop, { server = null, speech
     });
   };
   watch(page);
+  const ours = (url) => [server.url, ...otherSites].some((site) => url.startsWith(site));
   context.on('request', (request) => {
-    if (!request.url().startsWith(server.url)) problems.push(`request to another site: ${request.url()}`);
+    if (!ours(request.url())) problems.push(`request to another site: ${request.url()}`);
   });
   // Whatever the page asked of another site would be recorded above, and goes nowhere.
-  await context.route((url) => !url.href.startsWith(server.url), (route) => route.abort());
+  await context.route((url) => !ours(url.href), (route) => route.abort());
   // Frames and players' windows, counted over every run of the player in this page.
   await context.addInitScript(() => {
     window.vestrelFrames = 0;
@@ -113,6 +135,8 @@ export async function openSession(t, options = kDesktop, { server = null, speech
   });
   return {
     server, context, page,
+    // The tab's peak memory so far (tabPeakMemory).
+    peakMemory: () => tabPeakMemory(profile.folder),
     // Every case ends with this: no uncaught error, no console error, no request to another site.
     assertClean() {
       assert.deepEqual(problems, [], 'the page saw no uncaught error and asked no other site');

@@ -169,30 +169,29 @@ test('a page that cannot load its scripts or its program says so, and what to do
   });
 });
 
-// Zips made to hold a page up. Each is refused with a message while the page's own thread stays
-// free: no task on it takes a second.
-test('hostile zips get a message, and the page stays responsive', async (t) => {
+// Zips made to hold a page up. Each is read a piece at a time while the page's own thread stays
+// free (no task on it takes a second): a script or a picture that inflates past what it declares is
+// the player's box, as any file that cannot be read is.
+test('hostile zips get a box or a message, and the page stays responsive', async (t) => {
   const folder = scratch();
   t.after(folder.remove);
   const gib = Buffer.alloc(1024 * 1024 * 1024);
   const zeros = deflateRawSync(gib);
-  const story = { name: 'dat/story.txt', data: Buffer.from('one\n') };
+  const story = { name: 'dat/story.txt', data: Buffer.from('#cg 0.bmp\none\n') };
   const cases = [
+    {
+      // libarchive finds the size wrong at the end of the entry's data: the player, which reads the
+      // script whole (within its limit), is told it cannot be read.
+      name: 'a script declaring 60,000 bytes that inflates to 64 MiB',
+      zip: () => makeZip([{ name: 'dat/story.txt', data: gib.subarray(0, 64 << 20), size: 60000 }]),
+      box: 'I/O エラー (30)',
+    },
     {
       name: '2,000 entries sharing one deflate stream of 1 GiB of zeros, each declaring 60,000 bytes',
       zip: () => makeZip([story, { name: 'dat/0.bmp', data: gib, compressed: zeros, size: 60000 },
         ...Array.from({ length: 1999 }, (_, i) => ({ name: `dat/${i + 1}.bmp`, sameDataAs: 1, size: 60000 }))]),
-      expected: /^This archive is damaged and cannot be read \(dat\/[0a]\.bmp is larger than the archive says\)\.$/,
-    },
-    {
-      name: 'an entry declaring 60,000 bytes that inflates to 1 GiB',
-      zip: () => makeZip([story, { name: 'dat/a.bmp', data: gib, compressed: zeros, size: 60000 }]),
-      expected: /^This archive is damaged and cannot be read \(dat\/[0a]\.bmp is larger than the archive says\)\.$/,
-    },
-    {
-      name: 'entries declaring more than the limit',
-      zip: () => makeZip([story, { name: 'dat/a.bmp', data: gib, compressed: zeros }]),
-      expected: /^This story is 1024\.0 MiB, larger than the 128 MiB this page plays\.$/,
+      // The picture reader reads what its headers say and no further: zeros are no bitmap.
+      box: 'ビットマップイメージが不正です.',
     },
   ];
   writeFileSync(kFigures, '');
@@ -210,14 +209,18 @@ test('hostile zips get a message, and the page stays responsive', async (t) => {
     await page.evaluate(() => { window.longestTask = 0; });
     const started = Date.now();
     await page.setInputFiles('#choose-zip', path);
-    const message = page.locator('#message');
-    await message.waitFor({ state: 'visible', timeout: 60000 });
+    const box = page.locator('dialog.vestrel-box p.vestrel-box-text');
+    await box.waitFor({ state: 'visible', timeout: 60000 });
+    assert.equal(await box.textContent(), c.box, c.name);
     const seconds = (Date.now() - started) / 1000;
-    assert.match(await message.textContent(), c.expected, c.name);
     const longest = await page.evaluate(() => window.longestTask);
     assert.ok(longest < 1000, `${c.name}: the page's thread was never held a second (longest task ${longest} ms)`);
-    appendFileSync(kFigures, `hostile zip: ${c.name}: message after ${seconds.toFixed(2)} s, longest task ${longest.toFixed(0)} ms\n`);
-    await page.click('#choose-another').catch(() => {});
+    appendFileSync(kFigures, `hostile zip: ${c.name}: told after ${seconds.toFixed(2)} s, longest task ${longest.toFixed(0)} ms\n`);
+    // Back to the start, whose choices take the next.
+    await page.click('dialog.vestrel-box button');
+    await page.click('#menu-button');
+    await page.click('#menu-back');
+    await page.locator('#start').waitFor({ state: 'visible' });
   }
   await page.screenshot({ path: join(kScreenshotDir, 'desktop-hostile-zip.png') });
   assertClean();

@@ -4,7 +4,7 @@
 // play.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { closeSync, copyFileSync, mkdirSync, openSync, readFileSync, writeFileSync, ftruncateSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
@@ -123,9 +123,9 @@ zips.push(
       + "**{'__MACOSX/物語/dat/._x': b'x'}), names='macos')"),
   },
   { name: 'LHA level 2 headers and code page 932 names (an .lzh)', make: packedBy('archives.lzh_bytes(files, level=2)') },
-  // Only dat/ counts: a film of 140 MiB beside it (deflated to little) is neither read nor counted.
+  // Only dat/ counts: a film of 140 MiB beside it (deflated to little) is never read.
   {
-    name: 'a film beside dat/ larger than the page plays',
+    name: 'a film of 140 MiB beside dat/',
     make: packedBy("archives.zip_bytes(dict(files, **{'film.mpg': bytes(140 << 20)}), names='utf-8')"),
   },
 );
@@ -147,31 +147,53 @@ for (const zip of zips) {
   });
 }
 
-// The page's side of the archive reader (archive-reader.js's readArchiveInWorker) in the browser: the
-// worker is ended at the deadline, whatever it is doing, and a zip bomb of shared streams is
-// refused there by the sizes it declares; the page answers all along.
-test('the archive reader\'s worker: ended at its deadline, refusing a zip bomb', async (t) => {
-  const entries = [{ name: 'dat/story.txt', data: Buffer.alloc(256 * 1024 * 1024), size: 60000 }];
-  for (let i = 1; i < 200; i += 1) entries.push({ name: `dat/${i}.bmp`, sameDataAs: 0, size: 60000 });
+// The page's side of the archive reader (archive-reader.js's openArchive) in the browser: a request
+// the worker takes longer on than its limit ends the worker, and every request after it; a zip bomb
+// gives no more than each read asks and is refused as damaged at its end; the page answers all along.
+test('the archive reader\'s worker: ended past a request\'s limit; a zip bomb read a piece at a time, then refused', async (t) => {
+  const entries = [{ name: 'dat/story.txt', data: Buffer.from('#cg 0.bmp\none\n') },
+    { name: 'dat/0.bmp', data: Buffer.alloc(8 * 1024 * 1024), size: 60000 }];
+  for (let i = 1; i < 200; i += 1) entries.push({ name: `dat/${i}.bmp`, sameDataAs: 1, size: 60000 });
   const bomb = Buffer.from(makeZip(entries)).toString('base64');
   const { page, assertClean } = await openPage(t);
   const outcomes = await page.evaluate(async (packed) => {
-    const { readArchiveInWorker } = await import('./archive-reader.js');
-    const bytes = Uint8Array.from(atob(packed), (c) => c.charCodeAt(0));
+    const { openArchive } = await import('./archive-reader.js');
+    const blob = new Blob([Uint8Array.from(atob(packed), (c) => c.charCodeAt(0))]);
     const outcome = (promise) => promise.then(() => 'read', (error) => error.reason || error.message);
-    const all = (files) => files.map((_, index) => index);
     let ticks = 0;
     const ticking = setInterval(() => { ticks += 1; }, 10);
-    const started = performance.now();
-    const late = await outcome(readArchiveInWorker(bytes, all, { deadline: Date.now() + 30 }));
-    const lateMs = performance.now() - started;
-    const refused = await outcome(readArchiveInWorker(bytes, all, { deadline: Date.now() + 20000 }));
+    let heard = null;
+    const late = await outcome(openArchive({ blob }, { timeLimit: 1, onBroken: (error) => { heard = error.reason; } }));
+    const archive = await openArchive({ blob });
+    const listed = archive.files.length;
+    // Read on until the reader ends it or says it is damaged (libarchive checks the size at the end of
+    // the entry's data): each read gives what was asked at most.
+    const handle = await archive.open('dat/0.bmp');
+    let given = 0;
+    let bomb = 'read';
+    let largest = 0;
+    for (let reads = 0; reads < 200 && bomb === 'read'; reads += 1) {
+      bomb = await archive.read(handle, 1 << 16).then((bytes) => {
+        given += bytes.length;
+        largest = Math.max(largest, bytes.length);
+        return bytes.length > 0 ? 'read' : 'ended';
+      }, (error) => error.reason);
+    }
+    const script = new TextDecoder().decode(await archive.read(await archive.open('dat/story.txt'), 100));
+    archive.end();
+    const ended = await outcome(archive.open('dat/story.txt'));
     clearInterval(ticking);
-    return { late, lateMs, refused, ticks };
+    return { late, heard, listed, bomb, given, largest, script, ended, ticks };
   }, bomb);
   assert.equal(outcomes.late, 'tooSlow');
-  assert.ok(outcomes.lateMs < 2000, `the worker was ended ${outcomes.lateMs} ms after the start`);
-  assert.match(outcomes.refused, /^(larger|damaged)$/);
+  assert.equal(outcomes.heard, null, 'a listing too slow is told by its own answer');
+  // libarchive lists a zip from its directory by where each entry's data lies: entries sharing one
+  // place are one.
+  assert.equal(outcomes.listed, 2);
+  assert.equal(outcomes.bomb, 'damaged');
+  assert.ok(outcomes.largest <= 1 << 16 && outcomes.given <= 8 << 20, `${outcomes.given} bytes given, ${outcomes.largest} at most at once`);
+  assert.equal(outcomes.script, '#cg 0.bmp\none\n', 'the reader reads on after a damaged file');
+  assert.match(outcomes.ended, /closed/, 'a request after the end fails');
   assert.ok(outcomes.ticks > 5, `the page's own timer ran meanwhile (${outcomes.ticks} ticks)`);
   assertClean();
 });
@@ -184,13 +206,6 @@ test('input the page cannot play gets a message on the page, and the player neve
   const damaged = join(folder.folder, 'damaged.zip');
   const sampleZip = readFileSync(join(kSite, 'sample.zip'));
   writeFileSync(damaged, sampleZip.subarray(0, sampleZip.length >> 1));
-  // A story over the limit, as a sparse file: refused from its size, before anything is read.
-  const big = join(folder.folder, 'big');
-  mkdirSync(join(big, 'dat'), { recursive: true });
-  copyFileSync(join(kSample, 'dat', 'story.txt'), join(big, 'dat', 'story.txt'));
-  const huge = openSync(join(big, 'dat', 'sea.bmp'), 'w');
-  ftruncateSync(huge, 129 * 1024 * 1024);
-  closeSync(huge);
 
   // Folders and zips with no dat/story.txt, or with it too deep.
   const notes = storyFolder(t, [['notes/readme.txt', 'no story here\n'], ['notes/a/b/dat/story.txt', 'too deep\n']]);
@@ -202,7 +217,6 @@ test('input the page cannot play gets a message on the page, and the player neve
     ['a zip without dat/story.txt', '#choose-zip', notesZip, /^There is no story here: a story folder holds dat\/story\.txt/],
     ['a file that is not a zip', '#choose-zip', notAZip, /^This file is neither a zip nor an LHA archive\./],
     ['a damaged zip', '#choose-zip', damaged, /^This archive is damaged and cannot be read \(.+\)\.$/],
-    ['a story over the limit', '#choose-folder', big, /^This story is 129\.0 MiB, larger than the 128 MiB this page plays\.$/],
   ];
   const { server, page, assertClean } = await openPage(t);
   for (const [name, input, file, expected] of cases) {
@@ -216,7 +230,7 @@ test('input the page cannot play gets a message on the page, and the player neve
   }
   // A story of another site is refused before anything is asked of that site.
   await page.goto(`${server.url}index.html?story=${encodeURIComponent('http://other.invalid/story.zip')}`);
-  assert.equal(await message(page), 'The page plays stories from its own site only.');
+  assert.equal(await message(page), 'The page plays stories from its own site only, and this one came from another site.');
   assertClean();
 });
 

@@ -64,9 +64,11 @@ export function openArchive(source, { signal, timeLimit = kRequestTimeLimit, onB
     pending.clear();
   };
   const left = () => end(new DOMException('The reader left the story.', 'AbortError'));
+  // Past the listing, the story is playing: it hears that its archive cannot be read on.
+  let playing = false;
   const tooSlow = () => {
     end(new ArchiveError('tooSlow'));
-    onBroken(broken);
+    if (playing) onBroken(broken);
   };
   signal?.addEventListener('abort', left, { once: true });
 
@@ -113,13 +115,16 @@ export function openArchive(source, { signal, timeLimit = kRequestTimeLimit, onB
   watchNext();
   worker.postMessage({ type: 'open', source });
 
-  return opened.then((files) => ({
-    files,
-    open: (path) => ask({ type: 'openFile', path }),
-    read: (handle, length) => ask({ type: 'read', handle, length }),
-    close: (handle) => ask({ type: 'close', handle }).catch(() => {}),
-    end: () => end(new DOMException('The story was closed.', 'AbortError')),
-  }), (error) => {
+  return opened.then((files) => {
+    playing = true;
+    return {
+      files,
+      open: (path) => ask({ type: 'openFile', path }),
+      read: (handle, length) => ask({ type: 'read', handle, length }),
+      close: (handle) => ask({ type: 'close', handle }).catch(() => {}),
+      end: () => end(new DOMException('The story was closed.', 'AbortError')),
+    };
+  }, (error) => {
     end(error);
     throw error;
   });

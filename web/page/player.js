@@ -125,18 +125,20 @@ export async function loadStoryFace(source, progress = new Progress()) {
   if (file) {
     progress.set({ phase: 'downloading', received: 0, total: file.size });
     const kept = [];
+    // No further than the size the script declares: one that runs on (an archive's entry that
+    // inflates past it) is the player's to refuse.
     try {
       for (;;) {
-        const bytes = await file.read(kScriptPiece);
+        const bytes = await file.read(Math.min(kScriptPiece, file.size + 1 - progress.received));
         if (progress.received + bytes.length <= kKeptScript) kept.push(bytes);
         progress.set({ received: progress.received + bytes.length });
         await walk.add(bytes);
-        if (bytes.length < kScriptPiece) break;
+        if (bytes.length === 0 || progress.received > file.size) break;
       }
     } finally {
       file.close();
     }
-    if (progress.received <= kKeptScript && source.keep) {
+    if (progress.received === file.size && progress.received <= kKeptScript && source.keep) {
       const script = new Uint8Array(progress.received);
       let at = 0;
       for (const bytes of kept) {

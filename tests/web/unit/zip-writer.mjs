@@ -1,14 +1,44 @@
 // tests/web/unit/zip-writer.mjs -- writes small zip archives for the page's tests, each field open to
 // a change, so a case can break exactly one thing.
+import { closeSync, openSync, writeSync } from 'node:fs';
 import { crc32, deflateRawSync } from 'node:zlib';
+
+// The CRC-32 of `count` zero bytes, without holding them.
+function zerosCrc(count) {
+  const zeros = Buffer.alloc(Math.min(count, 1 << 20));
+  let crc = 0;
+  for (let left = count; left > 0; left -= zeros.length) crc = crc32(zeros.subarray(0, Math.min(left, zeros.length)), crc);
+  return crc;
+}
 
 // entries: { name (string or Buffer), data (Buffer), method (8 deflate, default; 0 stored),
 // utf8 (flag the name as UTF-8), flags (added), size / compressedSize (what the directory and the
 // local header say, default the truth), crc (default the data's CRC-32), compressed (the bytes
 // stored as its data, instead of data deflated), sameDataAs (index of an earlier entry whose header
-// and data this one shares), zip64 (sizes and offset in a zip64 extra field) }. Options: { comment, zip64End (the end
+// and data this one shares), zip64 (sizes and offset in a zip64 extra field), zeros (stored data of
+// that many zero bytes, written as a hole by writeZip) }. Options: { comment, zip64End (the end
 // records in zip64 form) }.
 export function makeZip(entries, options = {}) {
+  return new Uint8Array(Buffer.concat(zipParts(entries, options).map((part) => (Buffer.isBuffer(part) ? part : Buffer.alloc(part.hole)))));
+}
+
+// The same zip written to a file at `path`, each run of zeros left a hole (a sparse file).
+export function writeZip(path, entries, options = {}) {
+  const file = openSync(path, 'w');
+  let at = 0;
+  try {
+    for (const part of zipParts(entries, options)) {
+      if (Buffer.isBuffer(part)) writeSync(file, part, 0, part.length, at);
+      at += Buffer.isBuffer(part) ? part.length : part.hole;
+    }
+    writeSync(file, Buffer.alloc(0), 0, 0, at);
+  } finally {
+    closeSync(file);
+  }
+}
+
+// The zip's parts in order: Buffers, and { hole } for runs of zeros.
+function zipParts(entries, options) {
   const parts = [];
   let offset = 0;
   const directory = [];
@@ -21,6 +51,19 @@ export function makeZip(entries, options = {}) {
     let record;
     if (entry.sameDataAs !== undefined) {
       record = { ...written[entry.sameDataAs] };
+    } else if (entry.zeros !== undefined) {
+      const local = Buffer.alloc(30);
+      local.writeUInt32LE(0x04034b50, 0);
+      local.writeUInt16LE(20, 4);
+      local.writeUInt16LE(flags, 6);
+      const crc = zerosCrc(entry.zeros);
+      local.writeUInt32LE(crc, 14);
+      local.writeUInt32LE(entry.zeros, 18);
+      local.writeUInt32LE(entry.zeros, 22);
+      local.writeUInt16LE(name.length, 26);
+      record = { localOffset: offset, compressedSize: entry.zeros, size: entry.zeros, crc };
+      parts.push(local, name, { hole: entry.zeros });
+      offset += local.length + name.length + entry.zeros;
     } else {
       const compressed = entry.compressed ?? (method === 8 ? deflateRawSync(data) : data);
       const local = Buffer.alloc(30);
@@ -38,7 +81,7 @@ export function makeZip(entries, options = {}) {
     }
     written[index] = record;
     directory.push({
-      name, method, flags, crc: record.crc,
+      name, method: entry.zeros !== undefined ? 0 : method, flags, crc: record.crc,
       size: entry.size ?? record.size,
       compressedSize: entry.compressedSize ?? record.compressedSize,
       localOffset: record.localOffset,
@@ -96,5 +139,5 @@ export function makeZip(entries, options = {}) {
   end.writeUInt32LE(options.zip64End ? 0xffffffff : directoryStart, 16);
   end.writeUInt16LE(comment.length, 20);
   parts.push(end, comment);
-  return new Uint8Array(Buffer.concat(parts));
+  return parts;
 }
