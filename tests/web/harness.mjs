@@ -91,8 +91,9 @@ export function tabPeakMemory(profile) {
 // the built page on the tests' own server), closed when the test ends; `session.page` is its page.
 // With `speech`, the browser speaks through a speech-dispatcher of the case's own; without, it has no
 // voice at all. `otherSites` are addresses the page may be sent to (a redirect a case makes), which
-// are neither blocked nor counted against it.
-export async function openSession(t, options = kDesktop, { server = null, speech = false, otherSites = [] } = {}) {
+// are neither blocked nor counted against it; the browser's own console error for such a request
+// refused (`refusedConsole`, matched) is not counted either.
+export async function openSession(t, options = kDesktop, { server = null, speech = false, otherSites = [], refusedConsole = null } = {}) {
   server = server || (await serve(kSite));
   const profile = scratch();
   const speechAddress = speech ? await startSpeechDispatcher(t) : null;
@@ -108,7 +109,9 @@ export async function openSession(t, options = kDesktop, { server = null, speech
   const watch = (target) => {
     target.on('pageerror', (error) => problems.push(`uncaught error: ${error.message}`));
     target.on('console', (message) => {
-      if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+      if (message.type() === 'error' && !(refusedConsole && refusedConsole.test(message.text()))) {
+        problems.push(`console error: ${message.text()}`);
+      }
     });
   };
   watch(page);

@@ -46,9 +46,13 @@ async function fetchOrKept(url, address, { fetch = globalThis.fetch, stories = n
   if (!online()) return kept(fail('offlineNotSaved', { address }));
   let response;
   try {
-    response = await fetch(url, { cache: 'no-cache', signal, ...init });
+    // Same-origin: a redirect to another site fails here, before anything is asked of that site.
+    response = await fetch(url, { cache: 'no-cache', signal, mode: 'same-origin', ...init });
   } catch (error) {
     if (signal?.aborted) throw error;
+    // Told apart from a site that cannot be reached by the redirect itself, not followed.
+    const redirect = await fetch(url, { cache: 'no-cache', signal, redirect: 'manual' }).catch(() => null);
+    if (redirect && redirect.type === 'opaqueredirect') throw fail('otherSite');
     return kept(fail('storyUnreachable', { address, detail: browserSaid(error) }));
   }
   if (!fromOwnSite(response, url)) {
