@@ -51,8 +51,10 @@ namespace {
 // What the page answers to an open, besides a handle.
 constexpr int kNoSuchFile = -1;
 // A file is asked of the page in pieces of at least this size: each call crosses to the page and
-// back (and, for an archive, to its worker), while the picture reader reads a row at a time.
+// back (and, for an archive, to its worker), while the picture reader reads a row at a time...
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+// ...and of at most this size: the page and the archive reader hold a piece whole on the way.
+constexpr std::size_t kLargestPieceBytes = std::size_t{4} << 20;
 
 // A file of the page's story, read through a buffer of a piece.
 class PageFile : public PackedFile {
@@ -95,7 +97,7 @@ class PageFile : public PackedFile {
  private:
   // One read of the page into the buffer: its bytes, fewer at the end (then no more are asked), -1.
   long long ReadFromPage(std::span<std::uint8_t> buffer) {
-    const int length = static_cast<int>(std::min<std::size_t>(buffer.size(), std::size_t{1} << 30));
+    const int length = static_cast<int>(std::min(buffer.size(), kLargestPieceBytes));
     const int got = PageStoryRead(handle_, buffer.data(), length);
     if (got < 0) return -1;
     if (got < length) ended_ = true;

@@ -52,6 +52,9 @@ export function windowedReads(readPart, size) {
   };
 }
 
+// The most one read gives: the pieces the player asks for, and a picture read ahead whole.
+export const kLargestRead = 16 * 1024 * 1024;
+
 // An archive of `size` bytes opened with `reader` (an instance of vestrel-archive), whose bytes
 // `readAt(offset, length)` gives (a Uint8Array, fewer bytes only at the end; it may throw an
 // ArchiveError, which ends the call that read). Throws ArchiveError when it cannot be listed.
@@ -96,9 +99,11 @@ export class StoryArchive {
     return this.call(() => this.reader._VestrelOpenStoryFile(index));
   }
 
-  // The next bytes of an open file, at most `length` (fewer only at its end).
+  // The next bytes of an open file, at most `length` (fewer only at its end), and at most
+  // kLargestRead at once.
   read(handle, length) {
     const { reader } = this;
+    length = Math.min(length, kLargestRead);
     const out = reader._malloc(Math.max(1, length));
     if (!out) throw new ArchiveError('unreadable', 'no memory for the read');
     try {

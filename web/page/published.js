@@ -52,7 +52,9 @@ async function fetchOrKept(url, address, { fetch = globalThis.fetch, stories = n
     if (signal?.aborted) throw error;
     // Told apart from a site that cannot be reached by the redirect itself, not followed.
     const redirect = await fetch(url, { cache: 'no-cache', signal, redirect: 'manual' }).catch(() => null);
-    if (redirect && redirect.type === 'opaqueredirect') throw fail('otherSite');
+    if (redirect && (redirect.type === 'opaqueredirect' || (redirect.status >= 300 && redirect.status < 400))) {
+      throw fail('otherSite');
+    }
     return kept(fail('storyUnreachable', { address, detail: browserSaid(error) }));
   }
   if (!fromOwnSite(response, url)) {
