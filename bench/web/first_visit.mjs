@@ -4,9 +4,8 @@
 // two lines of kana and common kanji, a small picture; the time from the navigation, the reader's tap
 // on the link), and the sample (the time from the tap on "Play the sample story", made as soon as the
 // start screen shows). The sites are served as plain static files, compressed by nothing, over a link
-// of the server's own: every response shares its bandwidth and waits a round trip first, whoever
-// asked (the page, or a worker of it, which Chromium's network emulation would not slow down), and
-// the bytes are counted as the server sends them (bodies and headers). Each figure is the median of
+// of the server's own (link.mjs: every response shares its bandwidth and waits a round trip first,
+// whoever asked, and the bytes are counted as the server sends them). Each figure is the median of
 // three fresh profiles (empty caches); service workers are kept out (they would fetch the offline
 // copy after the first frame).
 //
@@ -14,12 +13,11 @@
 //
 // It needs the web build (bash scripts/web.sh), zip, and playwright-core from tests/web (npm ci there).
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { extname, join, resolve } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
+import { join, resolve } from 'node:path';
+import { serveOverLink } from './link.mjs';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const require = createRequire(join(root, 'tests/web/package.json'));
@@ -58,45 +56,6 @@ function publishSmallStory(site, scratch) {
   cpSync(join(root, 'sample', 'dat', 'house.bmp'), join(story, 'dat', 'house.bmp'));
   execFileSync('zip', ['-q', '-r', '-X', join(folder, 'small.zip'), 'dat'], { cwd: story });
   return folder;
-}
-
-const kTypes = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.gz': 'application/gzip', '.zip': 'application/zip',
-};
-const kChunk = 1460;
-
-// Serves `folder` over one link of `network`'s speed, shared by every response, each after a round
-// trip; `sent.bytes` counts what it sends.
-function serveOverLink(folder, network) {
-  const sent = { bytes: 0 };
-  let linkFree = 0;
-  const server = createServer(async (request, response) => {
-    let file = join(folder, decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
-    await sleep(network.latency);
-    let body;
-    try {
-      if (statSync(file).isDirectory()) file = join(file, 'index.html');
-      body = readFileSync(file);
-    } catch {
-      response.writeHead(404).end();
-      return;
-    }
-    const headers = { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream', 'Content-Length': body.length, 'Cache-Control': 'no-cache' };
-    response.writeHead(200, headers);
-    sent.bytes += JSON.stringify(headers).length + 40;
-    for (let at = 0; at < body.length; at += kChunk) {
-      const chunk = body.subarray(at, at + kChunk);
-      linkFree = Math.max(linkFree, performance.now()) + (chunk.length * 8 * 1000) / network.bits;
-      await sleep(Math.max(0, linkFree - performance.now()));
-      sent.bytes += chunk.length;
-      response.write(chunk);
-    }
-    response.end();
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done({
-    url: `http://127.0.0.1:${server.address().port}/`, sent, close: () => { server.closeAllConnections(); server.close(); },
-  })));
 }
 
 // The milliseconds from `start` to the first frame, and the bytes sent from the first request to it.

@@ -1,0 +1,159 @@
+// bench/web/large_story.mjs -- a story of any size in the browser: the bytes and the time from the
+// navigation to the first page of a story of 560 full-size pictures (about 400 MB, written by
+// bench/large_story.py) published beside the page as a zip, an LHA archive and a folder, each beside
+// the same story of 3 pictures as a zip (about 2 MB), over a link of 10 Mbit/s with a round trip of
+// 40 ms (link.mjs); then the tab's memory (the resident memory of its renderer, the page and its
+// workers) after 100 pages of the large story, chosen from disk as a folder and as a zip and published
+// as a zip, beside the same 100 pages of the small story. Each time is the median of three fresh
+// profiles (empty caches); service workers are kept out of the first visits.
+//
+//   node bench/web/large_story.mjs [--site build/web/web/site] [--pictures 560] [--pages 100]
+//
+// It needs the web build (bash scripts/web.sh) and playwright-core from tests/web (npm ci there).
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { serveOverLink } from './link.mjs';
+
+const root = resolve(new URL('../..', import.meta.url).pathname);
+const require = createRequire(join(root, 'tests/web/package.json'));
+const { chromium } = require('playwright-core');
+
+const options = { site: join(root, 'build/web/web/site'), pictures: 560, pages: 100 };
+for (let i = 2; i < process.argv.length; i += 2) {
+  const [flag, value] = [process.argv[i], process.argv[i + 1]];
+  if (flag === '--site') options.site = resolve(value);
+  else if (flag === '--pictures') options.pictures = Number(value);
+  else if (flag === '--pages') options.pages = Number(value);
+  else {
+    console.log('Usage: node bench/web/large_story.mjs [--site DIR] [--pictures N] [--pages N]');
+    process.exit(flag === '--help' ? 0 : 2);
+  }
+}
+
+const kNetwork = { name: '10 Mbit/s', bits: 10e6, latency: 40 };
+const kUnthrottled = { bits: 1e12, latency: 0 };
+const kRuns = 3;
+const kChromium = { executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] };
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
+
+// The site with the stories published beside index.html: small.zip, large.zip, large.lzh, large/.
+function publish(scratch) {
+  const site = join(scratch, 'site');
+  cpSync(options.site, site, { recursive: true });
+  const write = (out, pictures) => execFileSync('python3', [join(root, 'bench/large_story.py'), out, '--pictures',
+    String(pictures), '--pages', String(Math.max(pictures, options.pages + 1))], { stdio: 'ignore' });
+  write(join(site, 'small.zip'), 3);
+  write(join(site, 'large.zip'), options.pictures);
+  write(join(site, 'large.lzh'), options.pictures);
+  write(join(site, 'large'), options.pictures);
+  write(join(scratch, 'small'), 3);
+  return site;
+}
+
+// The milliseconds from the navigation to the story's first frame (its first page), the bytes the
+// server sent until then, and the requests it answered.
+async function firstPage(browser, site, story) {
+  const server = await serveOverLink(site, kNetwork);
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: 'block' });
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.firstFrame = new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => {
+        document.getElementById('screen').addEventListener('vestrelframe', () => resolve(performance.now()), { once: true });
+      }));
+    });
+    await page.goto(`${server.url}index.html?story=${story}`, { waitUntil: 'commit' });
+    const milliseconds = await page.evaluate(() => window.firstFrame);
+    return { milliseconds, bytes: server.sent.bytes, requests: server.sent.requests };
+  } finally {
+    await context.close();
+    server.close();
+  }
+}
+
+// The resident memory of a profile's renderers (the tab's page and its workers): now and at peak.
+function tabMemory(profile) {
+  let now = 0;
+  let peak = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let command;
+    try {
+      command = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
+    } catch {
+      continue;
+    }
+    if (!command.includes('--type=renderer') || !command.includes(`--user-data-dir=${profile}`)) continue;
+    if (command.includes('--top-chrome-webui')) continue;
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    now += Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) * 1024;
+    peak += Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024;
+  }
+  return { now, peak };
+}
+
+// The tab's memory after `pages` pages of a story: `open(page, url)` starts it (a choice from disk,
+// or the address of a published one); each page is waited for by its first line ("N ページ目").
+async function memoryAfterPages(site, open) {
+  const server = await serveOverLink(site, kUnthrottled);
+  const profile = mkdtempSync(join(tmpdir(), 'vestrel-large-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { ...kChromium, headless: true, viewport: { width: 1000, height: 700 } });
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    await open(page, server.url);
+    for (let number = 1; number <= options.pages; number += 1) {
+      await page.waitForFunction((n) => document.getElementById('page-text').textContent.startsWith(`${n} ページ目`),
+        number, { timeout: 60000 });
+      if (number < options.pages) await page.keyboard.press('Space');
+    }
+    await page.waitForTimeout(2000);
+    return tabMemory(profile);
+  } finally {
+    await context.close();
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+const scratch = mkdtempSync(join(tmpdir(), 'vestrel-large-story-'));
+try {
+  console.log(`writing the stories (${options.pictures} pictures) ...`);
+  const site = publish(scratch);
+  const browser = await chromium.launch(kChromium);
+  const figures = {};
+  for (const story of ['small.zip', 'large.zip', 'large.lzh', 'large/']) {
+    const runs = [];
+    for (let i = 0; i < kRuns; i += 1) runs.push(await firstPage(browser, site, story));
+    figures[story] = {
+      seconds: median(runs.map((run) => run.milliseconds)) / 1000, bytes: median(runs.map((run) => run.bytes)),
+      requests: median(runs.map((run) => run.requests)),
+    };
+  }
+  await browser.close();
+  const small = figures['small.zip'];
+  for (const [story, figure] of Object.entries(figures)) {
+    console.log(`first page of ${story} at ${kNetwork.name}: ${(figure.bytes / 1e6).toFixed(2)} MB in ${figure.requests} requests, `
+      + `${figure.seconds.toFixed(2)} s (bytes ${(figure.bytes / small.bytes).toFixed(2)} x, time `
+      + `${(figure.seconds / small.seconds).toFixed(2)} x the small zip's)`);
+  }
+  const choose = (input, path) => async (page, url) => {
+    await page.goto(url);
+    await page.setInputFiles(input, path);
+  };
+  const published = (story) => async (page, url) => page.goto(`${url}index.html?story=${story}`);
+  const cases = [
+    ['the small story chosen as a folder', choose('#choose-folder', join(scratch, 'small'))],
+    ['the large story chosen as a folder', choose('#choose-folder', join(site, 'large'))],
+    ['the large story chosen as a zip', choose('#choose-zip', join(site, 'large.zip'))],
+    ['the large story published as a zip', published('large.zip')],
+  ];
+  for (const [name, open] of cases) {
+    const { now, peak } = await memoryAfterPages(site, open);
+    console.log(`the tab after ${options.pages} pages of ${name}: ${mib(now)} (at most ${mib(peak)})`);
+  }
+} finally {
+  rmSync(scratch, { recursive: true, force: true });
+}
