@@ -1,4 +1,5 @@
 // app/main.cpp -- the player's entry: binds the MIDI library, opens the main window, runs the loop.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "app/UnitForm.h"
 #include "clock/MyTime.h"
+#include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
 #include "host/Files.h"
 #include "host/Library.h"
@@ -22,6 +24,7 @@
 #include "reader/UnitOpen.h"
 #include "runtime/Application.h"
 #include "runtime/WindowBackend.h"
+#include "script/MyScript.h"
 #include "sound/MyMidi.h"
 #include "story/UnitStory.h"
 
@@ -211,6 +214,26 @@ extern "C" const char* VestrelOpenStory() {
     failure = "unreadable";
   }
   return failure.c_str();
+}
+
+// For the web page, before main: the pictures the story's script names, as files below the story
+// folder ("dat/海.bmp", UTF-8), one a line; "" when there is no script or it cannot be read. The page
+// keeps a published folder offline by them, as a server lists no folder.
+extern "C" const char* VestrelStoryPictures() {
+  static std::string paths;
+  paths.clear();
+  try {
+    MyScript::LoadScriptText(Host::ReadTextFile("dat\\story.txt"), false);
+    for (const std::string& name : UnitStory::UpcomingPictures(INT_MAX)) {
+      std::string path = Host::Utf8FromCp932(UnitBmp::PicturePath(name));
+      std::replace(path.begin(), path.end(), '\\', '/');
+      paths += path + "\n";
+    }
+  } catch (const std::exception&) {
+    paths.clear();
+  }
+  MyScript::ResetScript();
+  return paths.c_str();
 }
 
 // For the web page, before main: the key of the story in dat/ of the current folder (the one its

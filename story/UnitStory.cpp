@@ -1,10 +1,10 @@
 // story/UnitStory.cpp -- turns the script into pages, one step per click.
 #include "story/UnitStory.h"
 
-#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
+#include <unordered_set>
 
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
@@ -201,11 +201,12 @@ std::vector<std::string> UpcomingPictures(int steps) {
   std::vector<std::string> names;
   if (storyEnded) return names;
   const MyScript::ScriptPosition position = MyScript::CurrentScriptPosition();
+  std::unordered_set<std::string> named;
   for (int step = 0; step < steps; ++step) {
     PageEnd end = PageEnd::page;
     try {
-      end = ReadPage([&names](LineKind kind, std::string_view, const std::string& name) {
-        if (kind == LineKind::picture && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+      end = ReadPage([&](LineKind kind, std::string_view, const std::string& name) {
+        if (kind == LineKind::picture && named.insert(name).second) names.push_back(name);
       });
     } catch (...) {
       // A line the script cannot split ends its step, as a click's.

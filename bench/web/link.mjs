@@ -51,8 +51,9 @@ export function serveOverLink(folder, network) {
     sent.requests += 1;
     const descriptor = openSync(file, 'r');
     try {
-      const chunk = Buffer.alloc(kChunk);
       for (let at = start; at <= end && !response.destroyed; at += kChunk) {
+        // A chunk of its own each time: the response may still hold the last one.
+        const chunk = Buffer.allocUnsafe(kChunk);
         const length = readSync(descriptor, chunk, 0, Math.min(kChunk, end + 1 - at), at);
         linkFree = Math.max(linkFree, performance.now()) + (length * 8 * 1000) / network.bits;
         await sleep(Math.max(0, linkFree - performance.now()));

@@ -191,7 +191,7 @@ function unpackPage(t) {
 const sampleFiles = () => ['story.txt', ...readdirSync(join(kSample, 'dat')).filter((name) => name !== 'story.txt').sort()]
   .map((name) => [`dat/${name}`, readFileSync(join(kSample, 'dat', name))]);
 
-test('a story far larger than memory published on nginx plays as it arrives: a zip in ranges, LHA, a folder', async (t) => {
+test('a story far larger than memory published on nginx plays as it arrives: a zip in ranges, LHA, a folder kept offline', async (t) => {
   const site = unpackPage(t);
   // The sample with a film of 300 MiB before its pictures (a sparse file: nothing of it is on the disk).
   const kFilm = 300 * 1024 * 1024;
@@ -239,11 +239,19 @@ open(sys.argv[3], 'wb').write(archives.lzh_bytes(files, level=2))`;
   await page.goto(`${address}index.html?story=story.lzh`);
   await playThrough(page, expected, () => clickPicture(page));
   await page.goto(`${address}index.html?story=stories/sample/`);
+  await page.waitForFunction(() => document.getElementById('story-offline').textContent
+    === 'This story is kept for reading offline.', null, { timeout: 20000 });
   await playThrough(page, expected, () => clickPicture(page));
   const asked = new Set(nginx.requests().filter((request) => request.path.includes('/stories/sample/'))
     .map((request) => request.path.replace(/^.*\/stories\/sample\//, '')));
   const named = new Set(expected.steps.map((step) => step.picture).filter(Boolean).map((name) => `dat/${name}`));
   assert.deepEqual(asked, new Set(['dat/story.txt', ...named]));
+  // Kept as its script names it, the folder plays offline.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await context.setOffline(true);
+  await page.goto(`${address}index.html?story=stories/sample/`);
+  await playThrough(page, expected, () => clickPicture(page));
+  await context.setOffline(false);
   assertClean();
 });
 

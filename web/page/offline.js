@@ -30,6 +30,8 @@ export function keepOffline(showUpdate, sayOffline = () => {}) {
     if (worker.state === 'redundant' && !navigator.serviceWorker.controller) sayOffline('failed');
   });
   navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then((registration) => {
+    // A browser driven by tests may refuse service workers without saying why.
+    if (!registration) return;
     if (registration.active) sayOffline('ready');
     // Asks the site for a newer version on every visit online, past any cache.
     if (navigator.onLine) registration.update().catch(() => {});
@@ -39,11 +41,12 @@ export function keepOffline(showUpdate, sayOffline = () => {}) {
   }, (error) => console.warn('No offline copy:', error.message));
 }
 
-// Keeps the rest of a published story (source.keepRest, published.js's) for offline reading, once
-// the reader is reading it, where the storage the browser grants holds it: persistent storage is
-// asked for first. `say(state)` hears 'kept'; 'tooLarge' for a story that plays online only, larger
-// than the room left; 'notKept' when keeping it failed otherwise.
-export async function keepStoryOffline(source, say) {
+// Keeps the rest of a published story (source.keepRest, published.js's, with `files`, the story's
+// files as its script names them, for a folder) for offline reading, once the reader is reading it,
+// where the storage the browser grants holds it: persistent storage is asked for first. `say(state)`
+// hears 'kept'; 'tooLarge' for a story that plays online only, larger than the room left; 'notKept'
+// when keeping it failed otherwise.
+export async function keepStoryOffline(source, files, say) {
   if (!source.keepRest) return;
   const storage = navigator.storage;
   if (storage && storage.persist) await storage.persist().catch(() => false);
@@ -55,7 +58,7 @@ export async function keepStoryOffline(source, say) {
     }
   }
   try {
-    await source.keepRest();
+    await source.keepRest(files);
     say('kept');
   } catch (error) {
     console.warn('The story was not kept for offline reading:', error.message);

@@ -274,6 +274,13 @@ export async function openStory(player, face) {
   return (await player.ccall('VestrelStoryKey', 'string', [], [], { async: true })) || null;
 }
 
+// The files of the pictures the script of a player's open story names ("dat/...", as the script
+// writes them), asked before main.
+export async function storyPictures(player) {
+  const paths = await player.ccall('VestrelStoryPictures', 'string', [], [], { async: true });
+  return paths.split('\n').filter(Boolean);
+}
+
 // Runs the main of a player whose story is open (openStory), from `startPage` (a story with fewer pages
 // stops at its last). Resolves with the exit code (null when the page left the story). However the
 // program ends, its window is closed for good: no frame is drawn after.

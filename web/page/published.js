@@ -138,8 +138,10 @@ function publishedFolder(folder, address, options) {
     },
     close() {},
     again,
-    // The story's files the page keeps for offline reading: those it read, and the rest when asked.
+    // The rest of the story's files (`paths`, as its script names them) kept for offline reading,
+    // beside those that were read.
     async keepRest(paths) {
+      if (!stories) return;
       for (const path of paths) {
         const url = fileAddress(folder, path);
         if (await stories.match(url)) continue;

@@ -13,7 +13,7 @@ import { currentLanguage, setUpLanguage, word } from './language.js';
 import { keepOffline, keepStoryOffline } from './offline.js';
 import {
   LoadError, createPlayer, faceProgress, leavePlayer, loadFace, loadProgram, loadStoryFace, openStory, programProgress,
-  runPlayer,
+  runPlayer, storyPictures,
 } from './player.js';
 import { kSample } from './page-facts.js';
 import { fromAddress } from './published.js';
@@ -145,10 +145,13 @@ async function play(getStory) {
     // The pieces of the face the story's text needs, before anything plays.
     const face = await until(loadStoryFace(source, storyProgress), left.signal);
     useStoryFace(face);
-    const start = await until(openStory(player, face).then(startOfStory), left.signal);
+    const key = await until(openStory(player, face), left.signal);
+    // A published story the reader keeps comes whole for offline reading after its first page: its
+    // archive, or the files its script names.
+    const files = key && given.keepRest ? ['dat/story.txt', ...(await until(storyPictures(player), left.signal))] : [];
+    const start = await until(startOfStory(key), left.signal);
     playing = true;
-    // A published story the reader keeps comes whole for offline reading after its first page.
-    storyArrived.then(() => keepStoryOffline(given, sayOffline)).catch(() => {});
+    storyArrived.then(() => keepStoryOffline(given, files, sayOffline)).catch(() => {});
     const code = await playOnStage(player, start, left.signal);
     next = code === null ? () => backToStart(broken && broken.phrase) : () => showEnded({ code });
   } catch (error) {

@@ -129,10 +129,16 @@ test('a published folder: the script and each picture by its name as the player 
   assert.deepEqual([...kept.keys()].sort(), [`${new URL('../stories/one/dat/story.txt', base)}`,
     `${new URL('../stories/one/dat/%E6%B5%B7.bmp', base)}`].sort(), 'what was read is kept, whole');
 
-  // Offline, what was kept plays; what was not cannot.
+  // Offline, what was kept plays; what was not cannot, until the rest is kept as the script names it.
   const offline = await fromAddress('../stories/one', base, { stories, online: () => false });
   assert.deepEqual(await readWhole(offline, 'dat/海.bmp'), picture);
-  await assert.rejects(offline.open('dat/other.bmp'), storyError(said('offlineNotSaved', { address: '../stories/one/dat/other.bmp' })));
+  const other = '../stories/one/dat/other.bmp';
+  await assert.rejects(offline.open('dat/other.bmp'), storyError(said('offlineNotSaved', { address: other })));
+  files.set('/stories/one/dat/other.bmp', picture.subarray(0, 10));
+  asked.length = 0;
+  await story.keepRest(['dat/story.txt', 'dat/海.bmp', 'dat/other.bmp']);
+  assert.deepEqual(asked.map((request) => request.path), ['/stories/one/dat/other.bmp'], 'only what was not kept is fetched');
+  assert.deepEqual(await readWhole(offline, 'dat/other.bmp'), picture.subarray(0, 10));
 });
 
 test('answers from another site are refused, a redirect there included', async (t) => {
