@@ -7,7 +7,7 @@
 // as a zip, beside the same 100 pages of the small story. Each time is the median of three fresh
 // profiles (empty caches); service workers are kept out of the first visits.
 //
-//   node bench/web/large_story.mjs [--site build/web/web/site] [--pictures 560] [--pages 100]
+//   node bench/web/large_story.mjs [--site build/web/web/site] [--pictures 560] [--pages 100] [--part first|memory]
 //
 // It needs the web build (bash scripts/web.sh) and playwright-core from tests/web (npm ci there).
 import { execFileSync } from 'node:child_process';
@@ -21,14 +21,15 @@ const root = resolve(new URL('../..', import.meta.url).pathname);
 const require = createRequire(join(root, 'tests/web/package.json'));
 const { chromium } = require('playwright-core');
 
-const options = { site: join(root, 'build/web/web/site'), pictures: 560, pages: 100 };
+const options = { site: join(root, 'build/web/web/site'), pictures: 560, pages: 100, part: null };
 for (let i = 2; i < process.argv.length; i += 2) {
   const [flag, value] = [process.argv[i], process.argv[i + 1]];
   if (flag === '--site') options.site = resolve(value);
   else if (flag === '--pictures') options.pictures = Number(value);
   else if (flag === '--pages') options.pages = Number(value);
+  else if (flag === '--part' && ['first', 'memory'].includes(value)) options.part = value;
   else {
-    console.log('Usage: node bench/web/large_story.mjs [--site DIR] [--pictures N] [--pages N]');
+    console.log('Usage: node bench/web/large_story.mjs [--site DIR] [--pictures N] [--pages N] [--part first|memory]');
     process.exit(flag === '--help' ? 0 : 2);
   }
 }
@@ -124,7 +125,7 @@ try {
   const site = publish(scratch);
   const browser = await chromium.launch(kChromium);
   const figures = {};
-  for (const story of ['small.zip', 'large.zip', 'large.lzh', 'large/']) {
+  for (const story of options.part === 'memory' ? [] : ['small.zip', 'large.zip', 'large.lzh', 'large/']) {
     const runs = [];
     for (let i = 0; i < kRuns; i += 1) runs.push(await firstPage(browser, site, story));
     figures[story] = {
@@ -150,7 +151,7 @@ try {
     ['the large story chosen as a zip', choose('#choose-zip', join(site, 'large.zip'))],
     ['the large story published as a zip', published('large.zip')],
   ];
-  for (const [name, open] of cases) {
+  for (const [name, open] of options.part === 'first' ? [] : cases) {
     const { now, peak } = await memoryAfterPages(site, open);
     console.log(`the tab after ${options.pages} pages of ${name}: ${mib(now)} (at most ${mib(peak)})`);
   }

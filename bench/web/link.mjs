@@ -1,7 +1,8 @@
 // bench/web/link.mjs -- a folder of static files served over a link of the server's own, for the
 // web benchmarks: every response shares its bandwidth and waits a round trip first, whoever asked
 // (the page, or a worker of it, which Chromium's network emulation would not slow down); a range
-// request (bytes=A-B, bytes=A- or bytes=-N) is answered with that part (206), as nginx answers it;
+// request (bytes=A-B, bytes=A- or bytes=-N, or several of them) is answered with those parts (206,
+// several as multipart/byteranges), as nginx answers it;
 // the bytes are counted as the server sends them (bodies and headers).
 import { closeSync, openSync, readSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -15,13 +16,20 @@ const kTypes = {
 };
 const kChunk = 1460;
 
-// The part [start, end] of a file of `size` bytes that a Range header asks for; null for the whole.
-function rangeOf(header, size) {
-  const range = /^bytes=(\d*)-(\d*)$/.exec(header || '');
-  if (!range || (range[1] === '' && range[2] === '')) return null;
-  if (range[1] === '') return { start: Math.max(0, size - Number(range[2])), end: size - 1 };
-  return { start: Number(range[1]), end: range[2] === '' ? size - 1 : Math.min(size - 1, Number(range[2])) };
+// The parts [{ start, end }] of a file of `size` bytes that a Range header asks for; null for the whole.
+function rangesOf(header, size) {
+  const match = /^bytes=(.+)$/.exec(header || '');
+  if (!match) return null;
+  const ranges = [];
+  for (const spec of match[1].split(',')) {
+    const range = /^\s*(\d*)-(\d*)\s*$/.exec(spec);
+    if (!range || (range[1] === '' && range[2] === '')) return null;
+    if (range[1] === '') ranges.push({ start: Math.max(0, size - Number(range[2])), end: size - 1 });
+    else ranges.push({ start: Number(range[1]), end: range[2] === '' ? size - 1 : Math.min(size - 1, Number(range[2])) });
+  }
+  return ranges;
 }
+const kBoundary = 'vestrel-link-boundary';
 
 // Serves `folder` over one link of `network`'s speed ({ bits a second, latency in ms }), shared by
 // every response, each after a round trip; `sent.bytes` counts what it sends, `sent.requests` the
@@ -40,25 +48,48 @@ export function serveOverLink(folder, network) {
       response.writeHead(404).end();
       return;
     }
-    const range = rangeOf(request.headers.range, size);
-    const { start, end } = range || { start: 0, end: size - 1 };
+    const ranges = rangesOf(request.headers.range, size);
+    const type = kTypes[extname(file)] || 'application/octet-stream';
+    // What goes out: the whole file, one part, or several parts with their own headers (as nginx sends them).
+    const pieces = [];
+    if (!ranges) {
+      pieces.push({ start: 0, end: size - 1 });
+    } else if (ranges.length === 1) {
+      pieces.push(ranges[0]);
+    } else {
+      for (const { start, end } of ranges) {
+        pieces.push(Buffer.from(`\r\n--${kBoundary}\r\nContent-Type: ${type}\r\nContent-Range: bytes ${start}-${end}/${size}\r\n\r\n`), { start, end });
+      }
+      pieces.push(Buffer.from(`\r\n--${kBoundary}--\r\n`));
+    }
+    const length = pieces.reduce((sum, piece) => sum + (Buffer.isBuffer(piece) ? piece.length : piece.end - piece.start + 1), 0);
     const headers = {
-      'Content-Type': kTypes[extname(file)] || 'application/octet-stream', 'Content-Length': end - start + 1,
-      'Cache-Control': 'no-cache', 'Accept-Ranges': 'bytes', ...(range && { 'Content-Range': `bytes ${start}-${end}/${size}` }),
+      'Content-Type': ranges && ranges.length > 1 ? `multipart/byteranges; boundary=${kBoundary}` : type,
+      'Content-Length': length, 'Cache-Control': 'no-cache', 'Accept-Ranges': 'bytes',
+      ...(ranges && ranges.length === 1 && { 'Content-Range': `bytes ${ranges[0].start}-${ranges[0].end}/${size}` }),
     };
-    response.writeHead(range ? 206 : 200, headers);
+    response.writeHead(ranges ? 206 : 200, headers);
     sent.bytes += JSON.stringify(headers).length + 40;
     sent.requests += 1;
+    // Sent as the link allows, a chunk at a time, each chunk a buffer of its own: the response may
+    // still hold the last one.
+    const send = async (bytes) => {
+      linkFree = Math.max(linkFree, performance.now()) + (bytes.length * 8 * 1000) / network.bits;
+      await sleep(Math.max(0, linkFree - performance.now()));
+      sent.bytes += bytes.length;
+      response.write(bytes);
+    };
     const descriptor = openSync(file, 'r');
     try {
-      for (let at = start; at <= end && !response.destroyed; at += kChunk) {
-        // A chunk of its own each time: the response may still hold the last one.
-        const chunk = Buffer.allocUnsafe(kChunk);
-        const length = readSync(descriptor, chunk, 0, Math.min(kChunk, end + 1 - at), at);
-        linkFree = Math.max(linkFree, performance.now()) + (length * 8 * 1000) / network.bits;
-        await sleep(Math.max(0, linkFree - performance.now()));
-        sent.bytes += length;
-        response.write(chunk.subarray(0, length));
+      for (const piece of pieces) {
+        if (Buffer.isBuffer(piece)) {
+          await send(piece);
+          continue;
+        }
+        for (let at = piece.start; at <= piece.end && !response.destroyed; at += kChunk) {
+          const chunk = Buffer.allocUnsafe(kChunk);
+          await send(chunk.subarray(0, readSync(descriptor, chunk, 0, Math.min(kChunk, piece.end + 1 - at), at)));
+        }
       }
     } finally {
       closeSync(descriptor);

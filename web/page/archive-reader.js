@@ -28,7 +28,8 @@ class Stopwatch {
 }
 
 // Opens the archive `source` ({ blob }, a File or Blob; or { url, size, validator, tail }, a
-// published archive read with range requests) in a worker. Resolves with { files ([{ path, size }]
+// published archive read with range requests; or a promise of one, the worker starting meanwhile) in a
+// worker. Resolves with { files ([{ path, size }]
 // below the story folder), open(path) (a handle, or null), read(handle, length) (the next bytes),
 // close(handle), end() }; rejects with an ArchiveError. `onBroken(error)` hears once when the worker
 // is ended for taking too long, after which every request fails; `signal` ends it when the reader
@@ -110,10 +111,13 @@ export function openArchive(source, { signal, timeLimit = kRequestTimeLimit, onB
     end(new ArchiveError('unreadable', event.message || 'the archive reader could not start'));
   });
 
-  // The listing is request 0.
-  pending.set(0, { resolve: (files) => listed.resolve(files), reject: (error) => listed.reject(error), watch: new Stopwatch(timeLimit, tooSlow) });
-  watchNext();
-  worker.postMessage({ type: 'open', source });
+  // The listing is request 0, once the page knows where the archive lies.
+  Promise.resolve(source).then((where) => {
+    if (broken) return;
+    pending.set(0, { resolve: (files) => listed.resolve(files), reject: (error) => listed.reject(error), watch: new Stopwatch(timeLimit, tooSlow) });
+    watchNext();
+    worker.postMessage({ type: 'open', source: where });
+  }, (error) => end(error));
 
   return opened.then((files) => {
     playing = true;

@@ -10,9 +10,12 @@
 // 'openFile', path } (a handle, or null), { id, type: 'read', handle, length } (the bytes) and { id,
 // type: 'close', handle } is answered { id, result } or { id, reason, detail }. While it waits on the
 // network the worker says { type: 'io', busy }, so that the page's deadline counts only its own work.
+// A published zip's file headers are fetched together first, many ranges in one request.
 import createArchiveReader from './vestrel-archive.js';
-import { ArchiveError, StoryArchive, windowedReads } from './archive.js';
-import { gunzipped } from './download.js';
+import {
+  ArchiveError, StoryArchive, byteRangeParts, windowedReads, zipHeaderSpans,
+} from './archive.js';
+import { gunzipped, readBody } from './download.js';
 
 let archive = null;
 
@@ -77,23 +80,86 @@ function rangeRequest(url, validator, offset, end) {
   return bytes;
 }
 
+// A piece of the archive among `pieces` (sorted by offset) that holds [offset, end), or null.
+function pieceHolding(pieces, offset, end) {
+  let low = 0;
+  let high = pieces.length - 1;
+  while (low <= high) {
+    const middle = (low + high) >> 1;
+    const piece = pieces[middle];
+    if (offset < piece.offset) high = middle - 1;
+    else if (offset >= piece.offset + piece.bytes.length) low = middle + 1;
+    else return end <= piece.offset + piece.bytes.length ? piece : null;
+  }
+  return null;
+}
+
+// The headers of a published zip's files fetched together, many ranges in one request, before
+// libarchive lists the archive (which asks for each header after a seek: a round trip each, which for
+// a story of hundreds of pictures costs more than its first page). Resolves with the pieces [{ offset,
+// bytes }] in order; with what it has when the server answers many ranges otherwise (libarchive then
+// asks for the rest itself). The requests go out together, a few hundred ranges each.
+const kRangesAtOnce = 200;
+async function fetchHeaderBatch({ url, validator }, batch) {
+  const ranges = batch.map(({ offset, length }) => `${offset}-${offset + length - 1}`).join(',');
+  const most = batch.reduce((sum, span) => sum + span.length, 0) + 1024 * batch.length;
+  try {
+    const response = await fetch(url, {
+      mode: 'same-origin', headers: { Range: `bytes=${ranges}`, ...(validator && { 'If-Range': validator }) },
+    });
+    if (response.status !== 206) {
+      response.body?.cancel().catch(() => {});
+      return [];
+    }
+    const body = await readBody(response, { limit: most });
+    const range = /^bytes (\d+)-/.exec(response.headers.get('Content-Range') || '');
+    return byteRangeParts(body, response.headers.get('Content-Type')) || (range ? [{ offset: Number(range[1]), bytes: body }] : []);
+  } catch {
+    // Too much, or the network: libarchive asks for what it needs.
+    return [];
+  }
+}
+async function fetchHeaders(source) {
+  const spans = zipHeaderSpans(source.tail);
+  const batches = [];
+  for (let first = 0; first < spans.length; first += kRangesAtOnce) batches.push(spans.slice(first, first + kRangesAtOnce));
+  if (batches.length === 0) return [];
+  self.postMessage({ type: 'io', busy: true });
+  try {
+    const parts = await Promise.all(batches.map((batch) => fetchHeaderBatch(source, batch)));
+    return parts.flat().sort((a, b) => a.offset - b.offset);
+  } finally {
+    self.postMessage({ type: 'io', busy: false });
+  }
+}
+
 // A published archive of `size` bytes read at any offset, beginning with the last bytes the page
-// has (the end, where a zip's directory lies).
-function urlReader({ url, size, validator, tail }) {
+// has (the end, where a zip's directory lies) and `headers`, pieces fetched before (fetchHeaders).
+function urlReader({ url, size, validator, tail }, headers) {
   const read = windowedReads((offset, end) => rangeRequest(url, validator, offset, end), size);
   return (offset, length) => {
     const end = Math.min(size, offset + length);
     if (offset >= tail.offset && end <= tail.offset + tail.bytes.length) {
       return tail.bytes.subarray(offset - tail.offset, end - tail.offset);
     }
+    const piece = pieceHolding(headers.pieces, offset, end);
+    if (piece) return piece.bytes.subarray(offset - piece.offset, end - piece.offset);
     return read(offset, length);
   };
 }
 
+// The reader is fetched and compiled as the worker starts, while the page finds out where the archive
+// lies.
+const readerModule = compileReader();
+readerModule.catch(() => {});
+
 async function open(source) {
-  const reader = await startReader(await compileReader());
-  const readAt = source.blob ? blobReader(source.blob) : urlReader(source);
+  const reader = await startReader(await readerModule);
+  // The headers fetched ahead serve the listing alone: the archive reader keeps what it read of them.
+  const headers = { pieces: source.url ? await fetchHeaders(source) : [] };
+  const readAt = source.blob ? blobReader(source.blob) : urlReader(source, headers);
   archive = new StoryArchive(reader, readAt, source.blob ? source.blob.size : source.size);
+  headers.pieces = [];
   return archive.files;
 }
 

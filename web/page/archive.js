@@ -55,6 +55,98 @@ export function windowedReads(readPart, size) {
 // The most one read gives: the pieces the player asks for, and a picture read ahead whole.
 export const kLargestRead = 16 * 1024 * 1024;
 
+// Where the local headers of a zip's files lie, from its central directory, when `tail` ({ offset,
+// bytes }: the archive's last bytes) holds the directory: spans [{ offset, length }] covering each
+// header (headers closer than kNearHeaders are one span, at most kLargestSpan long), in order. They are
+// hints only, to fetch the headers together before libarchive lists the archive, which it does by
+// reading each one after a seek (one request each over the network); libarchive reads and checks
+// them itself. An archive that is no zip, or whose directory the tail does not hold, has none.
+const kHeaderBytes = 512;
+const kNearHeaders = 16 * 1024;
+const kLargestSpan = 256 * 1024;
+export function zipHeaderSpans({ offset: tailOffset, bytes }) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const at = (offset) => offset - tailOffset;
+  const inTail = (offset, length) => at(offset) >= 0 && at(offset) + length <= bytes.length;
+  // The end of the central directory: its signature, searched back from the end.
+  let end = -1;
+  for (let i = bytes.length - 22; i >= 0 && end < 0; i -= 1) if (view.getUint32(i, true) === 0x06054b50) end = i;
+  if (end < 0) return [];
+  let count = view.getUint16(end + 10, true);
+  let start = view.getUint32(end + 16, true);
+  // zip64: the end record's place in its locator, just before.
+  if ((count === 0xffff || start === 0xffffffff) && end >= 20 && view.getUint32(end - 20, true) === 0x07064b50) {
+    const end64 = Number(view.getBigUint64(end - 12, true));
+    if (!inTail(end64, 56) || view.getUint32(at(end64), true) !== 0x06064b50) return [];
+    count = Number(view.getBigUint64(at(end64) + 32, true));
+    start = Number(view.getBigUint64(at(end64) + 48, true));
+  }
+  const places = [];
+  for (let entry = start, n = 0; n < count; n += 1) {
+    if (!inTail(entry, 46) || view.getUint32(at(entry), true) !== 0x02014b50) return [];
+    const nameLength = view.getUint16(at(entry) + 28, true);
+    const extraLength = view.getUint16(at(entry) + 30, true);
+    let local = view.getUint32(at(entry) + 42, true);
+    if (local === 0xffffffff) {
+      // The zip64 extra field holds, in order, the sizes that overflowed and then the offset.
+      const skipped = (view.getUint32(at(entry) + 24, true) === 0xffffffff ? 8 : 0)
+        + (view.getUint32(at(entry) + 20, true) === 0xffffffff ? 8 : 0);
+      for (let field = entry + 46 + nameLength; field + 4 <= entry + 46 + nameLength + extraLength;) {
+        if (!inTail(field, 4)) return [];
+        const size = view.getUint16(at(field) + 2, true);
+        if (view.getUint16(at(field), true) === 1 && inTail(field + 4 + skipped, 8)) {
+          local = Number(view.getBigUint64(at(field) + 4 + skipped, true));
+        }
+        field += 4 + size;
+      }
+    }
+    places.push(local);
+    entry += 46 + nameLength + extraLength + view.getUint16(at(entry) + 32, true);
+  }
+  places.sort((a, b) => a - b);
+  const spans = [];
+  for (const place of places) {
+    const last = spans[spans.length - 1];
+    if (last && place - (last.offset + last.length) < kNearHeaders && place + kHeaderBytes - last.offset <= kLargestSpan) {
+      last.length = Math.max(last.length, place + kHeaderBytes - last.offset);
+    } else {
+      spans.push({ offset: place, length: kHeaderBytes });
+    }
+  }
+  return spans;
+}
+
+// The parts of a multipart/byteranges answer (the body's bytes, and its Content-Type): [{ offset,
+// bytes }]; null when it is not one.
+export function byteRangeParts(body, contentType) {
+  const boundary = /^multipart\/byteranges;\s*boundary="?([^";]+)"?/i.exec(contentType || '');
+  if (!boundary) return null;
+  const text = new TextDecoder('latin1');
+  const marker = new TextEncoder().encode(`--${boundary[1]}`);
+  const find = (what, from) => {
+    for (let i = from; i + what.length <= body.length; i += 1) {
+      let j = 0;
+      while (j < what.length && body[i + j] === what[j]) j += 1;
+      if (j === what.length) return i;
+    }
+    return -1;
+  };
+  const blank = new Uint8Array([13, 10, 13, 10]);
+  const parts = [];
+  for (let at = find(marker, 0); at >= 0;) {
+    const headersEnd = find(blank, at);
+    if (headersEnd < 0) break;
+    const range = /content-range:\s*bytes (\d+)-(\d+)\//i.exec(text.decode(body.subarray(at, headersEnd)));
+    if (!range) break;
+    const start = headersEnd + 4;
+    const length = Number(range[2]) - Number(range[1]) + 1;
+    if (start + length > body.length) break;
+    parts.push({ offset: Number(range[1]), bytes: body.subarray(start, start + length) });
+    at = find(marker, start + length);
+  }
+  return parts;
+}
+
 // An archive of `size` bytes opened with `reader` (an instance of vestrel-archive), whose bytes
 // `readAt(offset, length)` gives (a Uint8Array, fewer bytes only at the end; it may throw an
 // ArchiveError, which ends the call that read). Throws ArchiveError when it cannot be listed.

@@ -190,40 +190,54 @@ async function downloadWhole(response, address, progress = new Progress()) {
 }
 
 // A published archive: read with range requests where the server answers them, else downloaded whole
-// into a Blob (as is the copy kept for offline reading).
+// into a Blob (as is the copy kept for offline reading). The archive reader's worker starts at once,
+// while the page asks the server.
 async function publishedArchive(url, address, options) {
   const { fetch = globalThis.fetch, stories = null, progress, openArchive, signal, onBroken, again } = options;
-  const open = (where) => archiveSource(openArchive, where, { signal, onBroken }, again);
-  const { response, stored } = await fetchOrKept(url, address, options, { headers: { Range: `bytes=-${kTailBytes}` } });
-  if (!response.ok) throw fail('fetchFailed', { address, status: statusOf(response) });
-  const range = !stored && rangeAnswer(response);
-  if (range) {
-    const tail = new Uint8Array(await response.arrayBuffer());
-    const validator = response.headers.get('ETag') || response.headers.get('Last-Modified');
-    const source = await open({ url: url.href, size: range.size, validator, tail: { offset: range.offset, bytes: tail } });
-    // The rest of the story, kept for offline reading once the reader keeps it: the whole archive.
-    source.keepRest = async () => {
-      if (!stories || (await stories.match(url))) return;
-      const whole = await fetch(url, { cache: 'no-cache' });
-      if (whole.ok && fromOwnSite(whole, url) && !whole.headers.get('Content-Encoding')) await stories.put(url, whole);
-    };
-    source.size = range.size;
-    return source;
+  let found;
+  const where = new Promise((resolve, reject) => { found = { resolve, reject }; });
+  const opening = archiveSource(openArchive, where, { signal, onBroken }, again);
+  opening.catch(() => {});
+  let keepRest;
+  let size;
+  try {
+    const { response, stored } = await fetchOrKept(url, address, options, { headers: { Range: `bytes=-${kTailBytes}` } });
+    if (!response.ok) throw fail('fetchFailed', { address, status: statusOf(response) });
+    const range = !stored && rangeAnswer(response);
+    if (range) {
+      const tail = new Uint8Array(await response.arrayBuffer());
+      const validator = response.headers.get('ETag') || response.headers.get('Last-Modified');
+      found.resolve({ url: url.href, size: range.size, validator, tail: { offset: range.offset, bytes: tail } });
+      size = range.size;
+      // The rest of the story, kept for offline reading once the reader keeps it: the whole archive.
+      keepRest = async () => {
+        if (!stories || (await stories.match(url))) return;
+        const whole = await fetch(url, { cache: 'no-cache' });
+        if (whole.ok && fromOwnSite(whole, url) && !whole.headers.get('Content-Encoding')) await stories.put(url, whole);
+      };
+    } else {
+      // Encoded on the way, a part's bytes are not the archive's: the archive is asked for again, whole.
+      let whole = response;
+      if (response.status === 206) {
+        response.body?.cancel().catch(() => {});
+        whole = (await fetchOrKept(url, address, options)).response;
+        if (!whole.ok) throw fail('fetchFailed', { address, status: statusOf(whole) });
+      }
+      // The kept copy is the browser's already: read from where it keeps it.
+      const blob = stored ? await whole.blob() : await downloadWhole(whole, address, progress);
+      if (!looksLikeArchive(new Uint8Array(await blob.slice(0, 8).arrayBuffer()))) throw fail('notZip');
+      found.resolve({ blob });
+      size = blob.size;
+      keepRest = async () => {
+        if (stories && !stored) await stories.put(url, new Response(blob, { headers: { 'Content-Type': 'application/zip' } }));
+      };
+    }
+  } catch (error) {
+    found.reject(error);
+    throw error;
   }
-  // Encoded on the way, a part's bytes are not the archive's: the archive is asked for again, whole.
-  let whole = response;
-  if (response.status === 206) {
-    response.body?.cancel().catch(() => {});
-    whole = (await fetchOrKept(url, address, options)).response;
-    if (!whole.ok) throw fail('fetchFailed', { address, status: statusOf(whole) });
-  }
-  // The kept copy is the browser's already: read from where it keeps it.
-  const blob = stored ? await whole.blob() : await downloadWhole(whole, address, progress);
-  if (!looksLikeArchive(new Uint8Array(await blob.slice(0, 8).arrayBuffer()))) throw fail('notZip');
-  const source = await open({ blob });
-  source.keepRest = async () => {
-    if (stories && !stored) await stories.put(url, new Response(blob, { headers: { 'Content-Type': 'application/zip' } }));
-  };
-  source.size = blob.size;
+  const source = await opening;
+  source.keepRest = keepRest;
+  source.size = size;
   return source;
 }

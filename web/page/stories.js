@@ -184,8 +184,8 @@ export function looksLikeArchive(data) {
 }
 
 // The story in an archive opened by `openArchive` (archive-reader.js's, or a stand-in under Node) from
-// `where` ({ blob } or a published archive's { url, size, validator, tail }). `again` makes the
-// source anew; `options` go to openArchive (signal, onBroken).
+// `where` ({ blob } or a published archive's { url, size, validator, tail }, or a promise of either).
+// `again` makes the source anew; `options` go to openArchive (signal, onBroken).
 export async function archiveSource(openArchive, where, options, again) {
   let archive;
   try {

@@ -43,7 +43,8 @@ export function readWhole(archive, path, piece = 4096) {
 // archive-reader.js's openArchive in this process, over { blob }, { bytes } or a published archive's
 // { url } (fetched whole here: the worker's range requests are the browser's, tested there): what
 // stories.js and published.js are given by the page.
-export async function openArchive(where) {
+export async function openArchive(given) {
+  const where = await given;
   let { bytes } = where;
   if (where.blob) bytes = new Uint8Array(await where.blob.arrayBuffer());
   if (where.url) bytes = new Uint8Array(await (await fetch(where.url)).arrayBuffer());

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { ArchiveError, windowedReads } from '../../../web/page/archive.js';
+import { ArchiveError, byteRangeParts, windowedReads, zipHeaderSpans } from '../../../web/page/archive.js';
 import { bytesReader, openStoryArchive, readWhole } from './archive-reader.mjs';
 import { makeZip } from './zip-writer.mjs';
 
@@ -139,4 +139,40 @@ test('mutated archives read or fail as an ArchiveError, never otherwise', async 
       if (!(error instanceof ArchiveError)) throw new Error(`run ${run}: ${error.stack}`);
     }
   }
+});
+
+// The hints for fetching a zip's headers together: spans that hold each file's local header (where
+// its signature stands), headers close together in one span; none for what is no zip, or a tail
+// without the directory. And the parts of an answer of many ranges.
+test('a zip\'s local headers found from its central directory in the tail, and the parts of a multipart answer', () => {
+  const far = Buffer.alloc(100000, 1);
+  const cases = [
+    ['files far apart', makeZip([{ name: 'dat/story.txt', data: text('one\n') }, { name: 'dat/a.bmp', data: far, method: 0 },
+      { name: 'dat/b.bmp', data: far, method: 0 }]), 2],
+    ['zip64 fields and end records', makeZip([{ name: 'dat/story.txt', data: text('one\n'), zip64: true },
+      { name: 'dat/a.bmp', data: far, method: 0, zip64: true }], { zip64End: true, comment: 'a comment' }), 1],
+    ['many small files, one span', makeZip(Array.from({ length: 300 }, (_, i) => ({ name: `dat/${i}.bmp`, data: text('x') }))), 1],
+  ];
+  for (const [name, zipped, spanCount] of cases) {
+    const tail = { offset: Math.max(0, zipped.length - 65536), bytes: zipped.subarray(Math.max(0, zipped.length - 65536)) };
+    const spans = zipHeaderSpans(tail);
+    assert.equal(spans.length, spanCount, name);
+    const headers = [];
+    for (let i = 0; i + 4 <= zipped.length; i += 1) {
+      if (zipped[i] === 0x50 && zipped[i + 1] === 0x4b && zipped[i + 2] === 3 && zipped[i + 3] === 4) headers.push(i);
+    }
+    for (const header of headers) {
+      assert.ok(spans.some((span) => header >= span.offset && header + 30 <= span.offset + span.length), `${name}: ${header}`);
+    }
+  }
+  const big = makeZip([{ name: 'dat/story.txt', data: text('one\n') }, { name: 'dat/a.bmp', data: Buffer.alloc(200000, 1), method: 0 }]);
+  assert.deepEqual(zipHeaderSpans({ offset: 0, bytes: fixture('story.lzh') }), [], 'LHA has no directory');
+  assert.deepEqual(zipHeaderSpans({ offset: big.length - 100, bytes: big.subarray(big.length - 100) }), [],
+    'a directory the tail does not hold');
+
+  const part = (offset, bytes) => `\r\n--cut\r\nContent-Type: application/zip\r\nContent-Range: bytes ${offset}-${offset + bytes.length - 1}/900\r\n\r\n${bytes}`;
+  const body = new TextEncoder().encode(`${part(5, 'hello')}${part(700, '--cut inside')}\r\n--cut--\r\n`);
+  assert.deepEqual(byteRangeParts(body, 'multipart/byteranges; boundary=cut').map(({ offset, bytes }) => [offset, Buffer.from(bytes).toString()]),
+    [[5, 'hello'], [700, '--cut inside']]);
+  assert.equal(byteRangeParts(body, 'application/zip'), null);
 });

@@ -80,7 +80,7 @@ test('a published zip from a server that answers ranges: its end first, then the
   files.set('/page/story.zip', zipped);
   let where = null;
   const story = await fromAddress('story.zip', base, {
-    stories, openArchive: async (given) => { where = given; return openArchive({ bytes: zipped }); },
+    stories, openArchive: async (given) => { where = await given; return openArchive({ bytes: zipped }); },
   });
   assert.deepEqual(asked.map((request) => request.range), [`bytes=-${kTailBytes}`], 'one request: the archive\'s end');
   assert.equal(where.size, zipped.length);
