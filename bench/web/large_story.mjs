@@ -3,9 +3,10 @@
 // bench/large_story.py) published beside the page as a zip, an LHA archive and a folder, each beside
 // the same story of 3 pictures as a zip (about 2 MB), over a link of 10 Mbit/s with a round trip of
 // 40 ms (link.mjs); then the tab's memory (the resident memory of its renderer, the page and its
-// workers) after 100 pages of the large story, chosen from disk as a folder and as a zip and published
-// as a zip, beside the same 100 pages of the small story. Each time is the median of three fresh
-// profiles (empty caches); service workers are kept out of the first visits.
+// workers, in a browser driven bare: bare_browser.mjs) after 100 pages of the large story, chosen
+// from disk as a folder and as a zip and published as a zip, beside the same 100 pages of the small
+// story. Each time is the median of three fresh profiles (empty caches); service workers are kept out
+// of the first visits.
 //
 //   node bench/web/large_story.mjs [--site build/web/web/site] [--pictures 560] [--pages 100] [--part first|memory]
 //
@@ -15,6 +16,8 @@ import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs'
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { launchBareBrowser } from './bare_browser.mjs';
 import { serveOverLink } from './link.mjs';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
@@ -76,10 +79,10 @@ async function firstPage(browser, site, story) {
   }
 }
 
-// The resident memory of a profile's renderers (the tab's page and its workers): now and at peak.
+// The resident memory of the tab's renderer (the page and its workers): the largest renderer of the
+// profile (the others are the browser's spare ones), now and at its peak.
 function tabMemory(profile) {
-  let now = 0;
-  let peak = 0;
+  let tab = { now: 0, peak: 0 };
   for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     let command;
     try {
@@ -88,34 +91,37 @@ function tabMemory(profile) {
       continue;
     }
     if (!command.includes('--type=renderer') || !command.includes(`--user-data-dir=${profile}`)) continue;
-    if (command.includes('--top-chrome-webui')) continue;
     const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-    now += Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) * 1024;
-    peak += Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024;
+    const now = Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) * 1024;
+    if (now > tab.now) tab = { now, peak: Number(/VmHWM:\s+(\d+) kB/.exec(status)[1]) * 1024 };
   }
-  return { now, peak };
+  return tab;
 }
 
-// The tab's memory after `pages` pages of a story: `open(page, url)` starts it (a choice from disk,
-// or the address of a published one); each page is waited for by its first line ("N ページ目").
+// The tab's memory at the start screen and after `pages` pages of a story, in a browser driven bare
+// (bare_browser.mjs): `open(browser, url)` starts the story (a choice from disk, or the address of a
+// published one); each page is waited for by its first line ("N ページ目"), then Space turns it.
 async function memoryAfterPages(site, open) {
   const server = await serveOverLink(site, kUnthrottled);
-  const profile = mkdtempSync(join(tmpdir(), 'vestrel-large-profile-'));
-  const context = await chromium.launchPersistentContext(profile, { ...kChromium, headless: true, viewport: { width: 1000, height: 700 } });
+  const browser = await launchBareBrowser();
   try {
-    const page = context.pages()[0] || (await context.newPage());
-    await open(page, server.url);
+    await browser.goto(server.url);
+    await browser.waitFor("!document.getElementById('start').hidden");
+    await sleep(2000);
+    const start = tabMemory(browser.profile);
+    await open(browser, server.url);
     for (let number = 1; number <= options.pages; number += 1) {
-      await page.waitForFunction((n) => document.getElementById('page-text').textContent.startsWith(`${n} ページ目`),
-        number, { timeout: 60000 });
-      if (number < options.pages) await page.keyboard.press('Space');
+      await browser.waitFor(`document.getElementById('page-text').textContent.startsWith('${number} ページ目')`);
+      if (number < options.pages) {
+        await browser.evaluate("document.getElementById('screen').focus()");
+        await browser.press(' ', 'Space');
+      }
     }
-    await page.waitForTimeout(2000);
-    return tabMemory(profile);
+    await sleep(2000);
+    return { start, end: tabMemory(browser.profile) };
   } finally {
-    await context.close();
+    await browser.close();
     server.close();
-    rmSync(profile, { recursive: true, force: true });
   }
 }
 
@@ -140,11 +146,8 @@ try {
       + `${figure.seconds.toFixed(2)} s (bytes ${(figure.bytes / small.bytes).toFixed(2)} x, time `
       + `${(figure.seconds / small.seconds).toFixed(2)} x the small zip's)`);
   }
-  const choose = (input, path) => async (page, url) => {
-    await page.goto(url);
-    await page.setInputFiles(input, path);
-  };
-  const published = (story) => async (page, url) => page.goto(`${url}index.html?story=${story}`);
+  const choose = (input, path) => async (browser) => browser.chooseFiles(input, [path]);
+  const published = (story) => async (browser, url) => browser.goto(`${url}index.html?story=${story}`);
   const cases = [
     ['the small story chosen as a folder', choose('#choose-folder', join(scratch, 'small'))],
     ['the large story chosen as a folder', choose('#choose-folder', join(site, 'large'))],
@@ -152,8 +155,9 @@ try {
     ['the large story published as a zip', published('large.zip')],
   ];
   for (const [name, open] of options.part === 'first' ? [] : cases) {
-    const { now, peak } = await memoryAfterPages(site, open);
-    console.log(`the tab after ${options.pages} pages of ${name}: ${mib(now)} (at most ${mib(peak)})`);
+    const { start, end } = await memoryAfterPages(site, open);
+    console.log(`the tab after ${options.pages} pages of ${name}: ${mib(end.now)} (at most ${mib(end.peak)}; `
+      + `${mib(start.now)} at the start screen)`);
   }
 } finally {
   rmSync(scratch, { recursive: true, force: true });

@@ -6,8 +6,8 @@
 
 import { memoryFile } from './stories.js';
 
-// The bytes held ahead at most: a phone's tab must not notice, and at 600 × 400 a dozen pictures fit.
-export const kReadAheadBudget = 12 * 1024 * 1024;
+// The bytes held ahead at most: a phone's tab must not notice, and at 600 × 400 eleven pictures fit.
+export const kReadAheadBudget = 8 * 1024 * 1024;
 
 // The file at `path` of `source` read whole when it is at most `most` bytes and holds what it
 // declares; else null.

@@ -110,13 +110,14 @@ export function blobFile(blob) {
   };
 }
 
-// Bytes in memory as a file of a source.
+// Bytes in memory as a file of a source; each read a view of them, never a copy (its reader copies
+// what it keeps, and nothing writes into them).
 export function memoryFile(bytes) {
   let at = 0;
   return {
     size: bytes.length,
     async read(length) {
-      const piece = bytes.slice(at, at + length);
+      const piece = bytes.subarray(at, at + length);
       at += piece.length;
       return piece;
     },
