@@ -20,10 +20,10 @@ get_filename_component(player_dir ${PLAYER} DIRECTORY)
 get_filename_component(player_name ${PLAYER} NAME_WE)
 write_gzipped(${player_dir}/${player_name}.js ${SITE}/${player_name}.js.gz)
 write_gzipped(${player_dir}/${player_name}.wasm ${SITE}/${player_name}.wasm.gz)
-# The archive reader: its wasm gzip-compressed (its worker unpacks it), its small script as it is.
+# The archive reader: its script and wasm gzip-compressed (its worker unpacks them).
 get_filename_component(reader_dir ${ARCHIVE_READER} DIRECTORY)
 get_filename_component(reader_name ${ARCHIVE_READER} NAME_WE)
-file(COPY ${reader_dir}/${reader_name}.js DESTINATION ${SITE})
+write_gzipped(${reader_dir}/${reader_name}.js ${SITE}/${reader_name}.js.gz)
 write_gzipped(${reader_dir}/${reader_name}.wasm ${SITE}/${reader_name}.wasm.gz)
 # The face's pieces and the table that says which piece holds each code's character (face.json, from
 # web/cut_face.py); page-facts.js tells the page both, and where the player wants the pieces.

@@ -127,7 +127,7 @@ INTRINSICS = {"immintrin.h": {"graphics", "image"}}
 # a module imports only modules of its own layer or below. The pure modules hold no DOM (Node tests
 # them as they are); the program's side runs the player and the workers; the screens are the page.
 PAGE_LAYERS = [
-    ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "stories.js", "published.js", "ahead.js",
+    ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "archive-reading.js", "stories.js", "published.js", "ahead.js",
               "lines.js", "aloud.js", "pieces.js", "sample.js", "page-facts.js"}),
     ("program", {"player.js", "archive-reader.js", "archive-worker.js", "vestrel.js", "vestrel-archive.js"}),
     ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "stage.js"}),

@@ -23,11 +23,14 @@ function sampleWithFilm() {
     ...names.filter((name) => name !== 'story.txt').map((name) => ({ name: `dat/${name}`, data: readFileSync(join(kSample, 'dat', name)) }))];
 }
 
-// The tab's peak memory after playing the story `input` chooses (a folder or a zip) to its end.
+// The tab's peak memory after playing the story `input` chooses (a folder or a zip) to its end, and
+// again ("Play it again" reads it again from the disk).
 async function playChosen(t, input, path) {
   const session = await openSession(t);
   await session.page.goto(session.server.url);
   await session.page.setInputFiles(input, path);
+  await playThrough(session.page, sample, () => clickPicture(session.page));
+  await session.page.click('#play-again');
   await playThrough(session.page, sample, () => clickPicture(session.page));
   session.assertClean();
   return session.peakMemory();

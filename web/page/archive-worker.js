@@ -1,5 +1,5 @@
-// web/page/archive-worker.js -- a story's archive read off the page's thread (archive.js with the
-// archive reader, vestrel-archive), for as long as the story plays, so that no archive can hold up the
+// web/page/archive-worker.js -- a story's archive read off the page's thread (archive-reading.js with
+// the archive reader, vestrel-archive), for as long as the story plays, so that no archive can hold up the
 // page. The archive stays where the page keeps it: a File or Blob read in slices (FileReaderSync), or
 // a published archive read with HTTP range requests (synchronous, as the reader reads), each checked
 // to come from the page's own site.
@@ -11,27 +11,42 @@
 // type: 'close', handle } is answered { id, result } or { id, reason, detail }. While it waits on the
 // network the worker says { type: 'io', busy }, so that the page's deadline counts only its own work.
 // A published zip's file headers are fetched together first, many ranges in one request.
-import createArchiveReader from './vestrel-archive.js';
-import {
-  ArchiveError, StoryArchive, byteRangeParts, windowedReads, zipHeaderSpans,
-} from './archive.js';
+import { ArchiveError } from './archive.js';
+import { StoryArchive, byteRangeParts, windowedReads, zipHeaderSpans } from './archive-reading.js';
 import { gunzipped, readBody } from './download.js';
 
 let archive = null;
 
-// The reader's compiled module, which the site keeps gzip-compressed.
-async function compileReader() {
-  const response = await fetch(new URL('./vestrel-archive.wasm.gz', import.meta.url));
-  if (!response.ok) throw new Error(`the archive reader could not be fetched (${response.status})`);
-  return WebAssembly.compile(await gunzipped(new Uint8Array(await response.arrayBuffer())));
+// A file of the reader, which the site keeps gzip-compressed, unpacked.
+async function readerFile(name) {
+  try {
+    const response = await fetch(new URL(`./${name}.gz`, import.meta.url));
+    if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`.trim());
+    return await gunzipped(new Uint8Array(await response.arrayBuffer()));
+  } catch (error) {
+    throw new ArchiveError('unreadable', error.message);
+  }
+}
+
+// The reader's script (a module, imported from its bytes) and its compiled wasm.
+async function loadReader() {
+  const [script, wasm] = await Promise.all([readerFile('vestrel-archive.js'), readerFile('vestrel-archive.wasm')]);
+  const url = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
+  try {
+    return { createArchiveReader: (await import(url)).default, module: await WebAssembly.compile(wasm) };
+  } finally {
+    URL.revokeObjectURL(url);
+  }
 }
 
 // An instance of the reader; rejects when the module cannot be instantiated (the reader's own
 // loader would wait for ever).
-function startReader(module) {
+function startReader({ createArchiveReader, module }) {
   let refuse;
   const refused = new Promise((resolve, reject) => { refuse = reject; });
   const ready = createArchiveReader({
+    // The script was imported from its bytes: nothing is located beside it.
+    locateFile: (name) => name,
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module), refuse);
       return {};
@@ -150,15 +165,15 @@ function urlReader({ url, size, validator, tail }, headers) {
 
 // The reader is fetched and compiled as the worker starts, while the page finds out where the archive
 // lies.
-const readerModule = compileReader();
-readerModule.catch(() => {});
+const loaded = loadReader();
+loaded.catch(() => {});
 
 async function open(source) {
-  const reader = await startReader(await readerModule);
+  const instance = await startReader(await loaded);
   // The headers fetched ahead serve the listing alone: the archive reader keeps what it read of them.
   const headers = { pieces: source.url ? await fetchHeaders(source) : [] };
   const readAt = source.blob ? blobReader(source.blob) : urlReader(source, headers);
-  archive = new StoryArchive(reader, readAt, source.blob ? source.blob.size : source.size);
+  archive = new StoryArchive(instance, readAt, source.blob ? source.blob.size : source.size);
   headers.pieces = [];
   return archive.files;
 }

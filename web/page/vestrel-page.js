@@ -6,7 +6,6 @@
 // or playing can be left: the loading screen's Cancel, the stage menu's way back and the browser's
 // Back (each story has an entry in its history) return to the start screen.
 import { withReadAhead } from './ahead.js';
-import { openArchive } from './archive-reader.js';
 import { useStoryFace } from './beneath.js';
 import { Progress } from './download.js';
 import { currentLanguage, setUpLanguage, word } from './language.js';
@@ -16,7 +15,6 @@ import {
   runPlayer, storyPictures,
 } from './player.js';
 import { kSample } from './page-facts.js';
-import { fromAddress } from './published.js';
 import { Remembered } from './remembered.js';
 import { fromSample } from './sample.js';
 import {
@@ -71,6 +69,9 @@ function backToStart(message = null) {
   say(message);
   if (!message) $('play-sample').focus();
 }
+
+// The archive reader's side of the page, loaded when a story comes as an archive.
+const openArchive = async (...given) => (await import('./archive-reader.js')).openArchive(...given);
 
 // What the story sources need of the page: the archive reader's worker, and the stories kept for
 // offline reading (where the browser has caches for the page): kept in a cache of their own, found
@@ -233,7 +234,8 @@ function start() {
   Promise.allSettled([loadProgram(), loadFace()]).then(() => storyArrived).then(() => keepOffline(showUpdate, sayPageOffline));
 
   const story = new URLSearchParams(location.search).get('story');
-  if (story) play((options) => fromAddress(story, document.baseURI, options));
+  // A published story's source, loaded when the page is linked with one.
+  if (story) play(async (options) => (await import('./published.js')).fromAddress(story, document.baseURI, options));
 }
 
 if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {

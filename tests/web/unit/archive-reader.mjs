@@ -4,7 +4,7 @@
 // else the one of build/web.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { StoryArchive } from '../../../web/page/archive.js';
+import { StoryArchive } from '../../../web/page/archive-reading.js';
 
 const kProgram = process.env.VESTREL_ARCHIVE_READER
   || fileURLToPath(new URL('../../../build/web/reader/web/vestrel-archive.js', import.meta.url));

@@ -1,11 +1,12 @@
-// The page's archive reading (web/page/archive.js with the archive reader, vestrel-archive, as the
+// The page's archive reading (web/page/archive-reading.js with the archive reader, vestrel-archive, as the
 // page's worker runs it) under Node: the same story as each system packs it, read a piece at a time
 // from where it lies; the archives that cannot be read and why; entries that inflate past what they
 // declare; failed reads of the archive; and mutated archives.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { ArchiveError, byteRangeParts, windowedReads, zipHeaderSpans } from '../../../web/page/archive.js';
+import { ArchiveError } from '../../../web/page/archive.js';
+import { byteRangeParts, windowedReads, zipHeaderSpans } from '../../../web/page/archive-reading.js';
 import { bytesReader, openStoryArchive, readWhole } from './archive-reader.mjs';
 import { makeZip } from './zip-writer.mjs';
 
