@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 #include <string>
-#include <unordered_set>
+#include <set>
 
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
@@ -201,7 +201,7 @@ std::vector<std::string> UpcomingPictures(int steps) {
   std::vector<std::string> names;
   if (storyEnded) return names;
   const MyScript::ScriptPosition position = MyScript::CurrentScriptPosition();
-  std::unordered_set<std::string> named;
+  std::set<std::string> named;
   for (int step = 0; step < steps; ++step) {
     PageEnd end = PageEnd::page;
     try {

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "host/Archive.h"
@@ -199,8 +199,8 @@ class PageStoryFolder : public PackedFolder {
 
   bool listed_;
   std::vector<std::string> paths_;  // UTF-8, as the page names them
-  std::unordered_map<std::string, std::size_t> exact_;               // by the path in code page 932
-  std::unordered_map<std::string, std::vector<std::size_t>> folded_;  // by the path ignoring case
+  std::map<std::string, std::size_t> exact_;               // by the path in code page 932
+  std::map<std::string, std::vector<std::size_t>> folded_;  // by the path ignoring case
 };
 
 }  // namespace
