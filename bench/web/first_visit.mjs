@@ -17,7 +17,7 @@ import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { serveOverLink } from './link.mjs';
+import { firstVisit } from './link.mjs';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const require = createRequire(join(root, 'tests/web/package.json'));
@@ -56,27 +56,6 @@ function publishSmallStory(site, scratch) {
   cpSync(join(root, 'sample', 'dat', 'house.bmp'), join(story, 'dat', 'house.bmp'));
   execFileSync('zip', ['-q', '-r', '-X', join(folder, 'small.zip'), 'dat'], { cwd: story });
   return folder;
-}
-
-// The milliseconds from `start` to the first frame, and the bytes sent from the first request to it.
-// `start(page)` navigates, or taps, and resolves with the time it counts from.
-async function firstVisit(browser, site, network, start) {
-  const server = await serveOverLink(site, network);
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: 'block' });
-  try {
-    const page = await context.newPage();
-    await page.addInitScript(() => {
-      window.firstFrame = new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => {
-        document.getElementById('screen').addEventListener('vestrelframe', () => resolve(performance.now()), { once: true });
-      }));
-    });
-    const from = await start(page, server.url);
-    const milliseconds = (await page.evaluate(() => window.firstFrame)) - from;
-    return { milliseconds, bytes: server.sent.bytes };
-  } finally {
-    await context.close();
-    server.close();
-  }
 }
 
 // The small story's address, opened: counted from the navigation (performance.now() is 0 there).

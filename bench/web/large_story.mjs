@@ -18,7 +18,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { launchBareBrowser } from './bare_browser.mjs';
-import { serveOverLink } from './link.mjs';
+import { firstVisit, serveOverLink } from './link.mjs';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const require = createRequire(join(root, 'tests/web/package.json'));
@@ -56,27 +56,6 @@ function publish(scratch) {
   write(join(site, 'large'), options.pictures);
   write(join(scratch, 'small'), 3);
   return site;
-}
-
-// The milliseconds from the navigation to the story's first frame (its first page), the bytes the
-// server sent until then, and the requests it answered.
-async function firstPage(browser, site, story) {
-  const server = await serveOverLink(site, kNetwork);
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: 'block' });
-  try {
-    const page = await context.newPage();
-    await page.addInitScript(() => {
-      window.firstFrame = new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => {
-        document.getElementById('screen').addEventListener('vestrelframe', () => resolve(performance.now()), { once: true });
-      }));
-    });
-    await page.goto(`${server.url}index.html?story=${story}`, { waitUntil: 'commit' });
-    const milliseconds = await page.evaluate(() => window.firstFrame);
-    return { milliseconds, bytes: server.sent.bytes, requests: server.sent.requests };
-  } finally {
-    await context.close();
-    server.close();
-  }
 }
 
 // The resident memory of the tab's renderer (the page and its workers): the largest renderer of the
@@ -133,7 +112,12 @@ try {
   const figures = {};
   for (const story of options.part === 'memory' ? [] : ['small.zip', 'large.zip', 'large.lzh', 'large/']) {
     const runs = [];
-    for (let i = 0; i < kRuns; i += 1) runs.push(await firstPage(browser, site, story));
+    // Counted from the navigation (performance.now() is 0 there).
+    const open = async (page, url) => {
+      await page.goto(`${url}index.html?story=${story}`, { waitUntil: 'commit' });
+      return 0;
+    };
+    for (let i = 0; i < kRuns; i += 1) runs.push(await firstVisit(browser, site, kNetwork, open));
     figures[story] = {
       seconds: median(runs.map((run) => run.milliseconds)) / 1000, bytes: median(runs.map((run) => run.bytes)),
       requests: median(runs.map((run) => run.requests)),

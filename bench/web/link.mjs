@@ -100,3 +100,26 @@ export function serveOverLink(folder, network) {
     url: `http://127.0.0.1:${server.address().port}/`, sent, close: () => { server.closeAllConnections(); server.close(); },
   })));
 }
+
+// A first visit to `site` served over `network` in a fresh context of `browser` (a phone's size, no
+// service worker): the milliseconds from `start` to the first frame, the bytes sent from the first
+// request to it, and the requests answered. `start(page, url)` navigates, or taps, and resolves with
+// the time it counts from (performance.now()).
+export async function firstVisit(browser, site, network, start) {
+  const server = await serveOverLink(site, network);
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: 'block' });
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.firstFrame = new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => {
+        document.getElementById('screen').addEventListener('vestrelframe', () => resolve(performance.now()), { once: true });
+      }));
+    });
+    const from = await start(page, server.url);
+    const milliseconds = (await page.evaluate(() => window.firstFrame)) - from;
+    return { milliseconds, bytes: server.sent.bytes, requests: server.sent.requests };
+  } finally {
+    await context.close();
+    server.close();
+  }
+}

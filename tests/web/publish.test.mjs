@@ -193,11 +193,12 @@ const sampleFiles = () => ['story.txt', ...readdirSync(join(kSample, 'dat')).fil
 
 test('a story far larger than memory published on nginx plays as it arrives: a zip in ranges, LHA, a folder kept offline', async (t) => {
   const site = unpackPage(t);
-  // The sample with a film of 300 MiB before its pictures (a sparse file: nothing of it is on the disk).
+  // The sample with a film of 300 MiB before its pictures (a sparse file: nothing of it is on the disk),
+  // the pictures stored as they are, as pictures that deflate cannot shrink would be.
   const kFilm = 300 * 1024 * 1024;
   const [script, ...pictures] = sampleFiles();
   writeZip(join(site.page, 'large.zip'), [{ name: script[0], data: script[1] }, { name: 'dat/film.mpg', zeros: kFilm },
-    ...pictures.map(([name, data]) => ({ name, data }))]);
+    ...pictures.map(([name, data]) => ({ name, data, method: 0 }))]);
   const lzh = `import json, os, sys
 sys.path.insert(0, os.path.join(sys.argv[1], 'tests', 'e2e'))
 import archives
@@ -219,11 +220,18 @@ open(sys.argv[3], 'wb').write(archives.lzh_bytes(files, level=2))`;
   const sent = (path) => nginx.requests().filter((request) => request.path.endsWith(path))
     .reduce((sum, request) => sum + request.sent, 0);
 
-  // The zip: the first page after its end, its headers, the script and the first picture.
+  // The zip: the first page after its end, its headers, the script and the first picture; then, with
+  // no click, the next pages' pictures read ahead (all of the sample's fit the page's 8 MiB), and no
+  // more.
   await page.goto(`${address}index.html?story=large.zip`);
   await assertShows(page, expected.images, 'page-001.bmp', 'the large zip\'s first page');
+  const allPictures = pictures.reduce((sum, [, data]) => sum + data.length, 0);
+  for (let tries = 0; sent('/large.zip') < allPictures; tries += 1) {
+    assert.ok(tries < 200, `the pictures were read ahead (${sent('/large.zip')} bytes sent of ${allPictures})`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   const first = sent('/large.zip');
-  assert.ok(first < 3 * 1024 * 1024, `${first} bytes of the archive's ${kFilm} and more were sent for its first page`);
+  assert.ok(first < allPictures + 1024 * 1024, `${first} bytes of the archive's ${kFilm} and more were sent for its first page and the pictures read ahead`);
   assert.ok(nginx.requests().filter((request) => request.path.endsWith('/large.zip')).every((request) => request.status === 206),
     'every answer was a part of the archive');
   await page.waitForFunction(() => document.getElementById('story-offline').textContent.startsWith('This story is larger than'),

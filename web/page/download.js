@@ -83,11 +83,16 @@ export async function readBody(response, { limit = Infinity, progress = new Prog
       progress.set({ received });
     }
   }
-  const bytes = new Uint8Array(received);
+  return joined(chunks);
+}
+
+// Pieces of bytes one after the other, as one array.
+export function joined(pieces) {
+  const bytes = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
   let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
+  for (const piece of pieces) {
+    bytes.set(piece, at);
+    at += piece.length;
   }
   return bytes;
 }

@@ -4,7 +4,7 @@
 // program's side is host/web/PageStory.cpp); the face's pieces put in its file system, the story
 // mounted and its key asked of the program; its main run to the end; its window closed for good
 // afterwards.
-import { Progress, gunzipped, readBody, sharedProgress } from './download.js';
+import { Progress, gunzipped, joined, readBody, sharedProgress } from './download.js';
 import { kFace } from './page-facts.js';
 import { ScriptPieces } from './pieces.js';
 import { StoryError, browserSaid, storyScript } from './stories.js';
@@ -138,15 +138,7 @@ export async function loadStoryFace(source, progress = new Progress()) {
     } finally {
       file.close();
     }
-    if (progress.received === file.size && progress.received <= kKeptScript && source.keep) {
-      const script = new Uint8Array(progress.received);
-      let at = 0;
-      for (const bytes of kept) {
-        script.set(bytes, at);
-        at += bytes.length;
-      }
-      source.keep(path, script);
-    }
+    if (progress.received === file.size && progress.received <= kKeptScript && source.keep) source.keep(path, joined(kept));
   }
   progress.set({ phase: 'done' });
   return loadFace(walk.pieces());

@@ -6,7 +6,7 @@
 // it was asked (a redirect elsewhere is refused). What was read is kept for offline reading, and the
 // rest of a kept story comes after its first page, within the storage the browser grants. No DOM:
 // Node tests it as it is.
-import { Progress, TooLarge, declaredLength, readBody } from './download.js';
+import { Progress, TooLarge, declaredLength, joined, readBody } from './download.js';
 import { archiveSource, browserSaid, fail, looksLikeArchive, megabytes } from './stories.js';
 
 // The archive's end asked for first: its central directory lies there (a zip's), and the answer
@@ -104,13 +104,7 @@ async function responseFile(response, address) {
         parts.push(part);
         count += part.length;
       }
-      const bytes = new Uint8Array(count);
-      let at = 0;
-      for (const part of parts) {
-        bytes.set(part, at);
-        at += part.length;
-      }
-      return bytes;
+      return joined(parts);
     },
     close() {
       if (!ended) reader.cancel().catch(() => {});
@@ -196,6 +190,8 @@ async function publishedArchive(url, address, options) {
   const { fetch = globalThis.fetch, stories = null, progress, openArchive, signal, onBroken, again } = options;
   let found;
   const where = new Promise((resolve, reject) => { found = { resolve, reject }; });
+  // Its failure is told by the answer below; the worker hears of it when it gets there.
+  where.catch(() => {});
   const opening = archiveSource(openArchive, where, { signal, onBroken }, again);
   opening.catch(() => {});
   let keepRest;
