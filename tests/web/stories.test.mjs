@@ -207,6 +207,14 @@ test('input the page cannot play gets a message on the page, and the player neve
   const sampleZip = readFileSync(join(kSite, 'sample.zip'));
   writeFileSync(damaged, sampleZip.subarray(0, sampleZip.length >> 1));
 
+  // A zip of more files than the player lists: a limit, said as one.
+  const many = join(folder.folder, 'many.zip');
+  execFileSync('python3', ['-c', `import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('dat/story.txt', 'one\\n')
+    for i in range(100001):
+        z.writestr('dat/%d.bmp' % i, b'')`, many]);
+
   // Folders and zips with no dat/story.txt, or with it too deep.
   const notes = storyFolder(t, [['notes/readme.txt', 'no story here\n'], ['notes/a/b/dat/story.txt', 'too deep\n']]);
   const notesZip = join(folder.folder, 'notes.zip');
@@ -217,6 +225,7 @@ test('input the page cannot play gets a message on the page, and the player neve
     ['a zip without dat/story.txt', '#choose-zip', notesZip, /^There is no story here: a story folder holds dat\/story\.txt/],
     ['a file that is not a zip', '#choose-zip', notAZip, /^This file is neither a zip nor an LHA archive\./],
     ['a damaged zip', '#choose-zip', damaged, /^This archive is damaged and cannot be read \(.+\)\.$/],
+    ['a zip of more files than the player lists', '#choose-zip', many, /^This story holds more files than the player lists, so it cannot play\.$/],
   ];
   const { server, page, assertClean } = await openPage(t);
   for (const [name, input, file, expected] of cases) {
