@@ -56,6 +56,35 @@ std::string ReadWhole(Host::PackedFile& file) {
 
 class Archives : public Testing::StageTest {};
 
+TEST_F(Archives, ArchivesAreReadFromFilesAtAnyOffset) {
+  Testing::ScratchFolder folder;
+  std::string bytes(1000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  const std::string path = folder.Write("file.bin", bytes).string();
+  struct Case {
+    std::uint64_t offset;
+    std::size_t asked, read;  // fewer only at the end
+  };
+  const Case cases[] = {{0, 10, 10}, {400, 600, 600}, {995, 10, 5}, {1000, 10, 0}, {std::uint64_t{1} << 40, 10, 0}};
+  for (const auto& [what, file] : {std::pair{"on disk", Host::OpenRandomAccessFile(path)}, std::pair{"in memory", Host::MemoryFile(bytes)}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(file->Size(), bytes.size());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.offset);
+      std::vector<std::uint8_t> buffer(c.asked);
+      ASSERT_EQ(file->ReadAt(c.offset, buffer), static_cast<long long>(c.read));
+      const std::string read(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(c.read));
+      EXPECT_EQ(read, bytes.substr(static_cast<std::size_t>(std::min<std::uint64_t>(c.offset, bytes.size())), c.read));
+    }
+  }
+  try {
+    Host::OpenRandomAccessFile(path + ".missing");
+    ADD_FAILURE() << "a missing file was opened";
+  } catch (const Host::TextFileError& error) {
+    EXPECT_EQ(error.Code(), Host::TextFileError::kFileNotFound);
+  }
+}
+
 TEST_F(Archives, FilesAreReachedWithoutReadingWhatLiesBeforeThem) {
   // 300 files of 2 KiB, each of its own bytes, opened in an order that goes on and goes back.
   constexpr std::size_t kFileBytes = 2048;
