@@ -54,6 +54,15 @@ std::string ReadWhole(Host::PackedFile& file) {
   return data;
 }
 
+// "f1234.bin" for 1234, appended piece by piece (GCC 12 for mingw warns of a literal before a
+// temporary string).
+std::string NumberedName(std::size_t number) {
+  std::string name = "f";
+  name += std::to_string(number);
+  name += ".bin";
+  return name;
+}
+
 class Archives : public Testing::StageTest {};
 
 TEST_F(Archives, ArchivesAreReadFromFilesAtAnyOffset) {
@@ -92,7 +101,7 @@ TEST_F(Archives, FilesAreReachedWithoutReadingWhatLiesBeforeThem) {
   for (int i = 0; i < 300; ++i) {
     std::string data(kFileBytes, '\0');
     for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>(i * 7 + j * 13);
-    files.emplace_back("dat/f" + std::to_string(1000 + i) + ".bin", std::move(data));
+    files.emplace_back("dat/" + NumberedName(i), std::move(data));
   }
   for (const auto& [what, bytes] : {std::pair{"zip", StoredZip(files)}, std::pair{"LHA", StoredLzh(files)}}) {
     SCOPED_TRACE(what);
@@ -101,7 +110,7 @@ TEST_F(Archives, FilesAreReachedWithoutReadingWhatLiesBeforeThem) {
     ASSERT_EQ(archive.Entries().size(), files.size());
     for (const std::size_t index : {250, 10, 11, 200, 5, 299, 0}) {
       SCOPED_TRACE(index);
-      const Host::Archive::Entry* entry = archive.Find({"dat", "f" + std::to_string(1000 + index) + ".bin"});
+      const Host::Archive::Entry* entry = archive.Find({"dat", NumberedName(index)});
       ASSERT_NE(entry, nullptr);
       counting->bytesRead = 0;
       const std::unique_ptr<Host::PackedFile> file = archive.Open(*entry);
@@ -138,7 +147,7 @@ TEST_F(Archives, TheCountOfFilesIsALimitSaidAsOne) {
   for (const Case c : {Case{70000, true}, Case{Host::kMaxArchiveFiles + 1, false}}) {
     SCOPED_TRACE(c.files);
     Files files{{"dat/story.txt", "page\n"}};
-    for (std::size_t i = 1; i < c.files; ++i) files.emplace_back("dat/f" + std::to_string(i), "");
+    for (std::size_t i = 1; i < c.files; ++i) files.emplace_back("dat/" + NumberedName(i), "");
     const std::string path = folder.Write("many.zip", StoredZip(files)).string();
     try {
       UnitOpen::OpenStory(path, true);
