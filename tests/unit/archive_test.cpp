@@ -94,6 +94,37 @@ TEST_F(Archives, ArchivesAreReadFromFilesAtAnyOffset) {
   }
 }
 
+TEST_F(Archives, NamesAreFoundAsOnDiskFolderByFolder) {
+  // "ア" is 0x83 0x41: its trail byte is an "A" that no letter case touches ("ャ" is 0x83 0x61).
+  const std::string a = Host::Cp932("ア");
+  const Host::Archive archive(Host::MemoryFile(StoredZip({{"dat/Story.txt", "s"}, {"dat/" + a + "A.bmp", "a"},
+                                                          {"DAT/x.bmp", "x"}, {"Dat/y.bmp", "y"}, {"a/b/c.txt", "c"}})));
+  struct Case {
+    std::vector<std::string> names;
+    const char* found;  // the path found, or nullptr
+  };
+  const Case cases[] = {
+      {{"dat", "Story.txt"}, "dat/Story.txt"},
+      {{"dat", "STORY.TXT"}, "dat/Story.txt"},
+      {{"dat", a + "a.bmp"}, "dat/アA.bmp"},
+      {{"dat", Host::Cp932("ャ") + "A.bmp"}, nullptr},
+      {{"DAT", "x.bmp"}, "DAT/x.bmp"},
+      // The folder's exact name is taken: y.bmp lies in another spelling of it.
+      {{"dat", "y.bmp"}, nullptr},
+      // Three spellings of the folder, none of them exact: none is taken.
+      {{"daT", "x.bmp"}, nullptr},
+      {{"A", "B", "C.TXT"}, "a/b/c.txt"},
+      {{"b", "c.txt"}, nullptr},
+      {{"c.txt"}, nullptr},
+      {{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Cp932Path(c.names));
+    const Host::Archive::Entry* entry = archive.Find(c.names);
+    EXPECT_EQ(entry == nullptr ? "(none)" : Cp932Path(entry->names), c.found == nullptr ? "(none)" : c.found);
+  }
+}
+
 TEST_F(Archives, FilesAreReachedWithoutReadingWhatLiesBeforeThem) {
   // 300 files of 2 KiB, each of its own bytes, opened in an order that goes on and goes back.
   constexpr std::size_t kFileBytes = 2048;
