@@ -97,6 +97,7 @@ def main():
     parser.add_argument("--pages", type=int, default=100)
     parser.add_argument("--rounds", type=int, default=5)
     options = parser.parse_args()
+    options.build_dir = os.path.abspath(options.build_dir)  # the player runs in the story's folder
     temporary = None
     if options.stories is None:
         temporary = tempfile.TemporaryDirectory(prefix="vestrel-large-")

@@ -32,7 +32,7 @@ class TooManyFilesError : public ArchiveError {
 
 // A zip or LHA archive read from its file a piece at a time, and the list of its files. Only those
 // two formats are read, whatever the name; nothing is ever written to disk, and nothing holds the
-// whole archive in memory.
+// whole archive in memory. One thread at a time reads it (opening a file moves the kept reader).
 class Archive {
  public:
   struct Entry {

@@ -216,7 +216,7 @@ class Stream {
     return static_cast<la_int64_t>(skipped);
   }
 
-  // The data of a file of this declared size is read next: reads grow to it at once.
+  // The data of a file of this declared size is read next: reads grow to it at once (0: headers).
   void Unpacking(std::uint64_t declaredSize) {
     unpacking_ = declaredSize;
     nextRead_ = std::max(nextRead_, static_cast<std::size_t>(std::min<std::uint64_t>(declaredSize, kLargestReadBytes)));
@@ -506,6 +506,7 @@ std::unique_ptr<PackedFile> Archive::Open(const Entry& entry) const {
   std::optional<Reader> reader;
   if (source_->parked && source_->parked->header <= entry.header) {
     reader = std::move(source_->parked);
+    reader->stream->Unpacking(0);  // the walk reads headers, not the last file's data
     try {
       if (!WalkTo(*reader, entry, unmarked)) reader.reset();
     } catch (const ArchiveError&) {

@@ -54,7 +54,76 @@ std::string ReadWhole(Host::PackedFile& file) {
   return data;
 }
 
+// "f1234.bin" for 1234, appended piece by piece (GCC 12 for mingw warns of a literal before a
+// temporary string).
+std::string NumberedName(std::size_t number) {
+  std::string name = "f";
+  name += std::to_string(number);
+  name += ".bin";
+  return name;
+}
+
 class Archives : public Testing::StageTest {};
+
+TEST_F(Archives, ArchivesAreReadFromFilesAtAnyOffset) {
+  Testing::ScratchFolder folder;
+  std::string bytes(1000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  const std::string path = folder.Write("file.bin", bytes).string();
+  struct Case {
+    std::uint64_t offset;
+    std::size_t asked, read;  // fewer only at the end
+  };
+  const Case cases[] = {{0, 10, 10}, {400, 600, 600}, {995, 10, 5}, {1000, 10, 0}, {std::uint64_t{1} << 40, 10, 0}};
+  for (const auto& [what, file] : {std::pair{"on disk", Host::OpenRandomAccessFile(path)}, std::pair{"in memory", Host::MemoryFile(bytes)}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(file->Size(), bytes.size());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.offset);
+      std::vector<std::uint8_t> buffer(c.asked);
+      ASSERT_EQ(file->ReadAt(c.offset, buffer), static_cast<long long>(c.read));
+      const std::string read(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(c.read));
+      EXPECT_EQ(read, bytes.substr(static_cast<std::size_t>(std::min<std::uint64_t>(c.offset, bytes.size())), c.read));
+    }
+  }
+  try {
+    Host::OpenRandomAccessFile(path + ".missing");
+    ADD_FAILURE() << "a missing file was opened";
+  } catch (const Host::TextFileError& error) {
+    EXPECT_EQ(error.Code(), Host::TextFileError::kFileNotFound);
+  }
+}
+
+TEST_F(Archives, NamesAreFoundAsOnDiskFolderByFolder) {
+  // "ア" is 0x83 0x41: its trail byte is an "A" that no letter case touches ("ャ" is 0x83 0x61).
+  const std::string a = Host::Cp932("ア");
+  const Host::Archive archive(Host::MemoryFile(StoredZip({{"dat/Story.txt", "s"}, {"dat/" + a + "A.bmp", "a"},
+                                                          {"DAT/x.bmp", "x"}, {"Dat/y.bmp", "y"}, {"a/b/c.txt", "c"}})));
+  struct Case {
+    std::vector<std::string> names;
+    const char* found;  // the path found, or nullptr
+  };
+  const Case cases[] = {
+      {{"dat", "Story.txt"}, "dat/Story.txt"},
+      {{"dat", "STORY.TXT"}, "dat/Story.txt"},
+      {{"dat", a + "a.bmp"}, "dat/アA.bmp"},
+      {{"dat", Host::Cp932("ャ") + "A.bmp"}, nullptr},
+      {{"DAT", "x.bmp"}, "DAT/x.bmp"},
+      // The folder's exact name is taken: y.bmp lies in another spelling of it.
+      {{"dat", "y.bmp"}, nullptr},
+      // Three spellings of the folder, none of them exact: none is taken.
+      {{"daT", "x.bmp"}, nullptr},
+      {{"A", "B", "C.TXT"}, "a/b/c.txt"},
+      {{"b", "c.txt"}, nullptr},
+      {{"c.txt"}, nullptr},
+      {{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Cp932Path(c.names));
+    const Host::Archive::Entry* entry = archive.Find(c.names);
+    EXPECT_EQ(entry == nullptr ? "(none)" : Cp932Path(entry->names), c.found == nullptr ? "(none)" : c.found);
+  }
+}
 
 TEST_F(Archives, FilesAreReachedWithoutReadingWhatLiesBeforeThem) {
   // 300 files of 2 KiB, each of its own bytes, opened in an order that goes on and goes back.
@@ -63,7 +132,7 @@ TEST_F(Archives, FilesAreReachedWithoutReadingWhatLiesBeforeThem) {
   for (int i = 0; i < 300; ++i) {
     std::string data(kFileBytes, '\0');
     for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>(i * 7 + j * 13);
-    files.emplace_back("dat/f" + std::to_string(1000 + i) + ".bin", std::move(data));
+    files.emplace_back("dat/" + NumberedName(i), std::move(data));
   }
   for (const auto& [what, bytes] : {std::pair{"zip", StoredZip(files)}, std::pair{"LHA", StoredLzh(files)}}) {
     SCOPED_TRACE(what);
@@ -72,7 +141,7 @@ TEST_F(Archives, FilesAreReachedWithoutReadingWhatLiesBeforeThem) {
     ASSERT_EQ(archive.Entries().size(), files.size());
     for (const std::size_t index : {250, 10, 11, 200, 5, 299, 0}) {
       SCOPED_TRACE(index);
-      const Host::Archive::Entry* entry = archive.Find({"dat", "f" + std::to_string(1000 + index) + ".bin"});
+      const Host::Archive::Entry* entry = archive.Find({"dat", NumberedName(index)});
       ASSERT_NE(entry, nullptr);
       counting->bytesRead = 0;
       const std::unique_ptr<Host::PackedFile> file = archive.Open(*entry);
@@ -109,7 +178,7 @@ TEST_F(Archives, TheCountOfFilesIsALimitSaidAsOne) {
   for (const Case c : {Case{70000, true}, Case{Host::kMaxArchiveFiles + 1, false}}) {
     SCOPED_TRACE(c.files);
     Files files{{"dat/story.txt", "page\n"}};
-    for (std::size_t i = 1; i < c.files; ++i) files.emplace_back("dat/f" + std::to_string(i), "");
+    for (std::size_t i = 1; i < c.files; ++i) files.emplace_back("dat/" + NumberedName(i), "");
     const std::string path = folder.Write("many.zip", StoredZip(files)).string();
     try {
       UnitOpen::OpenStory(path, true);
