@@ -125,7 +125,7 @@ export function byteRangeParts(body, contentType) {
     if (!range) break;
     const start = headersEnd + 4;
     const length = Number(range[2]) - Number(range[1]) + 1;
-    if (start + length > body.length) break;
+    if (!(length >= 1) || start + length > body.length) break;
     parts.push({ offset: Number(range[1]), bytes: body.subarray(start, start + length) });
     at = find(marker, start + length);
   }

@@ -176,4 +176,24 @@ test('a zip\'s local headers found from its central directory in the tail, and t
   assert.deepEqual(byteRangeParts(body, 'multipart/byteranges; boundary=cut').map(({ offset, bytes }) => [offset, Buffer.from(bytes).toString()]),
     [[5, 'hello'], [700, '--cut inside']]);
   assert.equal(byteRangeParts(body, 'application/zip'), null);
+
+  // Bytes changed at random in a tail and in an answer: hints or none, parts or none, never a throw
+  // or an endless walk.
+  let seed = 99;
+  const random = (below) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % below;
+  };
+  const zipped = cases[1][1];
+  for (let run = 0; run < 500; run += 1) {
+    const tail = zipped.slice();
+    const answer = body.slice();
+    for (let changes = 1 + random(4); changes > 0; changes -= 1) {
+      tail[random(tail.length)] = random(256);
+      answer[random(answer.length)] = random(256);
+    }
+    for (const span of zipHeaderSpans({ offset: 0, bytes: tail })) assert.ok(span.length > 0, `run ${run}`);
+    const parts = byteRangeParts(answer, 'multipart/byteranges; boundary=cut');
+    assert.ok(parts.every((part) => part.bytes.length > 0), `run ${run}`);
+  }
 });
