@@ -23,7 +23,7 @@ constexpr std::size_t kMaxBytesRead = 1 << 20;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::unique_ptr<Host::Archive> archive;
   try {
-    archive = std::make_unique<Host::Archive>(std::string(reinterpret_cast<const char*>(data), size));
+    archive = std::make_unique<Host::Archive>(Host::MemoryFile(std::string(reinterpret_cast<const char*>(data), size)));
   } catch (const Host::ArchiveError&) {
     return 0;
   }

@@ -1,5 +1,5 @@
-// host/Archive.h -- a zip or LHA archive read in memory: its files listed by name, each unpacked as
-// it is read, and a folder of it that relative program paths can name (MountFolder).
+// host/Archive.h -- a zip or LHA archive read where it lies: its files listed by name, each unpacked
+// as it is read, and a folder of it that relative program paths can name (MountFolder).
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/Files.h"
@@ -19,12 +20,19 @@ class ArchiveError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The largest archive file read, and the most files one may list.
-inline constexpr std::uint64_t kMaxArchiveBytes = 256u << 20;
+// The most files an archive may list: its index is kept in memory, and each file opened walks the
+// headers before it.
 inline constexpr std::size_t kMaxArchiveFiles = 100000;
 
-// The bytes of a zip or LHA archive and the list of its files. Only those two formats are read,
-// whatever the name; nothing is ever written to disk.
+// An archive that holds more files than kMaxArchiveFiles: a limit of the player's, not damage.
+class TooManyFilesError : public ArchiveError {
+ public:
+  using ArchiveError::ArchiveError;
+};
+
+// A zip or LHA archive read from its file a piece at a time, and the list of its files. Only those
+// two formats are read, whatever the name; nothing is ever written to disk, and nothing holds the
+// whole archive in memory. One thread at a time reads it (opening a file moves the kept reader).
 class Archive {
  public:
   struct Entry {
@@ -37,12 +45,13 @@ class Archive {
     bool encrypted = false;  // its data is protected by a password, which is not supported
   };
 
-  // Lists the files of the archive held in bytes. Left out: folders, links and devices, paths with
-  // a ".." name or that start at a root or drive, names that code page 932 cannot hold, and
-  // everything under a name that starts with "." or is "__MACOSX" (what other systems add beside
-  // the files). Raises ArchiveError when the library cannot read the list, or it holds more than
-  // kMaxArchiveFiles files.
-  explicit Archive(std::string bytes);
+  // Lists the files of the archive in file, which it keeps open: once, read where it lies (a zip
+  // from its central directory, LHA skipping over the data). Left out: folders, links and devices,
+  // paths with a ".." name or that start at a root or drive, names that code page 932 cannot hold,
+  // and everything under a name that starts with "." or is "__MACOSX" (what other systems add
+  // beside the files). Raises ArchiveError when the library cannot read the list, and
+  // TooManyFilesError when it holds more than kMaxArchiveFiles files.
+  explicit Archive(std::shared_ptr<RandomAccessFile> file);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
@@ -50,20 +59,35 @@ class Archive {
   const std::vector<Entry>& Entries() const { return entries_; }
   // The file at the names given (code page 932), each found exactly, else as the one name of its
   // folder that matches it ignoring the case of A to Z; nullptr when there is none (or several).
+  // Looked up in an index: its cost does not grow with the count of files.
   const Entry* Find(const std::vector<std::string>& names) const;
-  // A file's data, unpacked as it is read. Damaged data ends the reading with -1.
+  // A file's data, unpacked as it is read: the library walks the headers up to it again (from the
+  // start, or on from the file opened last when that lies before it), which reads little or nothing
+  // of the file, as the reads of the listing are kept. Damaged data ends the reading with -1.
   std::unique_ptr<PackedFile> Open(const Entry& entry) const;
 
+  // What the library asks of the file, kept by offset, and the reader of the file opened last.
+  class Source;
+
  private:
-  std::string bytes_;
+  // A name's spellings in its folder, and the first file at each: folders are told apart by their
+  // depth of files and the names above, and each name is kept folded as SameIgnoringCase folds it.
+  struct Spelling {
+    std::string name;
+    std::size_t entry = 0;
+  };
+
+  std::shared_ptr<Source> source_;
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::vector<Spelling>> index_;
   // How the names were read, for reading the headers again (the web player, which reads no archive,
   // has no use for it).
   [[maybe_unused]] bool unmarkedAsUtf8_ = false;
 };
 
-// Reads the archive at a file-system path (at most kMaxArchiveBytes) and lists it. Raises
-// TextFileError for a file that cannot be read, ArchiveError for one the library cannot list.
+// Opens the archive at a file-system path and lists it; the file stays open while the archive
+// lives. Raises TextFileError for a file that cannot be opened, ArchiveError for one the library
+// cannot list, TooManyFilesError for one with too many files.
 std::shared_ptr<const Archive> ReadArchive(const std::string& nativePath);
 
 // The folder of an archive at the names given (none: the archive's top), for MountFolder.

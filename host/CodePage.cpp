@@ -25,6 +25,14 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string FoldedCase(std::string_view text) {
+  std::string folded(text);
+  for (std::size_t i = 0; i < folded.size(); i += CharacterLength(folded, i)) {
+    if (folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = static_cast<char>(folded[i] + ('a' - 'A'));
+  }
+  return folded;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));

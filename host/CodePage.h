@@ -84,5 +84,8 @@ std::string VisibleText(std::string_view utf8, bool keepLineFeeds);
 // True when two code page 932 strings are equal ignoring the case of the letters A to Z. A
 // double-byte character must match exactly: its trail byte is never folded like a letter.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
+// A code page 932 string with the letters A to Z made small, double-byte characters kept: two
+// strings are SameIgnoringCase exactly when their folded forms are equal (a key for look-ups).
+std::string FoldedCase(std::string_view text);
 
 }  // namespace Host

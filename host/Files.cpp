@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "host/CodePage.h"
@@ -58,7 +59,24 @@ std::string ReadWhole(InputFile& file, const std::string& name, std::size_t limi
   return text;
 }
 
+class BytesFile : public RandomAccessFile {
+ public:
+  explicit BytesFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  long long ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(buffer.size(), bytes_.size() - static_cast<std::size_t>(offset));
+    std::copy_n(bytes_.data() + offset, count, buffer.data());
+    return static_cast<long long>(count);
+  }
+
+ private:
+  std::string bytes_;
+};
+
 }  // namespace
+
+std::unique_ptr<RandomAccessFile> MemoryFile(std::string bytes) { return std::make_unique<BytesFile>(std::move(bytes)); }
 
 void MountFolder(std::shared_ptr<const PackedFolder> folder) { Mounted() = std::move(folder); }
 

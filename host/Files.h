@@ -99,6 +99,22 @@ class InputFile {
   std::uint64_t size_ = 0;
 };
 
+// A file read a piece at a time at any offset, held open: what archives are read from.
+class RandomAccessFile {
+ public:
+  virtual ~RandomAccessFile() = default;
+  virtual std::uint64_t Size() const = 0;
+  // Reads up to buffer.size() bytes at offset: fewer only at the file's end; -1 when reading fails.
+  virtual long long ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
+};
+
+// A regular file at a file-system path, opened as InputFile opens one (never waiting on a FIFO or
+// a device; anything but a regular file refused). Raises TextFileError with InputFile's codes.
+std::unique_ptr<RandomAccessFile> OpenRandomAccessFile(const std::string& nativePath);
+
+// Bytes in memory read as such a file (tests, fuzzing).
+std::unique_ptr<RandomAccessFile> MemoryFile(std::string bytes);
+
 // Reads a whole text file as bytes (at most 256 MiB). A file that cannot be opened or read
 // raises TextFileError with the code that matches the cause (2 not found, 3 bad name, 4 too many
 // files, 5 access denied or not a regular file, 8 too large (FileTooLargeError, which names the

@@ -45,6 +45,10 @@ void MountArchive(const std::string& nativePath) {
   std::shared_ptr<const Host::Archive> archive;
   try {
     archive = Host::ReadArchive(nativePath);
+  } catch (const Host::TooManyFilesError&) {
+    const std::string limit = std::to_string(Host::kMaxArchiveFiles);
+    Refuse("『" + nativePath + "』のファイルは " + limit + " を超えています (読めるのは " + limit + " ファイルまで)。",
+           "The archive " + nativePath + " holds more than " + limit + " files, the most the player reads.");
   } catch (const Host::ArchiveError& error) {
     Refuse("『" + nativePath + "』は読めるアーカイブ (zip, lzh) ではありません (" + error.what() + ")。",
            "The story " + nativePath + " is no archive that can be read (zip, lzh): " + error.what() + ".");

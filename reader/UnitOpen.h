@@ -40,12 +40,13 @@ std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::s
 
 // Makes the story at a file-system path the one the player reads from "dat\": a folder becomes the
 // current folder (dat/ itself: the folder that holds it, when it holds story.txt); an archive is
-// read into memory and its story folder mounted in place of the current folder (Host::MountFolder),
-// whatever the file's name. Raises StoryOpenError when nothing is at the path or something that is
+// opened where it lies (kept open, read a piece at a time) and its story folder mounted in place of
+// the current folder (Host::MountFolder), whatever the file's name. Raises StoryOpenError when nothing is at the path or something that is
 // neither a folder nor a regular file (a FIFO, a device), the folder cannot be entered (or, where
 // the story is required, as the player requires it, holds no dat/story.txt: vestrel-preview reports
-// a missing story file itself), the file cannot be read or is no archive the library reads, or the archive holds no
-// dat/story.txt (or several), or a file of its story is protected by a password.
+// a missing story file itself), the file cannot be read or is no archive the library reads, the
+// archive holds more files than the player lists (Host::kMaxArchiveFiles, said as that limit) or
+// no dat/story.txt (or several), or a file of its story is protected by a password.
 void OpenStory(const std::string& nativePath, bool storyRequired = false);
 
 }  // namespace UnitOpen

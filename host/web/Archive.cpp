@@ -10,7 +10,7 @@ constexpr const char* kNoArchives = "the page's archive reader unpacks archives"
 
 }  // namespace
 
-Archive::Archive(std::string bytes) : bytes_(std::move(bytes)) { throw ArchiveError(kNoArchives); }
+Archive::Archive(std::shared_ptr<RandomAccessFile>) { throw ArchiveError(kNoArchives); }
 
 Archive::~Archive() = default;
 

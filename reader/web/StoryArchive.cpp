@@ -25,8 +25,9 @@ std::string bytesToRead;  // the archive's bytes, written by the page, until the
 std::shared_ptr<const Host::Archive> archive;
 std::vector<const Host::Archive::Entry*> storyFiles;
 std::vector<std::string> storyPaths;
-// Why the last call failed: a reason the page words ("damaged", "noStory", "severalStories",
-// "encrypted", "larger", "smaller"), a line feed, and what the reader is told besides (UTF-8).
+// Why the last call failed: a reason the page words ("damaged", "tooManyFiles", "noStory",
+// "severalStories", "encrypted", "larger", "smaller"), a line feed, and what the reader is told
+// besides (UTF-8).
 std::string failure;
 
 int Fail(const std::string& reason, const std::string& detail = "") {
@@ -39,12 +40,11 @@ int Fail(const std::string& reason, const std::string& detail = "") {
 extern "C" {
 
 // Room for an archive of `size` bytes, for the page to write into before VestrelListStory; nullptr
-// when it is larger than the player reads (Host::kMaxArchiveBytes) or there is no memory for it.
+// when there is no memory for it.
 EMSCRIPTEN_KEEPALIVE char* VestrelArchiveBuffer(std::size_t size) {
   archive.reset();
   storyFiles.clear();
   storyPaths.clear();
-  if (size > Host::kMaxArchiveBytes) return nullptr;
   try {
     bytesToRead.assign(size, '\0');
   } catch (const std::bad_alloc&) {
@@ -57,7 +57,9 @@ EMSCRIPTEN_KEEPALIVE char* VestrelArchiveBuffer(std::size_t size) {
 // its dat/ folder holds, or -1 (VestrelFailure says why).
 EMSCRIPTEN_KEEPALIVE int VestrelListStory() {
   try {
-    archive = std::make_shared<const Host::Archive>(std::move(bytesToRead));
+    archive = std::make_shared<const Host::Archive>(Host::MemoryFile(std::move(bytesToRead)));
+  } catch (const Host::TooManyFilesError& error) {
+    return Fail("tooManyFiles", error.what());
   } catch (const std::exception& error) {
     return Fail("damaged", error.what());
   }

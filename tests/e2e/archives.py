@@ -7,7 +7,9 @@
     zip_bytes(files, names="macos")                              # UTF-8 unmarked and decomposed (NFD), as
                                                                  # macOS writes it (its __MACOSX/ is the caller's)
     zip_bytes(files, encrypted=True)                             # entries marked as protected by a password
+    zip_bytes(files, zip64=True)                                 # zip64 extra fields in every header
     lzh_bytes(files)                                             # LHA, stored (-lh0-), level 0 headers
+    lzh_bytes(files, level=1)                                    # level 1 headers (folders in an extended header)
     lzh_bytes(files, level=2)                                    # level 2 headers (names in extended headers)
     sample_files(sample_dat, folder="物語/")                     # the sample story as {name: bytes}
 
@@ -35,14 +37,15 @@ class _RawNameInfo(zipfile.ZipInfo):
 _ENCRYPTED = 0x1  # the general purpose flag that says an entry's data is encrypted
 
 
-def zip_bytes(files, names="cp932", compression=zipfile.ZIP_DEFLATED, encrypted=False):
+def zip_bytes(files, names="cp932", compression=zipfile.ZIP_DEFLATED, encrypted=False, zip64=False):
     """A zip of files ({name: bytes}, in order) with names in code page 932 (no flag), flagged UTF-8,
     unmarked UTF-8 ("utf-8-unmarked") or unmarked decomposed UTF-8 ("macos"). Encrypted: each entry
-    says it is protected by a password (its data stays as it is)."""
-    return zip_entries([(name, names, data) for name, data in files.items()], compression, encrypted)
+    says it is protected by a password (its data stays as it is). Zip64: each entry's sizes and
+    place are in a zip64 extra field, as for files past 4 GiB."""
+    return zip_entries([(name, names, data) for name, data in files.items()], compression, encrypted, zip64)
 
 
-def zip_entries(entries, compression=zipfile.ZIP_DEFLATED, encrypted=False):
+def zip_entries(entries, compression=zipfile.ZIP_DEFLATED, encrypted=False, zip64=False):
     """A zip of entries [(name, names, data)], each name written as zip_bytes's names says."""
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", compression) as archive:
@@ -55,7 +58,11 @@ def zip_entries(entries, compression=zipfile.ZIP_DEFLATED, encrypted=False):
                 # Linux and macOS zips say they come from Unix.
                 info.create_system = 0 if names == "cp932" else 3
             info.compress_type = compression
-            archive.writestr(info, data)
+            if zip64:
+                with archive.open(info, "w", force_zip64=True) as entry:
+                    entry.write(data)
+            else:
+                archive.writestr(info, data)
     packed = buffer.getvalue()
     if encrypted:
         # zipfile writes its own flags: the mark goes into each local and central header after.
@@ -101,15 +108,34 @@ def _lzh_level_2(name, data):
     return bytes(header) + data
 
 
+def _lzh_level_1(name, data, dos_time):
+    """A level 1 header and its data: the file's name in the header, its folders in an extended
+    header (0xFF after each), whose size the compressed size counts."""
+    folder, _, base = name.rpartition("/")
+    raw = base.encode("cp932")
+    extended = [b"\x02" + b"".join(part.encode("cp932") + b"\xff" for part in folder.split("/"))] if folder else []
+    # Each extended header is its type, its data and the size of the next one (0: none).
+    sizes = [len(part) + 2 for part in extended] + [0]
+    body = (b"-lh0-" + struct.pack("<IIIBB", len(data) + sum(sizes), len(data), dos_time, 0x20, 1) + bytes([len(raw)])
+            + raw + struct.pack("<H", _crc16(data)) + b"M" + struct.pack("<H", sizes[0]))
+    out = bytes([len(body), sum(body) & 0xFF]) + body
+    for part, next_size in zip(extended, sizes[1:]):
+        out += part + struct.pack("<H", next_size)
+    return out + data
+
+
 def lzh_bytes(files, level=0):
     """An LHA archive of files ({name: bytes}), stored without compression (-lh0-), under level 0
-    headers (names in code page 932 with "\\" between folders, as LHA on Windows writes them) or
-    level 2 headers."""
+    headers (names in code page 932 with "\\" between folders, as LHA on Windows writes them),
+    level 1 or level 2 headers."""
     out = b""
     dos_time = (2000 - 1980) << 25 | 1 << 21 | 1 << 16  # 2000-01-01 00:00
     for name, data in files.items():
         if level == 2:
             out += _lzh_level_2(name, data)
+            continue
+        if level == 1:
+            out += _lzh_level_1(name, data, dos_time)
             continue
         raw = name.replace("/", "\\").encode("cp932")
         body = (b"-lh0-" + struct.pack("<IIIBB", len(data), len(data), dos_time, 0x20, 0) + bytes([len(raw)]) + raw

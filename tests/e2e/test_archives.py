@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """End to end: vestrel STORY, started from another folder, with STORY a story folder, its dat/
 folder, zips with code page 932 or UTF-8 names (marked, or unmarked as Info-ZIP and macOS write
-them), a folder around dat/ and macOS's __MACOSX/ beside it, and LHA (levels 0 and 2): each plays
+them), a folder around dat/ and macOS's __MACOSX/ beside it, zip64, and LHA (levels 0 to 2): each plays
 its pages as vestrel-preview pages of the same STORY shows them. Stories
 that cannot be opened (nothing there, a damaged archive, no dat/story.txt, an archive inflating
-past the story limit, an entry reaching outside) give their box or exit code with bounded memory.
+past the story limit, an entry reaching outside) give their box or exit code with bounded memory,
+and a large archive is read where it lies, not held in memory.
 """
 
 import json
@@ -85,7 +86,9 @@ def test_folders_and_archives_play_from_another_folder():
             "Info-ZIP on Linux (UTF-8, unmarked)": archives.zip_bytes(story_files("物語/"), names="utf-8-unmarked"),
             "macOS (UTF-8 unmarked, decomposed)": archives.zip_bytes(dict(story_files("ものがたり/"), **macos),
                                                                      names="macos"),
+            "zip64": archives.zip_bytes(story_files("物語/"), zip64=True),
             "LHA": archives.lzh_bytes(story_files("物語/")),
+            "LHA level 1": archives.lzh_bytes(story_files("物語/"), level=1),
             "LHA level 2": archives.lzh_bytes(story_files("物語/"), level=2),
         }
         for number, (what, story) in enumerate(stories.items()):
@@ -164,6 +167,31 @@ def test_an_archive_inflating_past_the_story_limit():
             xvfb.check(code == 0, "exit code %s" % code)
 
 
+def test_a_large_archive_is_not_held_in_memory():
+    # A story with 100 MiB of film beside its pictures, stored and listed first: as a zip, the player
+    # holds about what it holds for the folder (the old reader held the whole archive).
+    files = dict({"dat/film.bin": bytes(100 << 20)}, **story_files())
+    with xvfb.Xvfb() as server, tempfile.TemporaryDirectory(prefix="vestrel-e2e-") as root:
+        folder = os.path.join(root, "story")
+        for name, data in files.items():
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            with open(os.path.join(folder, name), "wb") as handle:
+                handle.write(data)
+        path = os.path.join(root, "story.zip")
+        with open(path, "wb") as handle:
+            handle.write(archives.zip_bytes(files, compression=zipfile.ZIP_STORED))
+        first_page = xvfb.read_picture(os.path.join(folder, "dat", "海.bmp"))
+        peaks = {}
+        for story in (folder, path):
+            with xvfb.Player(ARGS.build_dir, root, server, arguments=[story]) as player:
+                window = player.find_window()
+                xvfb.wait_until(lambda: xvfb.shows_picture(player.screenshot(window), first_page), 15, interval=0.3,
+                                what="the first page of %s" % story)
+                peaks[story] = peak_memory_kib(player.pid) >> 10
+        print("peak memory on the first page: folder %d MiB, zip %d MiB" % (peaks[folder], peaks[path]))
+        xvfb.check(peaks[path] < peaks[folder] + 32, "the zip took %d MiB, the folder %d MiB" % (peaks[path], peaks[folder]))
+
+
 def many_folders_zip(count):
     """A zip of `count` empty folders and nothing else (zip64 end records, for more than 65,535
     entries), written directly: zipfile takes many times longer."""
@@ -204,5 +232,6 @@ if __name__ == "__main__":
         test_folders_and_archives_play_from_another_folder,
         test_stories_that_cannot_be_opened,
         test_an_archive_inflating_past_the_story_limit,
+        test_a_large_archive_is_not_held_in_memory,
         test_an_ending_signal_is_heard_while_an_archive_is_scanned,
     ]))

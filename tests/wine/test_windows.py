@@ -397,10 +397,13 @@ def test_folder_and_zip_arguments_from_another_folder():
             with open(path, "wb") as handle:
                 handle.write(data)
         shutil.copy(LIBRARY, os.path.join(root, "folder", "物語", "dat", "GuruGuruSMF.dll"))
-        # The archives as Japanese Windows, Info-ZIP on Linux (UTF-8, unmarked) and LHA (level 2
-        # headers, code page 932) pack the story: names decided as on Linux and in the browser.
+        # The archives as Japanese Windows, Info-ZIP on Linux (UTF-8, unmarked) and LHA (level 1 and
+        # 2 headers, code page 932) pack the story, and a zip64: names decided as on Linux and in the
+        # browser, each read where it lies.
         packed = {"story.zip": archives.zip_bytes(files, names="cp932"),
                   "infozip.zip": archives.zip_bytes(files, names="utf-8-unmarked"),
+                  "zip64.zip": archives.zip_bytes(files, zip64=True),
+                  "level1.lzh": archives.lzh_bytes(files, level=1),
                   "story.lzh": archives.lzh_bytes(files, level=2)}
         for name, data in packed.items():
             with open(os.path.join(root, name), "wb") as handle:

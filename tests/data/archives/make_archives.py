@@ -30,6 +30,28 @@ JAPANESE = {"物語/dat/story.txt": STORY, "物語/dat/海.bmp": SEA, "物語/da
             "__MACOSX/物語/dat/._海.bmp": b"\0\5\26\7", "物語/.DS_Store": b"\0\0\0\1Bud1"}
 # A story folder whose name decomposes ("が" is "か" and a combining mark in macOS's names).
 MACOS = {name.replace("物語", "ものがたり"): data for name, data in JAPANESE.items()}
+STORY_FILES = {"dat/story.txt": STORY, "dat/海.bmp": SEA, "dat/表.bmp": TABLE}
+
+
+def damaged_directory(packed):
+    """The zip with its central directory's second entry's signature broken."""
+    second = packed.index(b"PK\1\2", packed.index(b"PK\1\2") + 4)
+    return packed[:second] + b"XX" + packed[second + 2:]
+
+
+def past_the_end(packed):
+    """The stored zip with its last file's sizes, in its local header and in the central directory,
+    made 64 KiB larger than the archive holds."""
+    out = bytearray(packed)
+    local = packed.rindex(b"PK\3\4")
+    central = packed.rindex(b"PK\1\2")
+    for at in (local + 18, central + 20):  # the compressed and uncompressed sizes
+        for field in (at, at + 4):
+            size = struct.unpack_from("<I", out, field)[0]
+            struct.pack_into("<I", out, field, size + (64 << 10))
+    return bytes(out)
+
+
 FILES = {
     # The same story as the systems that stories come from pack it.
     "cp932.zip": archives.zip_bytes(JAPANESE, names="cp932"),
@@ -37,7 +59,9 @@ FILES = {
     "infozip.zip": archives.zip_bytes(JAPANESE, names="utf-8-unmarked"),
     "macos.zip": archives.zip_bytes(MACOS, names="macos"),
     "story.lzh": archives.lzh_bytes(JAPANESE),
+    "level1.lzh": archives.lzh_bytes(JAPANESE, level=1),
     "level2.lzh": archives.lzh_bytes(JAPANESE, level=2),
+    "zip64.zip": archives.zip_bytes(JAPANESE, zip64=True),
     # Unmarked names of two encodings (UTF-8 and code page 932), and unmarked UTF-8 that code page
     # 932 cannot hold.
     "mixed.zip": archives.zip_entries([("dat/story.txt", "cp932", STORY), ("dat/海.bmp", "utf-8-unmarked", SEA),
@@ -56,6 +80,10 @@ FILES = {
     "two-stories.zip": archives.zip_bytes({"a/dat/story.txt": b"a\n", "b/DAT/Story.txt": b"b\n"}),
     "no-story.zip": archives.zip_bytes({"story/pictures/sea.bmp": SEA, "dat/story.bak": b"x\n"}),
     "damaged.zip": archives.zip_bytes(JAPANESE)[:300],
+    # A central directory whose second entry is no entry.
+    "damaged-directory.zip": damaged_directory(archives.zip_bytes(JAPANESE)),
+    # The last file's data said to run on past the end of the archive.
+    "past-the-end.zip": past_the_end(archives.zip_bytes(STORY_FILES, compression=zipfile.ZIP_STORED)),
 }
 
 for name, data in FILES.items():
