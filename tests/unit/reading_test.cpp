@@ -89,6 +89,18 @@ class Reading : public Testing::OffscreenTest {
   UnitForm::TFormMain form_;
 };
 
+// Twelve pages of two lines, "ページN" and "二行目".
+std::string TwelvePages() {
+  std::string story;
+  for (int page = 1; page <= 12; ++page) {
+    // Appended piece by piece: GCC 12 for mingw warns of an overlap in a literal put before a temporary.
+    story += "ページ";
+    story += std::to_string(page);
+    story += "\n二行目\n@\n";
+  }
+  return story;
+}
+
 const char* const kFourPages = "#cg red.bmp\n一\n@\n#cg blue.bmp\n二\n@\n三\n@\n#cg red.bmp\n四\n";
 
 TEST_F(Reading, KeysAndTheWheelTurnAndGoBackToThePageAsItWasShown) {
@@ -148,14 +160,7 @@ TEST_F(Reading, GoingBackShowsNoBoxAgain) {
 }
 
 TEST_F(Reading, TheStorySoFarOpensScrollsAndCloses) {
-  std::string story;
-  for (int page = 1; page <= 12; ++page) {
-    // Appended piece by piece: GCC 12 for mingw warns of an overlap in a literal put before a temporary.
-    story += "ページ";
-    story += std::to_string(page);
-    story += "\n二行目\n@\n";
-  }
-  Start(story);
+  Start(TwelvePages());
   for (int click = 1; click < 10; ++click) backend_->FeedClick();
   Pump();
   ASSERT_EQ(UnitStory::PageNumber(), 10);
@@ -348,13 +353,7 @@ TEST_F(Reading, TheStorySoFarHoldsThePagesAsTheyWereShown) {
 // The story so far chooses the newest page; Left and Right choose another, scrolled into view and
 // marked; Return or a click on a page's rows goes there, and the story so far then ends at that page.
 TEST_F(Reading, TheStorySoFarLeadsToItsPages) {
-  std::string story;
-  for (int page = 1; page <= 12; ++page) {
-    story += "ページ";
-    story += std::to_string(page);
-    story += "\n二行目\n@\n";
-  }
-  Start(story);
+  Start(TwelvePages());
   std::map<int, Page> seen;
   for (int click = 1; click < 10; ++click) {
     seen.emplace(UnitStory::PageNumber(), Now());
@@ -424,7 +423,10 @@ TEST_F(Reading, ScrollingKeepsTheChosenPageInView) {
 // flick down turns one page; a pause begins the next gesture.
 TEST_F(Reading, AGestureOfTheWheelIsOneAction) {
   std::string story;
-  for (int page = 1; page <= 10; ++page) story += std::to_string(page) + "\n@\n";
+  for (int page = 1; page <= 10; ++page) {
+    story += std::to_string(page);
+    story += "\n@\n";
+  }
   Start(story);
   backend_->FeedClick();
   backend_->FeedClick();
