@@ -207,10 +207,10 @@ int RowsInView() { return (Runtime::kPictureHeight - 2 * kMarginTop) / kRowStep;
 
 void Open() {
   const int shown = UnitStory::PageNumber();
-  if (shown < 1 || UnitBmp::CgSurface().Width() == 0) return;
   const int first = std::max(1, shown - kMaxPages + 1);
   const std::vector<std::vector<std::string>> pages = UnitStory::PageTexts(first, shown);
-  if (Runtime::ShowStorySoFar(first, pages)) return;
+  // A window that shows it itself says so when no page has shown yet.
+  if (Runtime::ShowStorySoFar(first, pages) || shown < 1 || UnitBmp::CgSurface().Width() == 0) return;
   history.rows.clear();
   history.pageRows.clear();
   history.firstPage = first;

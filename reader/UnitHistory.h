@@ -16,8 +16,8 @@ constexpr int kMaxPages = 300;
 // Opens the history of pages 1 to UnitStory::PageNumber() (the newest kMaxPages), as the pages'
 // records read them (UnitStory::PageTexts), the newest page chosen and the end in view, and draws it
 // into the window's paint box over the page's picture, dimmed. A window that shows the story so far
-// itself (Runtime::ShowStorySoFar: the web page) is handed the pages instead, and nothing opens here.
-// Nothing when no page shows yet.
+// itself (Runtime::ShowStorySoFar: the web page) is handed the pages instead (none before the first
+// page shows), and nothing opens here. Nothing when no page shows yet.
 void Open();
 // Closes it; the screen shows again at once.
 void Close();

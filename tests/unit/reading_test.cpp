@@ -348,6 +348,14 @@ TEST_F(Reading, TheStorySoFarHoldsThePagesAsTheyWereShown) {
       EXPECT_EQ(HistoryText(), (std::map<int, std::string>{{1, Host::Cp932("三|四|")}, {2, Host::Cp932("五|")}}));
     }
   }
+  // Before any page has shown, the window that shows it itself is handed none.
+  Restart();
+  backend_->ShowStorySoFarItself(true);
+  Start("#cg missing.bmp\n一\n");
+  backend_->FeedKey('H');
+  Pump();
+  ASSERT_EQ(backend_->StoriesSoFar().size(), 1u);
+  EXPECT_TRUE(backend_->StoriesSoFar()[0].pages.empty());
 }
 
 // The story so far chooses the newest page; Left and Right choose another, scrolled into view and

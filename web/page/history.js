@@ -42,7 +42,11 @@ function open({ first, pages }) {
   const dialog = $('history');
   const list = $('history-pages');
   const entries = pages.map(pageEntry);
-  if (first > 1) {
+  if (entries.length === 0) {
+    const empty = document.createElement('p');
+    show(empty, phrase('historyEmpty'));
+    entries.push(empty);
+  } else if (first > 1) {
     const note = document.createElement('p');
     note.className = 'history-note';
     show(note, phrase('historyLeftOut', { pages: first - 1 }));

@@ -82,6 +82,7 @@ export const kWords = {
     rateChoice: '{rate} 倍',
     historyTitle: 'これまでの文章',
     historyPage: '{page} ページ',
+    historyEmpty: 'まだページが表示されていません。',
     historyHint: 'ページ番号を押すと、そのページに戻ります。',
     historyLeftOut: { count: 'pages', other: 'これより前の {pages} ページは載せていません。' },
     close: '閉じる',
@@ -201,6 +202,7 @@ export const kWords = {
     rateChoice: '{rate}×',
     historyTitle: 'The story so far',
     historyPage: 'Page {page}',
+    historyEmpty: 'No page has been shown yet.',
     historyHint: 'Choose a page\'s number to go back to that page.',
     historyLeftOut: {
       count: 'pages',
