@@ -181,10 +181,13 @@ void ShowStartPage() {
     }
   }
   if (!ended && !storyEnded && StepToPage()) return;
-  // A story with fewer pages than the start page stops at its last, shown as the start page would be.
   if (pageNumber == 0) {
-    RequestStoryQuit();
+    // No page at all: start-up's step as for page 1, a box of its own shown.
+    MyScript::RestoreScriptPosition({});
+    UnitBmp::ClearPicture();
+    AdvanceStory();
   } else {
+    // A story with fewer pages than the start page stops at its last, shown as the start page would be.
     ShowPageAgain(pageNumber);
   }
 }
