@@ -58,12 +58,10 @@ void TFormMain::FormShortCut(int key, int shift, bool& handled) {
 void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) {
   (void)button;
   (void)shift;
-  (void)x;
-  (void)y;
-  UnitReading::Click();
+  UnitReading::Click(x, y);
 }
 
-void TFormMain::FormReaderAction(Runtime::ReaderAction action) { UnitReading::Act(action); }
+void TFormMain::FormReaderAction(Runtime::ReaderAction action, int page) { UnitReading::Act(action, page); }
 
 Runtime::ReaderMode TFormMain::FormReaderMode() { return UnitReading::Mode(); }
 

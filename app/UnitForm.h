@@ -26,11 +26,11 @@ class TFormMain : public Runtime::TForm {
   // Drops Alt and F10, so the window never enters keyboard menu mode; while pages turn by themselves,
   // a key stops them and goes no further (UnitReading::StopsAuto).
   void FormShortCut(int key, int shift, bool& handled) override;
-  // Every mouse button, anywhere in the picture, turns the page (UnitReading::Click: it closes the
-  // story so far, or stops pages turning by themselves, first).
+  // Every mouse button, anywhere in the picture, turns the page (UnitReading::Click: in the story so
+  // far it goes to the page clicked or closes it, and it stops pages turning by themselves, first).
   void PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) override;
   // The reader's keys, the wheel and the window's controls: UnitReading::Act.
-  void FormReaderAction(Runtime::ReaderAction action) override;
+  void FormReaderAction(Runtime::ReaderAction action, int page) override;
   Runtime::ReaderMode FormReaderMode() override;
   // Still pictures on: the frames stop (slot 0 disarmed, so the loop waits for input) and the page
   // shows at once. Off: the frames go on from there, every 100 ms.

@@ -162,9 +162,11 @@ void ShowStillPage() {
   DrawAutoMark();
 }
 
-void Click() {
+void Click(int x, int y) {
   if (UnitHistory::IsOpen()) {
+    const int page = UnitHistory::PageAt(x, y);
     CloseHistory();
+    GoToPage(page);
   } else if (reading.autoOn) {
     StopAuto();
   } else {
@@ -184,10 +186,12 @@ bool StopsAuto(int key, int shift) {
   return true;
 }
 
-void Act(Runtime::ReaderAction action) {
+void Act(Runtime::ReaderAction action, int page) {
   using Runtime::ReaderAction;
-  // The wheel and the window's own controls stop pages that turn by themselves, as a key does.
-  if (reading.autoOn && action != ReaderAction::toggleAuto && action != ReaderAction::toggleReadAloud) {
+  // The wheel and the window's own controls stop pages that turn by themselves, as a key does; the
+  // story so far holds them while it is up, and going to a page stops them on its way.
+  if (reading.autoOn && action != ReaderAction::toggleAuto && action != ReaderAction::toggleReadAloud &&
+      action != ReaderAction::openHistory && action != ReaderAction::goToPage) {
     StopAuto();
     return;
   }
@@ -205,6 +209,13 @@ void Act(Runtime::ReaderAction action) {
     case ReaderAction::pageUp: UnitHistory::Scroll(-screen); break;
     case ReaderAction::pageDown: UnitHistory::Scroll(screen); break;
     case ReaderAction::closeHistory: CloseHistory(); break;
+    case ReaderAction::chooseEarlierPage: UnitHistory::ChoosePage(-1); break;
+    case ReaderAction::chooseLaterPage: UnitHistory::ChoosePage(1); break;
+    case ReaderAction::goToPage:
+      if (page == 0) page = UnitHistory::ChosenPage();
+      if (UnitHistory::IsOpen()) CloseHistory();
+      GoToPage(page);
+      break;
     case ReaderAction::toggleReadAloud: UnitAloud::ToggleAloud(); break;
     case ReaderAction::toggleFullscreen:
     case ReaderAction::none: break;
@@ -229,14 +240,17 @@ void TurnPage() {
   UnitAloud::PageShown();
 }
 
-void BackPage() {
-  if (UnitStory::PageNumber() <= 1) return;
+void GoToPage(int page) {
+  if (page < 1 || page > UnitStory::PageNumber()) return;
+  if (reading.autoOn) StopAuto();
   MyTime::ForgetFailure();
-  UnitStory::ShowPageAgain(UnitStory::PageNumber() - 1);
+  UnitStory::ShowPageAgain(page);
   UnitBookmark::RecordPlace();
   ShowStillPage();
   UnitAloud::PageShown();
 }
+
+void BackPage() { GoToPage(UnitStory::PageNumber() - 1); }
 
 void ToggleAuto() {
   if (reading.autoOn) {

@@ -15,27 +15,31 @@ void SetStillPictures(bool still);
 // With still pictures, the page reached shows at once (UnitBmp::ShowPageAtOnce); else nothing.
 void ShowStillPage();
 
-// A click on the picture: closes the story so far, or stops pages that turn by themselves, or else
-// turns the page.
-void Click();
+// A click on the picture at x, y: in the story so far, goes to the page whose rows it falls on, else
+// closes it; stops pages that turn by themselves; or else turns the page.
+void Click(int x, int y);
 // A key FormShortCut sees (its code and shift state): while pages turn by themselves, any key but
 // the reader's toggles (A, V), F11, the shift keys and keys with Alt stops them and is used up (true).
 bool StopsAuto(int key, int shift);
-// An action of the reader's (a key, the wheel, the window's controls).
-void Act(Runtime::ReaderAction action);
+// An action of the reader's (a key, the wheel, the window's controls). page: the page a goToPage of
+// the window's controls names; 0 for the page chosen in the story so far.
+void Act(Runtime::ReaderAction action, int page = 0);
 // Which key table holds: the story so far, or the pages.
 Runtime::ReaderMode Mode();
 
 // The next page, as a click turns it: AdvanceStory (a frame that fails on the new page shows its box
 // again), the reader's place recorded, a still page shown.
 void TurnPage();
-// The page before, as it was first shown (UnitStory::ShowPageAgain), carried in by the frames; the
-// reader's place follows. Nothing on the first page.
+// A page shown before (1 to the page shown), as it was first shown (UnitStory::ShowPageAgain), carried
+// in by the frames; the reader's place follows, and pages turning by themselves stop. Nothing for
+// another number.
+void GoToPage(int page);
+// The page before: GoToPage. Nothing on the first page.
 void BackPage();
 
 // Pages that turn by themselves: once a page has come in, the next turns after 1.5 s and
-// Runtime::AutoPace() ms a character of its text. A click, a key, the wheel, a box or the story's
-// last page stops them; the story so far holds them.
+// Runtime::AutoPace() ms a character of its text. A click, a key, the wheel (but the turn that opens
+// the story so far), a box or the story's last page stops them; the story so far holds them.
 void ToggleAuto();
 bool AutoOn();
 // The wait before the page shown turns by itself, in milliseconds.

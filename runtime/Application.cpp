@@ -29,6 +29,7 @@ struct ApplicationState {
   bool running = false;  // the message loop runs: posted messages may be dispatched
   int unseen = 0;        // Unseen objects alive: nothing reaches the reader
   int boxes = 0;         // boxes shown
+  WheelGestures wheel;
   TPaintBox* paintBox = nullptr;
   TPanel panel;
 };
@@ -46,10 +47,10 @@ ReaderMode ReaderModeNow() {
 }
 
 // A reader's action: what the window does itself goes no further, the others go to the form.
-void Act(ReaderAction action) {
+void Act(ReaderAction action, int page = 0) {
   ApplicationState& app = State();
   if (action == ReaderAction::none || app.backend->TakeAction(action)) return;
-  if (app.form != nullptr) CallHandler([&] { app.form->FormReaderAction(action); });
+  if (app.form != nullptr) CallHandler([&] { app.form->FormReaderAction(action, page); });
 }
 
 void DispatchInput(const InputEvent& event) {
@@ -82,11 +83,15 @@ void DispatchInput(const InputEvent& event) {
       }
       break;
     }
-    case InputEvent::Type::Wheel:
-      Act(WheelAction(ReaderModeNow(), event.notches));
+    case InputEvent::Type::Wheel: {
+      const ReaderMode before = ReaderModeNow();
+      const ReaderAction action = app.wheel.Action(before, event.notches, timeGetTime());
+      Act(action);
+      app.wheel.Acted(action, before, ReaderModeNow());
       break;
+    }
     case InputEvent::Type::ReaderAction:
-      Act(event.action);
+      Act(event.action, event.page);
       break;
   }
 }
@@ -125,6 +130,7 @@ void InitializeApplication(std::unique_ptr<Backend> backend) {
   app.running = false;
   app.unseen = 0;
   app.boxes = 0;
+  app.wheel = WheelGestures();
   static TPaintBox paintBox;
   app.paintBox = &paintBox;
   app.panel = TPanel();
@@ -233,6 +239,10 @@ bool StillPictures() { return CurrentBackend().StillPictures(); }
 void PageShown(int page, std::span<const std::string> lines) {
   if (State().unseen > 0) return;
   CurrentBackend().PageShown(page, lines);
+}
+
+bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) {
+  return CurrentBackend().ShowStorySoFar(first, pages);
 }
 
 Unseen::Unseen() { ++State().unseen; }

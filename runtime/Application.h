@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/Bitmap.h"
 #include "runtime/FormLayout.h"
@@ -64,8 +65,12 @@ class TForm {
   virtual void FormStillPicturesChanged() {}
   // A key (after FormShortCut), a turn of the wheel or the window's own controls asking for an action
   // of the reader's (ReaderInput.h); what the window does itself (Backend::TakeAction: fullscreen, the
-  // web page's history and reading aloud) never comes here.
-  virtual void FormReaderAction(ReaderAction action) { (void)action; }
+  // web page's reading aloud) never comes here. page: the page a goToPage of the window's controls
+  // names (the web page's history), else 0.
+  virtual void FormReaderAction(ReaderAction action, int page) {
+    (void)action;
+    (void)page;
+  }
   // Which of the reader's key tables holds now (the story so far open, or the pages).
   virtual ReaderMode FormReaderMode() { return ReaderMode::reading; }
 };
@@ -124,9 +129,14 @@ void CallHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
 
 // A page has been shown: its number (1 for the first) and its text lines (cp932), for a window that
-// gives them to the reader another way too (the web page's live region and history). The desktop
+// gives them to the reader another way too (the web page's live region). The desktop
 // backends take no notice.
 void PageShown(int page, std::span<const std::string> lines);
+
+// The story so far, for a window that shows it itself (the web page): its pages from `first` on,
+// each its lines (cp932). True when the window took them; false on the desktop, where the program
+// draws the story so far in the picture.
+bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages);
 
 // True while the reader asks for pictures that stand still: each page shown at once, without the
 // dissolve, and no frames while it stands. A choice of the web page's reader (or the browser's

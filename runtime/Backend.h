@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/Bitmap.h"
 #include "runtime/Application.h"
@@ -26,6 +27,7 @@ struct InputEvent {
   int key = 0;        // virtual-key code of a key event
   int notches = 0;    // a turn of the wheel: > 0 toward the reader (down), < 0 away (up)
   Runtime::ReaderAction action = Runtime::ReaderAction::none;  // what the window's controls asked for
+  int page = 0;       // the page their goToPage names
   bool repeat = false;  // a key event of the key held down, repeating
   // A key event meant for the picture, whose reader keys act (ReaderInput.h): always on the desktop;
   // on the web page, only while the focus is on the picture or on nothing, not on a control.
@@ -98,6 +100,14 @@ class Backend {
   virtual void PageShown(int page, std::span<const std::string> lines) {
     (void)page;
     (void)lines;
+  }
+  // The story so far, its pages from `first` on (each its lines, cp932): a window that shows it itself
+  // (the web page's own view) takes them and answers true; the others answer false, and the program
+  // draws it in the picture.
+  virtual bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) {
+    (void)first;
+    (void)pages;
+    return false;
   }
   // Stops any waveform sound the program plays, at once.
   virtual void StopWaveSound() = 0;

@@ -22,20 +22,25 @@ constexpr std::array<ReaderKey, 11> kReadingKeys{{
     {'A', ReaderAction::toggleAuto},
     {'V', ReaderAction::toggleReadAloud},
 }};
-constexpr std::array<ReaderKey, 6> kHistoryKeys{{
+constexpr std::array<ReaderKey, 9> kHistoryKeys{{
     {VK_UP, ReaderAction::scrollUp},
     {VK_DOWN, ReaderAction::scrollDown},
     {VK_PRIOR, ReaderAction::pageUp},
     {VK_NEXT, ReaderAction::pageDown},
+    {VK_LEFT, ReaderAction::chooseEarlierPage},
+    {VK_RIGHT, ReaderAction::chooseLaterPage},
+    {VK_RETURN, ReaderAction::goToPage},
     {VK_ESCAPE, ReaderAction::closeHistory},
     {'H', ReaderAction::closeHistory},
 }};
 // Both modes switch the window's fullscreen.
 constexpr ReaderKey kFullscreenKey{VK_F11, ReaderAction::toggleFullscreen};
 
-bool Scrolls(ReaderAction action) {
+// The actions a key held down goes on doing: moving through the history.
+bool Repeats(ReaderAction action) {
   return action == ReaderAction::scrollUp || action == ReaderAction::scrollDown || action == ReaderAction::pageUp ||
-         action == ReaderAction::pageDown || action == ReaderAction::scrollDownOrClose;
+         action == ReaderAction::pageDown || action == ReaderAction::scrollDownOrClose ||
+         action == ReaderAction::chooseEarlierPage || action == ReaderAction::chooseLaterPage;
 }
 
 }  // namespace
@@ -55,6 +60,9 @@ std::string_view ReaderActionName(ReaderAction action) {
     case ReaderAction::pageUp: return "pageUp";
     case ReaderAction::pageDown: return "pageDown";
     case ReaderAction::closeHistory: return "closeHistory";
+    case ReaderAction::chooseEarlierPage: return "chooseEarlierPage";
+    case ReaderAction::chooseLaterPage: return "chooseLaterPage";
+    case ReaderAction::goToPage: return "goToPage";
   }
   return "";
 }
@@ -72,13 +80,25 @@ ReaderAction KeyAction(ReaderMode mode, int key, int shift, bool repeat) {
       if (readerKey.key == key) action = readerKey.action;
     }
   }
-  return repeat && !Scrolls(action) ? ReaderAction::none : action;
+  return repeat && !Repeats(action) ? ReaderAction::none : action;
 }
 
 ReaderAction WheelAction(ReaderMode mode, int notches) {
   if (notches == 0) return ReaderAction::none;
   if (mode == ReaderMode::history) return notches > 0 ? ReaderAction::scrollDownOrClose : ReaderAction::scrollUp;
   return notches > 0 ? ReaderAction::turnPage : ReaderAction::openHistory;
+}
+
+ReaderAction WheelGestures::Action(ReaderMode mode, int notches, std::uint32_t nowMs) {
+  // Clock arithmetic wraps, as the clock does.
+  if (!turned_ || nowMs - lastMs_ >= kWheelGesturePauseMs) done_ = false;
+  turned_ = true;
+  lastMs_ = nowMs;
+  return done_ ? ReaderAction::none : WheelAction(mode, notches);
+}
+
+void WheelGestures::Acted(ReaderAction action, ReaderMode before, ReaderMode after) {
+  if (action == ReaderAction::turnPage || (before == ReaderMode::history && after == ReaderMode::reading)) done_ = true;
 }
 
 std::vector<ReaderKey> ReaderKeys(ReaderMode mode) {

@@ -2,6 +2,7 @@
 // (and the web page, through the page facts) follows.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ enum class ReaderAction {
   pageUp,            // the history: a screen back
   pageDown,          // the history: a screen on
   closeHistory,      // back to the page
+  chooseEarlierPage, // the history: the page before the chosen one
+  chooseLaterPage,   // the history: the page after it
+  goToPage,          // a page shown before: the one chosen in the history, or the one a window's control names
 };
 
 // The name of an action, as the web page knows it ("turnPage"); "" for none.
@@ -39,6 +43,27 @@ ReaderAction KeyAction(ReaderMode mode, int key, int shift, bool repeat);
 
 // The action of a turn of the wheel: notches > 0 turned toward the reader (down), < 0 away (up).
 ReaderAction WheelAction(ReaderMode mode, int notches);
+
+// A pause between turns of the wheel this long ends a gesture: a flick of the wheel, a trackpad's swipe.
+constexpr std::uint32_t kWheelGesturePauseMs = 250;
+
+// The wheel, a gesture at a time. A gesture turns one page at most, and the notch that closes the
+// story so far ends its gesture too, so a flick never turns a page the reader has not seen; in the
+// story so far each notch scrolls. A notch after a pause of kWheelGesturePauseMs begins a new gesture.
+class WheelGestures {
+ public:
+  // The action of a turn of the wheel at nowMs (the runtime's clock) in a mode: WheelAction's, or none
+  // once its gesture has done what it may.
+  ReaderAction Action(ReaderMode mode, int notches, std::uint32_t nowMs);
+  // What that action did: turning a page, or leaving the story so far (mode before and after), ends
+  // the gesture's actions.
+  void Acted(ReaderAction action, ReaderMode before, ReaderMode after);
+
+ private:
+  bool turned_ = false;  // a notch has come before
+  bool done_ = false;    // the gesture has done what it may
+  std::uint32_t lastMs_ = 0;
+};
 
 // A key and the action it has in a mode without a shift key (for the page: which keys it keeps from
 // the browser while the picture has the focus, and which are its own).

@@ -54,10 +54,18 @@ void OffscreenBackend::FeedWheelAt(std::uint32_t atMs, int notches) {
   Feed(wheel, atMs);
 }
 
-void OffscreenBackend::FeedAction(ReaderAction action) {
+void OffscreenBackend::FeedClickOn(int x, int y) {
+  InputEvent click = Click(MouseButton::mbLeft);
+  click.x = x;
+  click.y = y;
+  Feed(click);
+}
+
+void OffscreenBackend::FeedAction(ReaderAction action, int page) {
   InputEvent asked;
   asked.type = InputEvent::Type::ReaderAction;
   asked.action = action;
+  asked.page = page;
   Feed(asked);
 }
 
@@ -169,6 +177,12 @@ void OffscreenBackend::Present(const Image::TBitmap& source, const Image::BlitAr
 
 void OffscreenBackend::PageShown(int page, std::span<const std::string> lines) {
   pages_.push_back({page, std::vector<std::string>(lines.begin(), lines.end())});
+}
+
+bool OffscreenBackend::ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) {
+  if (!showsStorySoFar_) return false;
+  storiesSoFar_.push_back({first, std::vector<std::vector<std::string>>(pages.begin(), pages.end())});
+  return true;
 }
 
 void OffscreenBackend::StopWaveSound() {

@@ -27,13 +27,16 @@ class OffscreenBackend : public Backend {
   void Feed(const InputEvent& event, std::uint32_t atMs) { Schedule({event, atMs}); }
   void FeedClick(MouseButton button = MouseButton::mbLeft) { Feed(Click(button)); }
   void FeedClickAt(std::uint32_t atMs, MouseButton button = MouseButton::mbLeft) { Feed(Click(button), atMs); }
+  // A click at a point of the picture.
+  void FeedClickOn(int x, int y);
   void FeedKey(int key, int shift = 0) { Feed(Key(key, shift)); }
   void FeedKeyAt(std::uint32_t atMs, int key, int shift = 0) { Feed(Key(key, shift), atMs); }
   // A turn of the wheel: notches > 0 toward the reader (down).
   void FeedWheel(int notches) { FeedWheelAt(now_, notches); }
   void FeedWheelAt(std::uint32_t atMs, int notches);
-  // An action of the reader's asked for by the window's own controls (the web page's menu).
-  void FeedAction(ReaderAction action);
+  // An action of the reader's asked for by the window's own controls (the web page's menu); page: the
+  // page a goToPage names.
+  void FeedAction(ReaderAction action, int page = 0);
   void FeedClose() { FeedCloseAt(now_); }
   void FeedDrop(const std::string& nativePath);
   void FeedCloseAt(std::uint32_t atMs);
@@ -51,6 +54,13 @@ class OffscreenBackend : public Backend {
     int page;
     std::vector<std::string> lines;  // cp932
   };
+  // The story so far as a window that shows it itself is handed it (ShowStorySoFar), once told to be one.
+  struct StorySoFar {
+    int first = 0;
+    std::vector<std::vector<std::string>> pages;  // cp932
+  };
+  void ShowStorySoFarItself(bool itself) { showsStorySoFar_ = itself; }
+  const std::vector<StorySoFar>& StoriesSoFar() const { return storiesSoFar_; }
 
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   // The pages handed over by PageShown, in order.
@@ -105,6 +115,7 @@ class OffscreenBackend : public Backend {
   void SetPanel(int left, int top, int width, int height, bool visible) override;
   void Present(const Image::TBitmap& source, const Image::BlitArea& area) override;
   void PageShown(int page, std::span<const std::string> lines) override;
+  bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) override;
   void StopWaveSound() override;
 
  private:
@@ -124,6 +135,8 @@ class OffscreenBackend : public Backend {
   std::deque<Scheduled> fed_;
   std::vector<ShownBox> boxes_;
   std::vector<ShownPage> pages_;
+  bool showsStorySoFar_ = false;
+  std::vector<StorySoFar> storiesSoFar_;
   int failingBoxes_ = 0;
   std::deque<bool> answers_;
   int autoPace_ = 60;

@@ -1,7 +1,7 @@
 // runtime/web/WebBackend.cpp -- the browser window backend: the paint box is a canvas of the picture's
 // size, input comes from pointer and key events, boxes are in-page modal dialogs, each shown page's
-// lines go to the page (its live region and history), and the reader's still-pictures choice comes
-// from it. The frame loop and the boxes block as on the desktop: a wait suspends the program
+// lines go to the page (its live region), so does the story so far (the page's own view of it), and
+// the reader's still-pictures choice comes from it. The frame loop and the boxes block as on the desktop: a wait suspends the program
 // (ASYNCIFY) until input arrives or time is up. The page side of each call is in WebWindow.js, which
 // learns what it must know of the program (sizes, the event record, key codes) from PageFacts at
 // create.
@@ -43,6 +43,16 @@ EM_JS(void, WebWindowPageShown, (int page, const char* const* lines, int count),
   for (let i = 0; i < count; i += 1) text.push(UTF8ToString(HEAPU32[(lines >> 2) + i]));
   Module.webWindow.pageShown(page, text);
 });
+EM_JS(void, WebWindowStorySoFar, (int first, const int* lineCounts, int pageCount, const char* const* lines), {
+  const pages = [];
+  let line = 0;
+  for (let i = 0; i < pageCount; i += 1) {
+    const text = [];
+    for (let j = 0; j < HEAP32[(lineCounts >> 2) + i]; j += 1, line += 1) text.push(UTF8ToString(HEAPU32[(lines >> 2) + line]));
+    pages.push({ page: first + i, lines: text });
+  }
+  Module.webWindow.storySoFar(first, pages);
+});
 EM_JS(void, WebWindowPresent, (const std::uint8_t* rgba, int x, int y, int width, int height), {
   Module.webWindow.present(rgba, x, y, width, height);
 });
@@ -52,11 +62,11 @@ namespace Runtime {
 namespace {
 
 // The fields of an input event as WebWindow.js writes them, in this order (PageFacts names them).
-enum EventField { kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kNotches, kAction, kFieldCount };
-constexpr const char* kFieldNames[kFieldCount] = {"type",   "button", "shift",   "x",     "y",
-                                                  "key",    "repeat", "reader",  "notches", "action"};
+enum EventField { kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kNotches, kAction, kPage, kFieldCount };
+constexpr const char* kFieldNames[kFieldCount] = {"type",   "button", "shift",   "x",     "y",      "key",
+                                                  "repeat", "reader", "notches", "action", "page"};
 enum EventType { kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3, kWheel = 4, kReaderAction = 5 };
-constexpr ReaderAction kLastAction = ReaderAction::closeHistory;
+constexpr ReaderAction kLastAction = ReaderAction::goToPage;
 
 // The virtual-key codes of the keys the page reports, by KeyboardEvent.code; letters, digits and
 // function keys follow the rules in PageFacts.
@@ -99,7 +109,8 @@ std::string Name(ReaderAction action) { return '"' + std::string(ReaderActionNam
 // them in), the event record (field order, types, shift bits, button numbers), the key codes, the
 // keys that enter menu mode, which the browser must not act on either since the program drops them,
 // the reader's keys, which the page keeps from the browser while the picture has the focus (but F11:
-// the browser's own fullscreen is the page's), and the reader's actions by name.
+// the browser's own fullscreen is the page's), the reader's actions by name, and the pause that ends a
+// gesture of the wheel.
 std::string PageFacts() {
   std::vector<std::string> fields;
   for (const char* name : kFieldNames) fields.push_back('"' + std::string(name) + '"');
@@ -141,6 +152,7 @@ std::string PageFacts() {
       {"readerKeys", JsonObject(readerKeys)},
       {"historyKeys", JsonObject(historyKeys)},
       {"actions", JsonObject(actions)},
+      {"wheelPauseMs", Number(static_cast<int>(kWheelGesturePauseMs))},
   });
 }
 
@@ -160,6 +172,7 @@ class WebBackend : public Backend {
       default: event.type = InputEvent::Type::KeyDown; break;
     }
     event.notches = fields[kNotches];
+    event.page = fields[kPage];
     if (fields[kAction] > 0 && fields[kAction] <= static_cast<int>(kLastAction)) {
       event.action = static_cast<ReaderAction>(fields[kAction]);
     }
@@ -201,11 +214,9 @@ class WebBackend : public Backend {
   bool PageBeingRead() override { return WebWindowPageBeingRead() != 0; }
   void AutoTurning(bool on) override { WebWindowAutoTurning(on ? 1 : 0); }
 
-  // The page shows the story so far and reads aloud itself; fullscreen is the browser's (F11) and
-  // the page's menu.
+  // The page reads aloud itself; fullscreen is the browser's (F11) and the page's menu.
   bool TakeAction(ReaderAction action) override {
     switch (action) {
-      case ReaderAction::openHistory:
       case ReaderAction::toggleReadAloud:
         WebWindowAction(ReaderActionName(action).data());
         return true;
@@ -222,6 +233,20 @@ class WebBackend : public Backend {
     for (const std::string& line : lines) utf8.push_back(Host::Utf8FromCp932(line));
     for (const std::string& line : utf8) pointers.push_back(line.c_str());
     WebWindowPageShown(page, pointers.data(), static_cast<int>(pointers.size()));
+  }
+
+  // The page shows the story so far itself, from the pages the program hands it.
+  bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) override {
+    std::vector<int> lineCounts;
+    std::vector<std::string> utf8;
+    for (const std::vector<std::string>& lines : pages) {
+      lineCounts.push_back(static_cast<int>(lines.size()));
+      for (const std::string& line : lines) utf8.push_back(Host::Utf8FromCp932(line));
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& line : utf8) pointers.push_back(line.c_str());
+    WebWindowStorySoFar(first, lineCounts.data(), static_cast<int>(lineCounts.size()), pointers.data());
+    return true;
   }
 
   void CreateMainWindow(const std::string& caption) override {

@@ -13,9 +13,11 @@
 //   Module.autoPace   the milliseconds a character that pages turning by themselves wait (setAutoPace).
 // The canvas gets the picture's size at create and announces it with a vestrelcreate event ({ textHeight },
 // the page text's cell height in picture pixels); each frame shown is a vestrelframe event, each page
-// shown a vestrelpage event ({ page, lines } in Unicode), and each action of the reader's that the
-// page does itself (the story so far, reading aloud) a vestrelaction event ({ action }). The page asks
-// the program for the reader's other actions (act).
+// shown a vestrelpage event ({ page, lines } in Unicode), the story so far a vestrelhistory event
+// ({ first, pages: [{ page, lines }] }, the pages as the program read them, for the page's own view of
+// it), and each action of the reader's that the page does itself (reading aloud) a vestrelaction event
+// ({ action }). The page asks the program for the reader's other actions (act), the story so far and
+// going to one of its pages included.
 'use strict';
 
 Module.webWindow = (() => {
@@ -128,24 +130,26 @@ Module.webWindow = (() => {
   }
 
   // A turn of the wheel over the input area is one notch a gesture: a mouse's notch, or a trackpad's
-  // swipe (its many small turns), however far it goes, so one swipe turns one page. Ctrl with the
-  // wheel is the browser's zoom.
+  // swipe (its many small turns), however far it goes, so one swipe turns one page; a gesture ends at
+  // the program's pause. Ctrl with the wheel is the browser's zoom.
   const kNotchPixels = 50;
-  const kGesturePauseMs = 250;
   let wheelTravel = 0;
   let wheelNotched = false;
   let wheelPause = null;
+  function gestureGoesOn() {
+    clearTimeout(wheelPause);
+    wheelPause = setTimeout(() => {
+      wheelTravel = 0;
+      wheelNotched = false;
+    }, facts.wheelPauseMs);
+  }
   function onWheel(event) {
     if (event.ctrlKey) return;
     event.preventDefault();
     if (boxOpen) return;
     const pixels = event.deltaMode === 1 ? 40 : event.deltaMode === 2 ? 800 : 1;
     wheelTravel += event.deltaY * pixels;
-    clearTimeout(wheelPause);
-    wheelPause = setTimeout(() => {
-      wheelTravel = 0;
-      wheelNotched = false;
-    }, kGesturePauseMs);
+    gestureGoesOn();
     if (wheelNotched || Math.abs(wheelTravel) < kNotchPixels) return;
     wheelNotched = true;
     push(record({ type: facts.types.wheel, notches: Math.sign(wheelTravel) }));
@@ -287,7 +291,7 @@ Module.webWindow = (() => {
       stillChanged = true;
       if (wake) wake();
     },
-    // A page has been shown: its number and its lines, for the page's live region and history.
+    // A page has been shown: its number and its lines, for the page's live region.
     pageShown(page, lines) {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelpage', { detail: { page, lines } }));
@@ -298,11 +302,25 @@ Module.webWindow = (() => {
       return facts ? { reading: facts.readerKeys, history: facts.historyKeys } : null;
     },
     // An action of the reader's that the page's controls ask the program for (an action name of
-    // ReaderInput.h: 'backPage', 'toggleAuto'); false when the program knows no such action.
-    act(name) {
+    // ReaderInput.h: 'backPage', 'toggleAuto', 'openHistory'; 'goToPage' with the page of the story so
+    // far to go to); false when the program knows no such action.
+    act(name, page = 0) {
       if (closed || !facts || !(name in facts.actions)) return false;
-      push(record({ type: facts.types.action, action: facts.actions[name] }));
+      const number = Math.min(Math.max(0, Math.floor(Number(page)) || 0), 0x7fffffff);
+      push(record({ type: facts.types.action, action: facts.actions[name], page: number }));
       return true;
+    },
+    // The wheel's gesture has done its action on the page (it closed the page's story so far): the
+    // rest of it turns no page.
+    wheelUsed() {
+      if (!facts) return;
+      wheelNotched = true;
+      gestureGoesOn();
+    },
+    // The story so far, as the program hands it when the reader asks for it.
+    storySoFar(first, pages) {
+      if (closed) return;
+      canvas.dispatchEvent(new CustomEvent('vestrelhistory', { detail: { first, pages } }));
     },
     // The action name a key-down has in a mode ('reading' or 'history') of the program's key table; ''
     // for none (with Alt or Ctrl, none).

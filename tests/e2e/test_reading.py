@@ -2,7 +2,8 @@
 """End to end: the reader's controls in the real player. Space, Enter, Right, Page Down and the wheel
 turned down turn the page; Left, Page Up and Backspace go back to the earlier page's pixels, and on
 page 1 nothing happens; the wheel turned up shows the story so far over the dimmed picture (its rows
-checked against the text read), where Space turns nothing and Escape returns to the same page; A turns
+checked against the text read), where Space turns nothing and Escape returns to the same page, and a
+click on a page's line, or Left and Enter, goes back to that page; A turns
 pages by themselves and a click stops it; V reads each page aloud through Debian's speech-dispatcher
 (a service of the test's own, whose log shows what it was given), and without a service one line on
 standard error says so and the story goes on. Set VESTREL_E2E_SHOTS to keep the screenshots.
@@ -30,6 +31,8 @@ PROBE = (300, 150)
 # The story so far: rows 24 pixels apart from 20 down, each page its number (grey) then its line (white);
 # the picture at about 77/256 of its brightness.
 HISTORY_TOP, HISTORY_ROW, HISTORY_LEFT = 20, 24, 40
+# The chosen page of the story so far: a bar at this column beside its rows, its number on a plate.
+HISTORY_BAR, CHOSEN = 25, (255, 200, 60)
 DIMMING = 77 / 256
 
 
@@ -128,13 +131,19 @@ def test_the_story_so_far_shows_the_text_read():
         xvfb.wait_until(lambda: close(player.screenshot(window).rgb(560, 380), dimmed, 3), 10, interval=0.2,
                         what="the dimmed picture")
         shot = player.screenshot(window, keep_as="story-so-far")
-        # Four pages read, each its number and its line: grey ink on the number's rows, white on the lines'.
+        # Four pages read, each its number and its line: grey ink on the number's rows, white on the lines';
+        # the newest page is the chosen one, its number on an amber plate and a bar beside its rows.
         for row in range(8):
             top = HISTORY_TOP + HISTORY_ROW * row
             ink = [shot.rgb(x, y) for y in range(top, top + 19) for x in range(HISTORY_LEFT, 300)]
             white = sum(1 for rgb in ink if min(rgb) > 240)
             grey = sum(1 for rgb in ink if all(abs(c - 150) < 12 for c in rgb))
-            if row % 2 == 0:
+            amber = sum(1 for rgb in ink if close(rgb, CHOSEN))
+            bar = close(shot.rgb(HISTORY_BAR, top + 10), CHOSEN)
+            xvfb.check(bar == (row >= 6), "row %d: a bar beside it %s" % (row, bar))
+            if row == 6:
+                xvfb.check(amber > 100, "row 6 should name page 4 on its plate: amber %d" % amber)
+            elif row % 2 == 0:
                 xvfb.check(grey > 20 and white == 0, "row %d should name page %d: grey %d, white %d"
                            % (row, row // 2 + 1, grey, white))
             else:
@@ -149,6 +158,19 @@ def test_the_story_so_far_shows_the_text_read():
         player.key(window, "Escape")
         shows_page(player, window, 4, "after Escape ")
         stays_on_page(player, window, 4, 0.5)
+        # A click on page 2's line goes back to page 2; Left chooses page 1 and Enter goes there.
+        wheel(player, window, 4)
+        xvfb.wait_until(lambda: close(player.screenshot(window).rgb(560, 380), dimmed, 3), 10, interval=0.2,
+                        what="the story so far again")
+        player.click(window, 200, HISTORY_TOP + HISTORY_ROW * 3 + 10)
+        shows_page(player, window, 2, "after a click on its line ")
+        player.key(window, "h")
+        dimmed = tuple(round(c * DIMMING) for c in COLOURS[1])
+        xvfb.wait_until(lambda: close(player.screenshot(window).rgb(560, 380), dimmed, 3), 10, interval=0.2,
+                        what="the story so far of two pages")
+        player.key(window, "Left")
+        player.key(window, "Return")
+        shows_page(player, window, 1, "after Left and Enter in the story so far ")
     play(test)
 
 

@@ -130,7 +130,7 @@ PAGE_LAYERS = [
     ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "stories.js", "lines.js", "aloud.js",
               "pieces.js", "sample.js", "page-facts.js"}),
     ("program", {"player.js", "archive-reader.js", "archive-worker.js", "vestrel.js", "vestrel-archive.js"}),
-    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "stage.js"}),
+    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "history.js", "stage.js"}),
     ("entry", {"vestrel-page.js"}),
 ]
 # What a pure module may not name: the page's document and window, and what only a browser has.

@@ -41,7 +41,7 @@ class RecordingForm : public Runtime::TForm {
     if (onClick) onClick();
   }
   void FormDropFile(const std::string& path) override { events.push_back("drop " + path); }
-  void FormReaderAction(Runtime::ReaderAction action) override {
+  void FormReaderAction(Runtime::ReaderAction action, int) override {
     events.push_back("action " + std::string(Runtime::ReaderActionName(action)));
   }
 
@@ -216,7 +216,10 @@ TEST(ReaderInput, EveryReaderKeyAndItsAction) {
       {history, Runtime::VK_ESCAPE, 0, ReaderAction::closeHistory, false},
       {history, 'H', 0, ReaderAction::closeHistory, false},
       {history, Runtime::VK_SPACE, 0, ReaderAction::none, false},
-      {history, Runtime::VK_LEFT, 0, ReaderAction::none, false},
+      {history, Runtime::VK_LEFT, 0, ReaderAction::chooseEarlierPage, true},
+      {history, Runtime::VK_RIGHT, 0, ReaderAction::chooseLaterPage, true},
+      {history, Runtime::VK_RETURN, 0, ReaderAction::goToPage, false},
+      {history, Runtime::VK_RETURN, Runtime::ssAlt, ReaderAction::toggleFullscreen, false},
       {history, Runtime::VK_F11, 0, ReaderAction::toggleFullscreen, false},
   };
   for (const Case& c : cases) {

@@ -148,11 +148,22 @@ TEST_F(StartPage, AShorterStoryStopsAtItsLastPage) {
     Click();
     EXPECT_TRUE(Look().quit);
   }
-  // A story that ends before its first page still ends at once.
+  // A story that ends before its first page still ends at once; one whose only step fails shows its
+  // box, as start-up's first step does, and the next click ends it.
   Restart();
   WriteStory("#end\n");
   UnitStory::SetStartPage(3);
   StartUp();
+  EXPECT_TRUE(Look().quit);
+  Restart();
+  WriteStory("a\n#cg missing.bmp\n#end\n");
+  UnitStory::SetStartPage(3);
+  StartUp();
+  const Seen failed = Look();
+  EXPECT_EQ(failed.boxes.size(), 1u);
+  EXPECT_FALSE(failed.quit);
+  EXPECT_EQ(failed.pageNumber, 0);
+  Click();
   EXPECT_TRUE(Look().quit);
 }
 

@@ -117,6 +117,7 @@ for (const [name, options] of [['phone, Japanese', { ...kPhone, locale: 'ja-JP' 
     assert.deepEqual(await linesAt(page, '#page-text'), expected);
     await page.click('#menu-button');
     await page.click('#menu-history');
+    await page.locator('#history').waitFor({ state: 'visible' });
     assert.deepEqual(await linesAt(page, '#history-pages section:last-child p'), expected);
     await check(page, 'the story so far', { rings: 3 });
     await page.keyboard.press('Escape');

@@ -1,12 +1,13 @@
 // web/page/stage.js -- the stage around the player's canvas: the picture fitted to the screen, the menu
 // in its corner (back to the start, the page before, pages turning by themselves and their pace, full
 // screen, the story so far, still pictures, the size of the text beneath the picture, reading aloud
-// with its voice and rate, the language), the text of each page shown into a polite live region, into
-// the history, beneath the picture (beneath.js) and read aloud (aloud.js), and the reader's choices
-// (still pictures, by default the browser's reduced motion; the pace) handed to the player. The
-// history takes the reader's keys of the program's story so far.
+// with its voice and rate, the language), the text of each page shown into a polite live region,
+// beneath the picture (beneath.js) and read aloud (aloud.js), the story so far as the program hands it
+// (history.js), and the reader's choices (still pictures, by default the browser's reduced motion; the
+// pace) handed to the player.
 import { ReadAloud, kRates } from './aloud.js';
 import { fillChoices, setUpLinesBeneath, showLines, showLinesBeneath } from './beneath.js';
+import { closeHistory, setUpHistory } from './history.js';
 import { onLanguageChange, show, word } from './language.js';
 import { phrase } from './words.js';
 
@@ -23,7 +24,8 @@ let readAloud = null;
 let readings = 0;
 let leave = () => {};
 let player = null;
-let shownPages = [];
+// The lines of the page shown last, for reading aloud when it is turned on.
+let lastLines = null;
 // Whether the reader's last input was a key (else a press, or none yet).
 let keyboardUsed = false;
 
@@ -72,75 +74,6 @@ async function toggleFullscreen() {
   if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
 }
 
-// One page of the history: its number and its lines (a page without text says so).
-function historyEntry({ page, lines }) {
-  const entry = document.createElement('section');
-  entry.className = 'history-page';
-  const title = document.createElement('h3');
-  show(title, phrase('historyPage', { page }));
-  const text = document.createElement('p');
-  if (lines.length === 0) {
-    text.className = 'no-text';
-    show(text, phrase('noText'));
-  } else {
-    showLines(text, lines);
-  }
-  entry.append(title, text);
-  return entry;
-}
-
-function openHistory() {
-  closeMenu({ focus: false });
-  if ($('history').open) return;
-  const pages = $('history-pages');
-  const entries = shownPages.map(historyEntry);
-  if (entries.length === 0) {
-    const empty = document.createElement('p');
-    show(empty, phrase('historyEmpty'));
-    entries.push(empty);
-  } else if (shownPages[0].page > 1) {
-    const note = document.createElement('p');
-    note.className = 'history-note';
-    show(note, phrase('historyNote', { page: shownPages[0].page }));
-    entries.unshift(note);
-  }
-  pages.replaceChildren(...entries);
-  $('history').showModal();
-  // The latest page in view; the list can be scrolled with the keys once it has the focus.
-  pages.scrollTop = pages.scrollHeight;
-  pages.focus();
-}
-
-// The history closes as the program's does: at its close button, Escape or H, a press beside it, or
-// the wheel turned down once its end is in view; the arrows and Page Up and Down scroll it.
-function setUpHistoryKeys() {
-  const dialog = $('history');
-  const pages = $('history-pages');
-  const line = () => parseFloat(getComputedStyle(pages).lineHeight) || 24;
-  const scrolls = {
-    scrollUp: () => -line(), scrollDown: () => line(),
-    pageUp: () => -pages.clientHeight * 0.9, pageDown: () => pages.clientHeight * 0.9,
-  };
-  dialog.addEventListener('keydown', (event) => {
-    const action = player ? player.webWindow.keyAction(event, 'history') : '';
-    if (action === 'closeHistory') {
-      event.preventDefault();
-      dialog.close();
-    } else if (action in scrolls) {
-      event.preventDefault();
-      pages.scrollBy({ top: scrolls[action]() });
-    }
-  });
-  dialog.addEventListener('wheel', (event) => {
-    const atEnd = pages.scrollTop + pages.clientHeight >= pages.scrollHeight - 1;
-    if (event.deltaY > 0 && atEnd) dialog.close();
-  });
-  // A press on the backdrop lands on the dialog itself.
-  dialog.addEventListener('click', (event) => {
-    if (event.target === dialog) dialog.close();
-  });
-}
-
 // Reads a page's lines aloud, telling the player while it does (pages turning by themselves wait).
 function readPage(lines) {
   const reading = readAloud.read(lines);
@@ -154,9 +87,9 @@ function readPage(lines) {
 }
 
 // A page shown by the player: its lines to the live region (read out by a screen reader as the page
-// turns), to the history, beneath the picture and to the reading aloud.
+// turns), beneath the picture and to the reading aloud.
 function onPageShown({ detail }) {
-  shownPages.push(detail);
+  lastLines = detail.lines;
   const region = $('page-text');
   if (detail.lines.length === 0) show(region, phrase('noText'));
   else showLines(region, detail.lines);
@@ -195,7 +128,7 @@ function toggleReadAloud() {
   if (!readAloud.available) return;
   readAloud.setOn(!readAloud.on);
   // Turned on, it reads the page that shows.
-  if (readAloud.on && shownPages.length > 0) readPage(shownPages[shownPages.length - 1].lines);
+  if (readAloud.on && lastLines) readPage(lastLines);
 }
 
 // How the reading aloud of the page shown last ends (aloud.js: kRead, kStopped, or kSilent at once
@@ -260,12 +193,11 @@ export function setUpStage({ store, backToStart }) {
   setUpLinesBeneath({ store, onLanguageChange });
   setUpReadAloud();
   setUpAuto();
-  setUpHistoryKeys();
+  setUpHistory(() => player);
   $('screen').addEventListener('vestrelpage', onPageShown);
   // The reader's keys or wheel asked for what the page does itself.
   $('screen').addEventListener('vestrelaction', ({ detail }) => {
-    if (detail.action === 'openHistory') openHistory();
-    else if (detail.action === 'toggleReadAloud') toggleReadAloud();
+    if (detail.action === 'toggleReadAloud') toggleReadAloud();
   });
   document.addEventListener('keydown', () => { keyboardUsed = true; }, { capture: true });
   document.addEventListener('pointerdown', () => { keyboardUsed = false; }, { capture: true });
@@ -275,9 +207,11 @@ export function setUpStage({ store, backToStart }) {
     closeMenu({ focus: false });
     leave();
   });
-  $('menu-history').addEventListener('click', openHistory);
-  $('history-close').addEventListener('click', () => $('history').close());
-  $('history').addEventListener('close', () => $('menu-button').focus());
+  // The story so far comes from the program, which reads it as the pages were shown.
+  $('menu-history').addEventListener('click', () => {
+    closeMenu({ focus: false });
+    if (player) player.webWindow.act('openHistory');
+  });
   $('menu-still').addEventListener('click', () => {
     remembered.setStillPictures(!stillPictures());
     followStillPictures();
@@ -320,7 +254,7 @@ export function stageOptions() {
 // and the keys that turn the page work all the same.
 export function enterStage(playing) {
   player = playing;
-  shownPages = [];
+  lastLines = null;
   followAuto(false);
   show($('page-text'), '');
   showLinesBeneath([]);
@@ -335,6 +269,6 @@ export function leaveStage() {
   player = null;
   readAloud.stop();
   closeMenu({ focus: false });
-  if ($('history').open) $('history').close();
+  closeHistory();
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
 }

@@ -18,7 +18,8 @@ export const kWords = {
     intro: 'Vestrel は物語を再生します。文の添えられた絵を 1 ページずつ表示します。絵やその周りをクリックかタップ、' +
       'またはスペースキー、Enter キー、→ キーでページをめくります。',
     keys: 'キー: スペース、Enter、→、Page Down、ホイールを手前に回すと次のページ。←、Page Up、Backspace で前のページ。' +
-      '↑、H、ホイールを奥に回すとこれまでの文章。A で自動でめくる（もう一度 A、クリック、キーで止まります）。V で読み上げ。',
+      '↑、H、ホイールを奥に回すとこれまでの文章（ページ番号でそのページに戻れます。← → でページを選び Enter）。' +
+      'A で自動でめくる（もう一度 A、クリック、キーで止まります）。V で読み上げ。',
     choose: '物語を選んでください。`dat` フォルダーを含むフォルダー、その `dat` フォルダーのファイル、' +
       'またはそのどちらかをまとめた `.zip` や `.lzh` を選べます。フォルダーやアーカイブをこのページにドロップしても再生できます。',
     playSample: 'サンプルの物語を再生',
@@ -82,7 +83,8 @@ export const kWords = {
     historyTitle: 'これまでの文章',
     historyPage: '{page} ページ',
     historyEmpty: 'まだページが表示されていません。',
-    historyNote: '{page} ページから読み始めました。',
+    historyHint: 'ページ番号を押すと、そのページに戻ります。',
+    historyLeftOut: { count: 'pages', other: 'これより前の {pages} ページは載せていません。' },
     close: '閉じる',
     noText: '文のない絵のページ',
     boxOk: 'OK',
@@ -137,8 +139,8 @@ export const kWords = {
     intro: 'Vestrel plays a story: pictures with lines of text, page by page. Click or tap the picture or anywhere ' +
       'around it, or press Space, Enter or →, to turn the page.',
     keys: 'Keys: Space, Enter, →, Page Down or the wheel turned down show the next page; ←, Page Up or Backspace the ' +
-      'page before; ↑, H or the wheel turned up the story so far. A turns pages by themselves (A again, a click or ' +
-      'a key stops them). V reads aloud.',
+      'page before; ↑, H or the wheel turned up the story so far, where a page\'s number goes back to that page ' +
+      '(← and → choose one, Enter goes). A turns pages by themselves (A again, a click or a key stops them). V reads aloud.',
     choose: 'Choose a story: the folder that holds its `dat` folder, the files of that `dat` folder, or a `.zip` or ' +
       '`.lzh` of either. You can also drop a folder or an archive anywhere on this page.',
     playSample: 'Play the sample story',
@@ -201,7 +203,12 @@ export const kWords = {
     historyTitle: 'The story so far',
     historyPage: 'Page {page}',
     historyEmpty: 'No page has been shown yet.',
-    historyNote: 'You started reading at page {page}.',
+    historyHint: 'Choose a page\'s number to go back to that page.',
+    historyLeftOut: {
+      count: 'pages',
+      one: 'The {pages} page before these is not listed.',
+      other: 'The {pages} pages before these are not listed.',
+    },
     close: 'Close',
     noText: 'A picture without text',
     boxOk: 'OK',
