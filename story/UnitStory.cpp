@@ -171,30 +171,45 @@ void ShowStartPage() {
   AdvanceStory();
 }
 
-std::vector<std::vector<std::string>> PageTexts(int first, int last) {
+namespace {
+
+// Reads the story's pages from its first to last as clicks read them, without loading pictures,
+// keeping the text lines of pages first to last in pages (when given); the script's cursor stays
+// where it is. Returns the number of pages read.
+int ReadPagesWithoutPictures(int first, int last, std::vector<std::vector<std::string>>* pages) {
   const MyScript::ScriptPosition position = MyScript::CurrentScriptPosition();
   MyScript::RestoreScriptPosition({});
-  std::vector<std::vector<std::string>> pages;
   std::vector<std::string> lines;
-  for (int page = 1; page <= last;) {
+  int page = 1;
+  while (page <= last) {
     lines.clear();
     PageEnd end = PageEnd::page;
     try {
       end = ReadPage([&](LineKind kind, std::string_view line, const std::string&) {
-        if (kind == LineKind::text && page >= first) lines.emplace_back(UnitCommon::KeptPart(line));
+        if (pages != nullptr && kind == LineKind::text && page >= first) lines.emplace_back(UnitCommon::KeptPart(line));
       });
     } catch (...) {
       // A line the script cannot split stops a click's step there, and makes no page.
       continue;
     }
     if (end == PageEnd::quit) break;
-    if (page >= first) pages.push_back(lines);
+    if (pages != nullptr && page >= first) pages->push_back(lines);
     ++page;
     if (end == PageEnd::lastPage) break;
   }
   MyScript::RestoreScriptPosition(position);
+  return page - 1;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> PageTexts(int first, int last) {
+  std::vector<std::vector<std::string>> pages;
+  ReadPagesWithoutPictures(first, last, &pages);
   return pages;
 }
+
+int CountPages(int most) { return ReadPagesWithoutPictures(1, most, nullptr); }
 
 void ShowPageAgain(int page) {
   if (page < 1) return;

@@ -42,6 +42,9 @@ void ShowStartPage();
 // each line kept as a page keeps it, read from the script as clicks read it but without loading its
 // pictures; the script's cursor stays where it is. Fewer when the story has fewer.
 std::vector<std::vector<std::string>> PageTexts(int first, int last);
+// The number of pages the story has, counting no further than most, read as PageTexts reads them
+// (so a step whose picture would fail counts as a page: at most one too many for each such step).
+int CountPages(int most);
 
 // Going back: the story read again from its start to the page given (1 or more), as start-up's
 // setting brings it there, every step unseen (no box shown again), the picture white again before;
