@@ -3,10 +3,14 @@
 whether to continue: Return continues at the fourth page, No (Escape) starts at the first and keeps
 the place until a page is turned; vestrel --continue shows the fourth without asking; a changed story
 starts at its first page; a state folder that cannot be written, or none at all, still plays, with
-one line on standard error. Set VESTREL_E2E_SHOTS to keep a screenshot of the box.
+one line on standard error; a state folder that fills up and is freed again catches the place up at
+the next turn, and the story read to its end on a full folder leaves no place. Set VESTREL_E2E_SHOTS
+to keep a screenshot of the box.
 """
 
+import contextlib
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -109,9 +113,86 @@ def test_a_state_folder_that_cannot_be_written_still_plays():
         xvfb.check(len(lines) == 1 and "not kept" in lines[0] and "HOME" in lines[0], "standard error: %r" % said)
 
 
+@contextlib.contextmanager
+def state_folder_that_fills(path):
+    """A state folder that fill() makes unwritable and free() writable again: a small tmpfs filled with
+    a file and emptied, where the test may mount one, else a folder made read-only and writable again
+    (which root would ignore). Yields None where neither can be done."""
+    os.makedirs(path)
+    if os.geteuid() == 0:
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k,mode=0700", "tmpfs", path],
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            yield None
+            return
+        filler = os.path.join(path, "filler")
+
+        def fill():
+            descriptor = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_APPEND)
+            with contextlib.suppress(OSError):
+                while True:
+                    os.write(descriptor, b"\0" * 4096)
+            os.close(descriptor)
+
+        def free():
+            os.remove(filler)
+        try:
+            yield fill, free
+        finally:
+            subprocess.run(["umount", path])
+    else:
+        places = os.path.join(path, "vestrel")
+        os.makedirs(places)
+        try:
+            yield lambda: os.chmod(places, 0o500), lambda: os.chmod(places, 0o700)
+        finally:
+            os.chmod(places, 0o700)
+
+
+def test_a_full_state_folder_catches_up_and_the_end_still_forgets():
+    with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, story=STORY, files=PICTURES) as folder:
+        state = os.path.join(folder.path, "state")
+        with state_folder_that_fills(state) as filling:
+            if filling is None:
+                print("skipped: root without mount, so no folder here can be filled")
+                return
+            fill, free = filling
+            places = os.path.join(state, "vestrel")
+
+            def recorded():
+                names = [name for name in os.listdir(places) if name.endswith(".place")]
+                return open(os.path.join(places, names[0])).read() if names else None
+
+            with xvfb.Player(ARGS.build_dir, folder.path, server, env={"XDG_STATE_HOME": state}) as player:
+                window = player.find_window()
+                shows_page(player, window, 1)
+                for page in (2, 3):
+                    player.click(window, 300, 200)
+                    shows_page(player, window, page)
+                xvfb.check(recorded() == "2\n", "before the folder filled the place records %r" % recorded())
+                fill()
+                for page in (4, 5):
+                    player.click(window, 300, 200)
+                    shows_page(player, window, page)
+                xvfb.wait_until(lambda: "not kept" in player.stderr(), 10, what="the line on standard error")
+                xvfb.check(recorded() == "2\n", "on the full folder the place records %r" % recorded())
+                free()
+                player.click(window, 300, 200)
+                shows_page(player, window, 6)
+                xvfb.check(recorded() == "5\n", "freed, the place records %r" % recorded())
+                # Full again to the end: the place goes all the same, and no copy stays beside it.
+                fill()
+                player.click(window, 300, 200)
+                xvfb.check(player.wait(10) == 0, "exit code %s; stderr: %s" % (player.process.returncode, player.stderr()))
+                said = [line for line in player.stderr().splitlines() if "place" in line]
+                xvfb.check(len(said) == 2 and "not kept" in said[0] and "kept again" in said[1],
+                           "standard error: %r" % player.stderr())
+            xvfb.check(os.listdir(places) == [], "the end left %s" % os.listdir(places))
+
+
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_continue_shows_the_fourth_page_after_three_turns,
         test_the_end_clears_the_place,
         test_a_state_folder_that_cannot_be_written_still_plays,
+        test_a_full_state_folder_catches_up_and_the_end_still_forgets,
     ]))
