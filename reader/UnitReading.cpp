@@ -56,24 +56,26 @@ Image::TBitmap MarkPicture() {
   return mark;
 }
 
-void DrawAutoMark() {
+// The marks of pages turning by themselves and of reading aloud, where they are on.
+void DrawMarks() {
+  UnitAloud::DrawMark();
   if (!reading.autoOn || UnitHistory::IsOpen()) return;
   static const Image::TBitmap kMark = MarkPicture();
   Runtime::BitBlt(Runtime::PaintBox(), Runtime::kPictureWidth - kMarkWidth - kMarkMargin, kMarkMargin, kMarkWidth,
                   kMarkHeight, kMark, 0, 0);
 }
 
-void RenderFrameWithMark() {
+void RenderFrameWithMarks() {
   UnitBmp::RenderFrame();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 // Timer slot 0: frames every 100 ms unless pictures stand still or the story so far is up; with the
-// mark while pages turn by themselves.
+// marks while pages turn by themselves or are read aloud.
 void ArmFrames() {
   const bool frames = !reading.still && !UnitHistory::IsOpen();
   MyTime::SetTimerSlot(kFrameSlot, frames ? kFrameInterval : 0,
-                       reading.autoOn ? RenderFrameWithMark : UnitBmp::RenderFrame);
+                       reading.autoOn || UnitAloud::AloudOn() ? RenderFrameWithMarks : UnitBmp::RenderFrame);
 }
 
 void AutoTurn();
@@ -91,7 +93,10 @@ void StopAuto() {
   Runtime::AutoTurning(false);
   ArmAuto();
   ArmFrames();
-  if (!UnitHistory::IsOpen()) UnitBmp::ShowScreen();
+  if (!UnitHistory::IsOpen()) {
+    UnitBmp::ShowScreen();
+    DrawMarks();
+  }
 }
 
 // A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line) stops the
@@ -127,7 +132,7 @@ void CloseHistory() {
   UnitHistory::Close();
   ArmFrames();
   ArmAuto();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 // Characters of the page's text as it shows.
@@ -159,7 +164,7 @@ void SetStillPictures(bool still) {
 void ShowStillPage() {
   if (!reading.still) return;
   UnitBmp::ShowPageAtOnce();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 void Click() {
@@ -205,7 +210,10 @@ void Act(Runtime::ReaderAction action) {
     case ReaderAction::pageUp: UnitHistory::Scroll(-screen); break;
     case ReaderAction::pageDown: UnitHistory::Scroll(screen); break;
     case ReaderAction::closeHistory: CloseHistory(); break;
-    case ReaderAction::toggleReadAloud: UnitAloud::ToggleAloud(); break;
+    case ReaderAction::toggleReadAloud:
+      UnitAloud::ToggleAloud();
+      ShowMarks();
+      break;
     case ReaderAction::toggleFullscreen:
     case ReaderAction::none: break;
   }
@@ -247,7 +255,7 @@ void ToggleAuto() {
   Runtime::AutoTurning(true);
   ArmFrames();
   ArmAuto();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 bool AutoOn() { return reading.autoOn; }
@@ -256,6 +264,13 @@ int AutoDelay() {
   const long long delay = (reading.still ? 0 : kComeInMs) + kAutoBaseMs +
                           static_cast<long long>(std::max(0, Runtime::AutoPace())) * PageCharacters();
   return static_cast<int>(std::min<long long>(delay, kMaxAutoDelayMs));
+}
+
+void ShowMarks() {
+  ArmFrames();
+  if (UnitHistory::IsOpen()) return;
+  if (reading.still) UnitBmp::ShowScreen();
+  DrawMarks();
 }
 
 void ResetReading() {
