@@ -63,7 +63,7 @@ TEST(SpeakableText, LeavesControlCharactersOut) {
   const Case cases[] = {
       {"ESC, BEL and TAB between words", "\x1b[2Jbell\x07\tsea", "[2Jbell sea"},
       {"a run of them is one space, none at the ends", "\t\x01one\r\n\x7ftwo\x1b", "one two"},
-      {"NUL, C1 controls and bytes that are not UTF-8", std::string("a\0b\xc2\x85" "c\xff", 9), "a b c"},
+      {"NUL, C1 controls and bytes that are not UTF-8", std::string("a\0b\xc2\x85" "c\xff", 7), "a b c"},
       {"nothing but controls", "\x1b\x07\t", ""},
       {"Japanese stays", "海が見える。", "海が見える。"},
   };

@@ -371,10 +371,13 @@ TEST_F(Bookmark, AFailedWriteIsTriedAgainAndTheEndForgetsThePlace) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(Runtime::QuitRequested());
   EXPECT_TRUE(fs::is_empty(blocked)) << "the end left the place";
-  // The line names the place, not the copy that was being written.
-  EXPECT_EQ(said, "vestrel: your place in the story is not kept: cannot write " +
-                      (blocked / (UnitBookmark::StoryKey() + ".place")).string() +
-                      ": Not a directory\nvestrel: your place in the story is kept again\n");
+  // One line for the failure, naming the place (not the copy that was being written), one for the
+  // place kept again.
+  const std::string failed = "vestrel: your place in the story is not kept: cannot write ";
+  const std::string named = UnitBookmark::StoryKey() + ".place: ";
+  EXPECT_EQ(said.substr(0, failed.size()), failed) << said;
+  EXPECT_NE(said.find(named), std::string::npos) << said;
+  EXPECT_EQ(said.substr(said.find('\n') + 1), "vestrel: your place in the story is kept again\n") << said;
   Runtime::CallHandler([&] { form.FormDestroy(); });
 }
 
@@ -414,18 +417,24 @@ TEST_F(Bookmark, APlaceIsBoundedBeforeItIsOffered) {
 // Copies that a player killed during a write left beside the place are removed when it is opened;
 // other stories' places and files stay.
 TEST_F(Bookmark, OpeningAPlaceRemovesItsLeftoverCopies) {
+  // The copy a write makes beside the file: mkstemp's on POSIX systems, a fixed name on Windows.
+#ifdef _WIN32
+  const std::vector<std::string> copies = {".new"};
+#else
+  const std::vector<std::string> copies = {".Ab3xYz", ".q1w2e3"};
+#endif
   WriteStory(kSixPages);
   const std::string place = UnitBookmark::StoryKey() + ".place";
-  for (const std::string& name : {place, place + ".Ab3xYz", place + ".q1w2e3", std::string("other.place"),
-                                 std::string("other.place.Ab3xYz"), place + ".notes"}) {
-    state_.Write(name, "2\n");
-  }
+  std::vector<std::string> kept = {place, place + ".notes", "other.place", "other.place" + copies[0]};
+  for (const std::string& name : kept) state_.Write(name, "2\n");
+  for (const std::string& copy : copies) state_.Write(place + copy, "2\n");
   UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::asGiven);
   Play(0);
   std::vector<std::string> names;
   for (const fs::path& path : Places()) names.push_back(path.filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{place, place + ".notes", "other.place", "other.place.Ab3xYz"}));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names, kept);
 }
 
 #endif
