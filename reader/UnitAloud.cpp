@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8, kMarkGap = 4;
 struct Aloud {
   bool on = false;
   bool failureSaid = false;  // a failure to connect was said: no other is until a connection is made
+  std::set<std::string> noticesSaid;  // each notice is said once a run
 };
 
 Aloud aloud;
@@ -64,7 +66,9 @@ void ArmWatch(bool armed) { MyTime::SetTimerSlot(kWatchSlot, armed ? kWatchInter
 // it failed. Keeps watching while it connects or reads.
 void Watch() {
   const Host::SpeechReport report = Host::CheckSpeech();
-  if (!report.notice.empty()) std::fprintf(stderr, "vestrel: %s\n", report.notice.c_str());
+  if (!report.notice.empty() && aloud.noticesSaid.insert(report.notice).second) {
+    std::fprintf(stderr, "vestrel: %s\n", report.notice.c_str());
+  }
   if (report.state == Host::SpeechState::ready) aloud.failureSaid = false;
   if (report.state == Host::SpeechState::failed && aloud.on) {
     if (report.wasConnected) {

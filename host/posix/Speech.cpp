@@ -26,26 +26,34 @@ namespace {
 // At most this much of a line is said (a page's lines are far shorter).
 constexpr std::size_t kMaxLineBytes = 4096;
 
-// The session the library's notices go to: the library calls them with no way to tell whose.
-std::mutex listeningLock;
-std::shared_ptr<Session> listening;
+// The session the library's notices go to: the library calls them with no way to tell whose. Never
+// destroyed: a session's thread let go may outlive the program's static objects.
+struct Listening {
+  std::mutex lock;
+  std::shared_ptr<Session> session;
+};
+
+Listening& Listener() {
+  static Listening* const listening = new Listening;
+  return *listening;
+}
 
 void Listen(const std::shared_ptr<Session>& session) {
-  const std::lock_guard<std::mutex> guard(listeningLock);
-  listening = session;
+  const std::lock_guard<std::mutex> guard(Listener().lock);
+  Listener().session = session;
 }
 
 // The session's notices end (a newer session may be listening already).
 void StopListening(const std::shared_ptr<Session>& session) {
-  const std::lock_guard<std::mutex> guard(listeningLock);
-  if (listening == session) listening.reset();
+  const std::lock_guard<std::mutex> guard(Listener().lock);
+  if (Listener().session == session) Listener().session.reset();
 }
 
 void Notice(std::size_t message, std::size_t, SPDNotificationType type) {
   std::shared_ptr<Session> session;
   {
-    const std::lock_guard<std::mutex> guard(listeningLock);
-    session = listening;
+    const std::lock_guard<std::mutex> guard(Listener().lock);
+    session = Listener().session;
   }
   if (!session) return;
   if (type == SPD_EVENT_BEGIN) {
