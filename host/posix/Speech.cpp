@@ -126,6 +126,12 @@ std::size_t Characters(std::string_view text) {
   return characters;
 }
 
+// True once the service has closed its end of the socket.
+bool HungUp(int socket) {
+  pollfd watched{socket, POLLRDHUP, 0};
+  return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 // The library's connection, its socket seen through a copy of its own: the library closes its
 // descriptor when the service goes, and a number closed may be another file's by then. The session
 // stops using the copy before it is closed.
@@ -175,12 +181,7 @@ std::string Connect(const std::shared_ptr<Session>& session, Connection& connect
     notice = "reading aloud will spell kanji out, as the voice cannot read them: " + why + " (mecab-ipadic-utf8 gives it readings)";
   }
   const int socket = connection.socket;
-  Connected(
-      *session, notice, [socket] { shutdown(socket, SHUT_RDWR); },
-      [socket] {
-        pollfd watched{socket, POLLRDHUP, 0};
-        return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-      });
+  Connected(*session, notice, [socket] { shutdown(socket, SHUT_RDWR); }, [socket] { return HungUp(socket); });
   return {};
 }
 
@@ -204,6 +205,12 @@ void ServeSpeech(std::shared_ptr<Session> session) {
     std::string module = japanese.defaultModule;
     Work work;
     while (failure.empty() && connection.library != nullptr && TakeWork(*session, work)) {
+      // The library's own thread closes the connection's descriptor when the service goes, and a
+      // write after that would go to whatever file takes its number: nothing more is sent then.
+      if (HungUp(connection.socket)) {
+        failure = "the speech service went away";
+        break;
+      }
       if ((work.stop || work.close) && !CallService(*session, kAnswerLimit, [&] { spd_cancel(connection.library); })) break;
       if (work.close) break;
       for (const SpokenLine& line : work.lines.value_or(std::vector<SpokenLine>())) {
