@@ -1,10 +1,8 @@
 // reader/UnitAloud.cpp -- each page's lines read aloud.
 #include "reader/UnitAloud.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,10 +11,8 @@
 #include "host/CodePage.h"
 #include "host/Speech.h"
 #include "page/UnitCommon.h"
-#include "reader/UnitHistory.h"
 #include "reader/UnitReading.h"
 #include "runtime/Application.h"
-#include "runtime/FormLayout.h"
 
 namespace UnitAloud {
 namespace {
@@ -25,9 +21,6 @@ namespace {
 // and auto's, UnitReading's).
 constexpr int kWatchSlot = 2;
 constexpr std::int32_t kWatchInterval = 200;  // ms
-// The mark: a speaker on a dark plate, as large as auto's and left of its place in the top-right
-// corner.
-constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8, kMarkGap = 4;
 
 struct Aloud {
   bool on = false;
@@ -36,27 +29,6 @@ struct Aloud {
 };
 
 Aloud aloud;
-
-// The mark's pixels: a speaker (a box and its cone) with two waves around the cone's mouth, white on
-// dark grey. Distances are kept in quarter pixels squared, from the middle of the cone's mouth.
-Image::TBitmap MarkPicture() {
-  Image::TBitmap mark;
-  mark.SetSize(kMarkWidth, kMarkHeight);
-  for (int y = 0; y < kMarkHeight; ++y) {
-    std::uint8_t* row = Image::RowAddress(mark, y);
-    for (int x = 0; x < kMarkWidth; ++x) {
-      const int fromMiddle = std::abs(2 * y - (kMarkHeight - 1));  // twice the distance from the middle
-      const bool box = x >= 5 && x <= 7 && fromMiddle <= 5;
-      const bool cone = x >= 8 && x <= 12 && fromMiddle <= 5 + 2 * (x - 8);
-      const int dx = x - 10;
-      const int distance = 4 * dx * dx + fromMiddle * fromMiddle;
-      const bool wave = (dx >= 4 && distance >= 100 && distance <= 160) || (dx >= 6 && distance >= 256 && distance <= 360);
-      const std::uint8_t level = box || cone || wave ? 255 : 40;
-      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
-    }
-  }
-  return mark;
-}
 
 void Watch();
 
@@ -123,13 +95,6 @@ void PageShown() {
 bool PageBeingRead() {
   if (aloud.on) Watch();
   return Runtime::PageBeingRead() || (aloud.on && Host::Speaking());
-}
-
-void DrawMark() {
-  if (!aloud.on || UnitHistory::IsOpen()) return;
-  static const Image::TBitmap kMark = MarkPicture();
-  Runtime::BitBlt(Runtime::PaintBox(), Runtime::kPictureWidth - 2 * kMarkWidth - kMarkMargin - kMarkGap, kMarkMargin,
-                  kMarkWidth, kMarkHeight, kMark, 0, 0);
 }
 
 std::string LineLanguage(std::string_view line) {

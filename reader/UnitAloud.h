@@ -1,5 +1,5 @@
-// reader/UnitAloud.h -- each page's lines read aloud (V), through the platform's speech service,
-// with a mark in the picture's corner while it is on.
+// reader/UnitAloud.h -- each page's lines read aloud (V), through the platform's speech service.
+// UnitReading draws its mark while it is on.
 #pragma once
 
 #include <string>
@@ -18,8 +18,6 @@ void PageShown();
 // limits: a service that stopped answering reads nothing), or by the window itself
 // (Runtime::PageBeingRead: the web page's).
 bool PageBeingRead();
-// Draws the mark of reading aloud, a speaker beside the place of auto's mark, while it is on.
-void DrawMark();
 // The language a line (UTF-8) is read in: "ja" for a line with Japanese writing, "en" for one in Latin
 // letters alone, and the story's own, "ja", for one with neither (digits and signs).
 std::string LineLanguage(std::string_view line);
