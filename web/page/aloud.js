@@ -36,7 +36,11 @@ export class ReadAloud extends EventTarget {
   // synthesis: the browser's speechSynthesis (null where it has none); makeUtterance(text): a new
   // SpeechSynthesisUtterance; store: the reader's choices (remembered.js); timers: setTimeout and
   // clearTimeout, or a test's own.
-  constructor({ synthesis, makeUtterance, store, timers = { set: setTimeout, clear: clearTimeout } }) {
+  constructor({
+    synthesis, makeUtterance, store,
+    // The browser's timer functions must be called on the window, not on this object.
+    timers = { set: (callback, delay) => setTimeout(callback, delay), clear: (id) => clearTimeout(id) },
+  }) {
     super();
     this.synthesis = synthesis;
     this.makeUtterance = makeUtterance;
