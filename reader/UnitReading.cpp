@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
@@ -29,8 +30,9 @@ constexpr int kAutoBaseMs = 1500;
 constexpr int kMaxAutoDelayMs = 60000;
 // While the page is being read aloud, the turn is put off by this much at a time.
 constexpr std::int32_t kReadingCheckMs = 250;
-// The mark of pages turning by themselves: "▶▶" on a dark plate in the picture's top-right corner.
-constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8;
+// The marks in the picture's top-right corner, each on a dark plate: "▶▶" while pages turn by
+// themselves, and left of it a speaker while they are read aloud.
+constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8, kMarkGap = 4;
 
 struct Reading {
   bool still = false;
@@ -40,40 +42,62 @@ struct Reading {
 
 Reading reading;
 
-// The mark's pixels: two white triangles pointing right, 10 rows high, from columns 5 and 13.
-Image::TBitmap MarkPicture() {
+// A mark's pixels: white where shape(x, y) says, on dark grey.
+template <typename Shape>
+Image::TBitmap MarkPicture(Shape shape) {
   Image::TBitmap mark;
   mark.SetSize(kMarkWidth, kMarkHeight);
   for (int y = 0; y < kMarkHeight; ++y) {
     std::uint8_t* row = Image::RowAddress(mark, y);
     for (int x = 0; x < kMarkWidth; ++x) {
-      const int r = y - 3, half = std::min(r, 9 - r);
-      const bool triangle = r >= 0 && r <= 9 && ((x >= 5 && x <= 5 + half) || (x >= 13 && x <= 13 + half));
-      const std::uint8_t level = triangle ? 255 : 40;
+      const std::uint8_t level = shape(x, y) ? 255 : 40;
       row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
     }
   }
   return mark;
 }
 
-void DrawAutoMark() {
-  if (!reading.autoOn || UnitHistory::IsOpen()) return;
-  static const Image::TBitmap kMark = MarkPicture();
-  Runtime::BitBlt(Runtime::PaintBox(), Runtime::kPictureWidth - kMarkWidth - kMarkMargin, kMarkMargin, kMarkWidth,
-                  kMarkHeight, kMark, 0, 0);
+// Two triangles pointing right, 10 rows high, from columns 5 and 13.
+bool AutoShape(int x, int y) {
+  const int r = y - 3, half = std::min(r, 9 - r);
+  return r >= 0 && r <= 9 && ((x >= 5 && x <= 5 + half) || (x >= 13 && x <= 13 + half));
 }
 
-void RenderFrameWithMark() {
+// A speaker (a box and its cone) with two waves around the cone's mouth. Distances are in quarter
+// pixels squared, from the middle of the mouth.
+bool AloudShape(int x, int y) {
+  const int fromMiddle = std::abs(2 * y - (kMarkHeight - 1));  // twice the distance from the middle row
+  const bool box = x >= 5 && x <= 7 && fromMiddle <= 5;
+  const bool cone = x >= 8 && x <= 12 && fromMiddle <= 5 + 2 * (x - 8);
+  const int dx = x - 10;
+  const int distance = 4 * dx * dx + fromMiddle * fromMiddle;
+  return box || cone || (dx >= 4 && distance >= 100 && distance <= 160) || (dx >= 6 && distance >= 256 && distance <= 360);
+}
+
+// The marks of pages turning by themselves and of reading aloud, where they are on.
+void DrawMarks() {
+  if (UnitHistory::IsOpen()) return;
+  static const Image::TBitmap kAutoMark = MarkPicture(AutoShape);
+  static const Image::TBitmap kAloudMark = MarkPicture(AloudShape);
+  const int right = Runtime::kPictureWidth - kMarkWidth - kMarkMargin;
+  if (reading.autoOn) Runtime::BitBlt(Runtime::PaintBox(), right, kMarkMargin, kMarkWidth, kMarkHeight, kAutoMark, 0, 0);
+  if (UnitAloud::AloudOn()) {
+    Runtime::BitBlt(Runtime::PaintBox(), right - kMarkWidth - kMarkGap, kMarkMargin, kMarkWidth, kMarkHeight, kAloudMark,
+                    0, 0);
+  }
+}
+
+void RenderFrameWithMarks() {
   UnitBmp::RenderFrame();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 // Timer slot 0: frames every 100 ms unless pictures stand still or the story so far is up; with the
-// mark while pages turn by themselves.
+// marks while pages turn by themselves or are read aloud.
 void ArmFrames() {
   const bool frames = !reading.still && !UnitHistory::IsOpen();
   MyTime::SetTimerSlot(kFrameSlot, frames ? kFrameInterval : 0,
-                       reading.autoOn ? RenderFrameWithMark : UnitBmp::RenderFrame);
+                       reading.autoOn || UnitAloud::AloudOn() ? RenderFrameWithMarks : UnitBmp::RenderFrame);
 }
 
 void AutoTurn();
@@ -91,7 +115,10 @@ void StopAuto() {
   Runtime::AutoTurning(false);
   ArmAuto();
   ArmFrames();
-  if (!UnitHistory::IsOpen()) UnitBmp::ShowScreen();
+  if (!UnitHistory::IsOpen()) {
+    UnitBmp::ShowScreen();
+    DrawMarks();
+  }
 }
 
 // A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line) stops the
@@ -127,7 +154,7 @@ void CloseHistory() {
   UnitHistory::Close();
   ArmFrames();
   ArmAuto();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 // Characters of the page's text as it shows.
@@ -159,7 +186,7 @@ void SetStillPictures(bool still) {
 void ShowStillPage() {
   if (!reading.still) return;
   UnitBmp::ShowPageAtOnce();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 void Click(int x, int y) {
@@ -216,7 +243,10 @@ void Act(Runtime::ReaderAction action, int page) {
       if (UnitHistory::IsOpen()) CloseHistory();
       GoToPage(page);
       break;
-    case ReaderAction::toggleReadAloud: UnitAloud::ToggleAloud(); break;
+    case ReaderAction::toggleReadAloud:
+      UnitAloud::ToggleAloud();
+      ShowMarks();
+      break;
     case ReaderAction::toggleFullscreen:
     case ReaderAction::none: break;
   }
@@ -261,7 +291,7 @@ void ToggleAuto() {
   Runtime::AutoTurning(true);
   ArmFrames();
   ArmAuto();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 bool AutoOn() { return reading.autoOn; }
@@ -270,6 +300,13 @@ int AutoDelay() {
   const long long delay = (reading.still ? 0 : kComeInMs) + kAutoBaseMs +
                           static_cast<long long>(std::max(0, Runtime::AutoPace())) * PageCharacters();
   return static_cast<int>(std::min<long long>(delay, kMaxAutoDelayMs));
+}
+
+void ShowMarks() {
+  ArmFrames();
+  if (UnitHistory::IsOpen()) return;
+  if (reading.still) UnitBmp::ShowScreen();
+  DrawMarks();
 }
 
 void ResetReading() {

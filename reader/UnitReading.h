@@ -45,6 +45,10 @@ bool AutoOn();
 // The wait before the page shown turns by itself, in milliseconds.
 int AutoDelay();
 
+// The marks in the picture's corner changed (reading aloud turned on or off): they show at once,
+// also where no frame runs.
+void ShowMarks();
+
 // Forgets the reader's state (auto off, the story so far closed), for tests.
 void ResetReading();
 

@@ -239,4 +239,24 @@ std::vector<std::vector<std::string>> PageTexts(int first, int last) {
   return pages;
 }
 
+int CountPages(int most) {
+  const MyScript::ScriptPosition here = MyScript::CurrentScriptPosition();
+  MyScript::RestoreScriptPosition({});
+  int pages = 0;
+  while (pages < most) {
+    PageEnd end = PageEnd::page;
+    try {
+      end = ReadPage([](LineKind, std::string_view, const std::string&) {});
+    } catch (...) {
+      // A line the script cannot split stops a click's step there, and makes no page.
+      continue;
+    }
+    if (end == PageEnd::quit) break;
+    ++pages;
+    if (end == PageEnd::lastPage) break;
+  }
+  MyScript::RestoreScriptPosition(here);
+  return pages;
+}
+
 }  // namespace UnitStory

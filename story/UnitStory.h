@@ -52,6 +52,10 @@ void ShowPageAgain(int page);
 // last at most PageNumber()), each page as the reader saw it, each line kept as a page keeps it,
 // read from the pages' records without loading a picture; the script's cursor stays where it is.
 std::vector<std::vector<std::string>> PageTexts(int first, int last);
+// The number of pages the story has, counting no further than most, read from its start as clicks
+// read it but without loading pictures (so a step whose picture would fail counts as a page: at most
+// one too many for each such step); the script's cursor stays where it is.
+int CountPages(int most);
 
 // What a script line is to a step, tested in this order: a blank or marker line, "#cg name",
 // "#end", "#notext", else a text line (unknown "#" words and white space included).

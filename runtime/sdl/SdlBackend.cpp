@@ -28,6 +28,7 @@
 #include "runtime/FormLayout.h"
 #include "runtime/Presentation.h"
 #include "runtime/sdl/DesktopScale.h"
+#include "runtime/sdl/QuestionBox.h"
 #include "runtime/sdl/X11Errors.h"
 
 namespace Runtime {
@@ -344,18 +345,26 @@ class SdlBackend : public Backend {
     ShowBox(text, caption, kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, {ok});
   }
 
-  // Yes, the default (Return), and No (Escape), in both of the player's languages. A box that cannot
-  // be shown answers No.
+  // Yes, the default (Return), and No (Escape), in both of the player's languages, in a box of the
+  // player's own drawing (QuestionBox.h) at the desktop's scale. A question is no error: it leaves no
+  // line on standard error. A box that cannot be shown answers No, and says so.
   bool AskYesNo(const std::string& text, const std::string& caption) override {
-    SDL_MessageBoxButtonData no{};
-    no.flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    no.buttonid = kNo;
-    no.text = "いいえ / No";
-    SDL_MessageBoxButtonData yes{};
-    yes.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    yes.buttonid = kYes;
-    yes.text = "はい / Yes";
-    return ShowBox(text, caption, SDL_MESSAGEBOX_INFORMATION, {no, yes}) == kYes;
+    SDL_PumpEvents();
+    Uint32 opened = SDL_GetTicks();
+    Answer answer = Answer::none;
+    {
+      DefaultSignals signals;
+      answer = AskInQuestionBox(text, caption, std::min(DesktopScale(), kMaxScale), window_);
+    }
+    if (answer == Answer::none) {
+      std::fprintf(stderr, "vestrel: the question could not be shown: %s\n",
+                   OneLine(Host::VisibleText(SDL_GetError(), false)).c_str());
+      return false;
+    }
+    SDL_PumpEvents();
+    SDL_FilterEvents(DropInputAfter, &opened);
+    if (shown_) Redraw();
+    return answer == Answer::yes;
   }
 
   void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
@@ -446,8 +455,6 @@ class SdlBackend : public Backend {
   struct Borders {
     int top = 0, left = 0, bottom = 0, right = 0;
   };
-
-  static constexpr int kNo = 0, kYes = 1;
 
   // Shows a modal box with the buttons and returns the one pressed; -1 when it cannot be shown.
   int ShowBox(const std::string& text, const std::string& caption, Uint32 flags,

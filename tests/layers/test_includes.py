@@ -3,8 +3,8 @@
 link is an arrow from the folder that states it to the folder it names, and only the arrows in
 ALLOWED may exist. The runtime's backend interface is seen only by the runtime and its backends
 (and the player's main, which picks the platform's backend). The libraries of one platform (SDL,
-X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten, libarchive) are included and linked only in
-that platform's folders; the units, the reader's room, the program's entry, the runtime above its
+X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten, libarchive, MeCab) are included and
+linked only in that platform's folders; the units, the reader's room, the program's entry, the runtime above its
 backends and the image library are plain C++: the standard library's headers and the project's own
 libraries only. The web page's modules import only from their own layer or below (PAGE_LAYERS), and
 its pure modules touch no DOM. Every folder the tables name exists. docs/ARCHITECTURE.md draws the
@@ -32,8 +32,10 @@ ALLOWED = {
     # host/libarchive: archives through libarchive, shared by the platforms that read them with it,
     # each answering its ArchiveNames.h (how a name comes out of libarchive) in its own folder.
     "host/libarchive": {"host", "host/libarchive", "image"},
-    "host/posix": {"host", "host/posix", "host/libarchive", "image"},
-    "host/win32": {"host", "host/win32", "host/libarchive", "image"},
+    # host/speech: the session a speech service is talked to on, shared by the platforms that talk to one.
+    "host/speech": {"host", "host/speech", "image"},
+    "host/posix": {"host", "host/posix", "host/libarchive", "host/speech", "image"},
+    "host/win32": {"host", "host/win32", "host/libarchive", "host/speech", "image"},
     "host/web": {"host", "host/web", "host/posix", "image", "midi"},
     # The window runtime and its backends; a backend may use its own platform's services.
     "runtime": {"runtime", "host", "image"},
@@ -85,6 +87,7 @@ PLATFORM_HEADERS = {
     "iconv.h": {"host/posix", "tools/cp932_table", "tests/unit/posix"},
     "dlfcn.h": {"host/posix"},
     "libspeechd": {"host/posix"},
+    "mecab.h": {"host/posix"},
     "sapi": {"host/win32"},
     # libarchive: host/libarchive/ alone, which the platforms that read archives compile.
     "archive": {"host/libarchive"},
@@ -98,6 +101,7 @@ PLATFORM_LIBRARIES = {
     "PkgConfig::FONTCONFIG": {"host/posix"},
     "PkgConfig::LIBARCHIVE": {"host/posix"},
     "PkgConfig::SPEECHD": {"host/posix"},
+    "MeCab::MeCab": {"host/posix"},
     "sapi": {"host/win32"},
     "ole32": {"host/win32"},
     "gdi32": {"host/win32", "runtime/win32"},

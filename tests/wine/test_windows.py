@@ -311,6 +311,27 @@ def test_space_left_the_story_so_far_and_the_box_that_offers_to_continue():
                 xvfb.check(p.wait(15) == 0, "exit code %s" % p.process.returncode)
 
 
+def test_reading_aloud_never_holds_the_window():
+    # Whatever SAPI does here (Wine's may have no voice, or one that never ends a page), V leaves the
+    # window answering: pages turn, the story so far opens, V again turns it off, the window closes.
+    script = "#cg red.bmp\n日本語の文です。\nFar away, a little bell was ringing.\n@\n#cg green.bmp\n二ページ目\n@\n" \
+             "#cg blue.bmp\n三ページ目\n@\n#end\n"
+    with Story(script) as folder, player(folder) as p:
+        window = main_window(p)
+        wait_for_colour(p, window, RED, "the first page")
+        p.key(window, "v")
+        for key, colour in (("space", GREEN), ("Left", RED), ("space", GREEN)):
+            p.key(window, key)
+            wait_for_colour(p, window, colour, "after %s with reading aloud on" % key)
+        p.key(window, "v")
+        p.key(window, "space")
+        wait_for_colour(p, window, BLUE, "after V off")
+        p.close_window(window)
+        xvfb.check(p.wait(15) == 0, "exit code %s; stderr: %s" % (p.process.returncode, p.stderr()))
+        said = [line for line in p.stderr().splitlines() if "aloud" in line]
+        xvfb.check(len(said) <= 1, "standard error: %r" % p.stderr())
+
+
 def test_last_click_ends_with_code_0():
     with Story("#cg red.bmp\n#notext\n@\n#end\n") as folder, player(folder) as p:
         window = main_window(p)
@@ -520,6 +541,7 @@ def main():
             test_preview_writes_text_not_commands,
             test_alt_f4_ends_with_code_0,
             test_last_click_ends_with_code_0,
+            test_reading_aloud_never_holds_the_window,
             test_space_left_the_story_so_far_and_the_box_that_offers_to_continue,
             test_missing_midi_library_shows_its_box_and_fails,
             test_planted_winmm_is_not_loaded,
