@@ -1,4 +1,4 @@
-// runtime/ReaderInput.cpp -- what the reader's keys and wheel mean.
+// runtime/ReaderInput.cpp -- what the reader's keys, wheel and swipes mean.
 #include "runtime/ReaderInput.h"
 
 #include <array>
@@ -79,6 +79,11 @@ ReaderAction WheelAction(ReaderMode mode, int notches) {
   if (notches == 0) return ReaderAction::none;
   if (mode == ReaderMode::history) return notches > 0 ? ReaderAction::scrollDownOrClose : ReaderAction::scrollUp;
   return notches > 0 ? ReaderAction::turnPage : ReaderAction::openHistory;
+}
+
+ReaderAction SwipeAction(ReaderMode mode, int direction) {
+  if (mode == ReaderMode::history || direction == 0) return ReaderAction::none;
+  return direction < 0 ? ReaderAction::turnPage : ReaderAction::backPage;
 }
 
 std::vector<ReaderKey> ReaderKeys(ReaderMode mode) {
