@@ -211,7 +211,7 @@ TEST_F(Reading, PagesTurnByThemselvesPastABoxUntilAClickOrTheLastPage) {
 }
 
 // While pages turn by themselves, a key that would turn a page or means nothing stops them and goes
-// no further, and so does a swipe; the keys of the story so far, the toggles, Tab and the keys meant
+// no further, and so does a swipe; the keys of the story so far, F11, Tab and the keys meant
 // for the window's own controls leave them turning.
 TEST_F(Reading, WhatStopsPagesTurningByThemselves) {
   struct Case {
@@ -231,7 +231,7 @@ TEST_F(Reading, WhatStopsPagesTurningByThemselves) {
       {"H opens the story so far, Escape closes it", {'H', Runtime::VK_ESCAPE}, true, 0, false},
       {"Up opens it, Down and Page Up scroll it, H closes it", {Runtime::VK_UP, Runtime::VK_DOWN, Runtime::VK_PRIOR, 'H'},
        true, 0, false},
-      {"V and F11", {'V', Runtime::VK_F11}, true, 0, false},
+      {"F11", {Runtime::VK_F11}, true, 0, false},
       {"Space in the window's controls", {Runtime::VK_SPACE}, false, 0, false},
   };
   for (const Case& c : cases) {
