@@ -67,6 +67,8 @@ Runtime::ReaderMode TFormMain::FormReaderMode() { return UnitReading::Mode(); }
 
 void TFormMain::FormStillPicturesChanged() { UnitReading::SetStillPictures(Runtime::StillPictures()); }
 
+void TFormMain::FormPictureCoveredChanged() { UnitReading::SetPictureCovered(Runtime::PictureCovered()); }
+
 void TFormMain::FormDropFile(const std::string& nativePath) {
   std::string error;
   if (Host::StartProgramAgain({nativePath}, error)) {

@@ -24,7 +24,8 @@ class TFormMain : public Runtime::TForm {
   // WM_FRAMELOOP enters the frame loop; other messages are left alone.
   void WndProc(unsigned message) override;
   // Drops Alt and F10, so the window never enters keyboard menu mode; while pages turn by themselves,
-  // a key stops them and goes no further (UnitReading::StopsAuto).
+  // a key that would turn a page, or means nothing, stops them and goes no further
+  // (UnitReading::StopsAuto).
   void FormShortCut(int key, int shift, bool& handled) override;
   // Every mouse button, anywhere in the picture, turns the page (UnitReading::Click: in the story so
   // far it goes to the page clicked or closes it, and it stops pages turning by themselves, first).
@@ -35,6 +36,9 @@ class TFormMain : public Runtime::TForm {
   // Still pictures on: the frames stop (slot 0 disarmed, so the loop waits for input) and the page
   // shows at once. Off: the frames go on from there, every 100 ms.
   void FormStillPicturesChanged() override;
+  // The window's controls over the picture hold pages turning by themselves; gone, they go on with
+  // the page's whole wait.
+  void FormPictureCoveredChanged() override;
   // A story (folder or archive) dropped on the window starts in a new player process, and this one
   // ends as a close ends it; when the new one cannot start, a box says why and this one goes on.
   void FormDropFile(const std::string& nativePath) override;

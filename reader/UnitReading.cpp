@@ -36,6 +36,7 @@ constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8, kMarkGap = 4;
 
 struct Reading {
   bool still = false;
+  bool covered = false;  // the window's controls cover the picture
   bool autoOn = false;
   bool autoSlotUsed = false;  // timer slot 1 exists: it is set, also to disarm it, from then on
 };
@@ -102,12 +103,23 @@ void ArmFrames() {
 
 void AutoTurn();
 
-// Timer slot 1: the next page's turn, while pages turn by themselves and the story so far is not up.
+// Timer slot 1: the next page's turn, while pages turn by themselves and nothing covers the page
+// (the story so far, the window's controls).
 void ArmAuto() {
   if (!reading.autoOn && !reading.autoSlotUsed) return;
   reading.autoSlotUsed = true;
-  const bool waiting = reading.autoOn && !UnitHistory::IsOpen();
+  const bool waiting = reading.autoOn && !UnitHistory::IsOpen() && !reading.covered;
   MyTime::SetTimerSlot(kAutoSlot, waiting ? AutoDelay() : 0, AutoTurn);
+}
+
+// A box came on the way of a turn: the frame loop counts the slot's wait from before the box, so the
+// page's whole wait is armed on the first pass after the box has been closed.
+void WaitAfterBox() {
+  MyTime::SetTimerSlot(kAutoSlot, 1, [] { ArmAuto(); });
+}
+
+bool TurnsAPage(Runtime::ReaderAction action) {
+  return action == Runtime::ReaderAction::turnPage || action == Runtime::ReaderAction::backPage;
 }
 
 void StopAuto() {
@@ -121,8 +133,9 @@ void StopAuto() {
   }
 }
 
-// A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line) stops the
-// turning, and so does the story's last page, which waits for the reader's click to end the story.
+// A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line, an
+// error) holds the turning while it is up; the story's last page stops it, and waits for the
+// reader's click to end the story.
 void AutoTurn() {
   if (UnitAloud::PageBeingRead()) {
     MyTime::SetTimerSlot(kAutoSlot, kReadingCheckMs, AutoTurn);
@@ -133,12 +146,15 @@ void AutoTurn() {
     try {
       TurnPage();
     } catch (...) {
-      StopAuto();
+      // The error box shows once this has returned.
+      WaitAfterBox();
       throw;
     }
   }
-  if (Runtime::BoxesShown() != boxes || UnitStory::StoryEnded()) {
+  if (UnitStory::StoryEnded()) {
     StopAuto();
+  } else if (Runtime::BoxesShown() != boxes) {
+    WaitAfterBox();
   } else {
     ArmAuto();
   }
@@ -203,22 +219,24 @@ void Click(int x, int y) {
 
 bool StopsAuto(int key, int shift) {
   if (!reading.autoOn) return false;
-  // The reader's toggles, fullscreen, the shift keys alone and the window system's keys (Alt+F4)
-  // leave the pages turning.
-  if (key == 'A' || key == 'V' || key == Runtime::VK_F11 || key == Runtime::VK_SHIFT || key == Runtime::VK_CONTROL ||
-      key == Runtime::VK_MENU || (shift & Runtime::ssAlt) != 0) {
+  // The shift keys alone, the window system's keys (Alt+F4) and Tab, which takes the reader to the
+  // window's controls, leave the pages turning; so do the keys of actions that turn no page (the
+  // toggles, fullscreen, the story so far and its scrolling).
+  if (key == Runtime::VK_SHIFT || key == Runtime::VK_CONTROL || key == Runtime::VK_MENU || key == Runtime::VK_TAB ||
+      (shift & Runtime::ssAlt) != 0) {
     return false;
   }
+  const Runtime::ReaderAction action = Runtime::KeyAction(Mode(), key, shift, false);
+  if (action != Runtime::ReaderAction::none && !TurnsAPage(action)) return false;
   StopAuto();
   return true;
 }
 
 void Act(Runtime::ReaderAction action, int page) {
   using Runtime::ReaderAction;
-  // The wheel and the window's own controls stop pages that turn by themselves, as a key does; the
-  // story so far holds them while it is up, and going to a page stops them on its way.
-  if (reading.autoOn && action != ReaderAction::toggleAuto && action != ReaderAction::toggleReadAloud &&
-      action != ReaderAction::openHistory && action != ReaderAction::goToPage) {
+  // A page turned either way by the wheel, a swipe or the window's controls stops pages that turn by
+  // themselves instead, as a key or a click does.
+  if (reading.autoOn && TurnsAPage(action)) {
     StopAuto();
     return;
   }
@@ -307,6 +325,12 @@ void ShowMarks() {
   if (UnitHistory::IsOpen()) return;
   if (reading.still) UnitBmp::ShowScreen();
   DrawMarks();
+}
+
+void SetPictureCovered(bool covered) {
+  if (covered == reading.covered) return;
+  reading.covered = covered;
+  ArmAuto();
 }
 
 void ResetReading() {

@@ -18,11 +18,14 @@ void ShowStillPage();
 // A click on the picture at x, y: in the story so far, goes to the page whose rows it falls on, else
 // closes it; stops pages that turn by themselves; or else turns the page.
 void Click(int x, int y);
-// A key FormShortCut sees (its code and shift state): while pages turn by themselves, any key but
-// the reader's toggles (A, V), F11, the shift keys and keys with Alt stops them and is used up (true).
+// A key FormShortCut sees (its code and shift state): while pages turn by themselves, a key that
+// turns a page or means nothing stops them and is used up (true). The keys of the reader's toggles,
+// fullscreen and the story so far, Tab (to the window's controls), the shift keys and keys with Alt
+// leave them turning.
 bool StopsAuto(int key, int shift);
-// An action of the reader's (a key, the wheel, the window's controls). page: the page a goToPage of
-// the window's controls names; 0 for the page chosen in the story so far.
+// An action of the reader's (a key, the wheel, a swipe, the window's controls). page: the page a
+// goToPage of the window's controls names; 0 for the page chosen in the story so far. While pages
+// turn by themselves, turning a page either way stops them instead.
 void Act(Runtime::ReaderAction action, int page = 0);
 // Which key table holds: the story so far, or the pages.
 Runtime::ReaderMode Mode();
@@ -39,7 +42,9 @@ void BackPage();
 
 // Pages that turn by themselves: once a page has come in, the next turns after 1.5 s and
 // Runtime::AutoPace() ms a character of its text. A click, a key, the wheel (but the turn that opens
-// the story so far), a box or the story's last page stops them; the story so far holds them.
+// the story so far), a swipe or the story's last page stops them; the story so far and the window's
+// controls over the picture hold them, and so does a box on the way: the page's whole wait starts
+// again once they are gone.
 void ToggleAuto();
 bool AutoOn();
 // The wait before the page shown turns by itself, in milliseconds.
@@ -48,6 +53,9 @@ int AutoDelay();
 // The marks in the picture's corner changed (reading aloud turned on or off): they show at once,
 // also where no frame runs.
 void ShowMarks();
+// The window's own controls came over the picture (the web page's menu, its story so far) or left
+// it: pages turning by themselves wait while they cover it.
+void SetPictureCovered(bool covered);
 
 // Forgets the reader's state (auto off, the story so far closed), for tests.
 void ResetReading();

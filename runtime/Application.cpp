@@ -70,12 +70,17 @@ void DispatchInput(const InputEvent& event) {
     case InputEvent::Type::StillPicturesChanged:
       if (app.form != nullptr) CallHandler([&] { app.form->FormStillPicturesChanged(); });
       break;
+    case InputEvent::Type::PictureCoveredChanged:
+      if (app.form != nullptr) CallHandler([&] { app.form->FormPictureCoveredChanged(); });
+      break;
     case InputEvent::Type::KeyDown: {
+      // A key pressed in the window's own controls (the web page's menu, its dialogs) is theirs: it
+      // neither reaches the form nor stops pages turning by themselves.
+      if (!event.forReader) break;
       bool handled = false;
       if (app.form != nullptr) CallHandler([&] { app.form->FormShortCut(event.key, event.shift, handled); });
       if (handled) break;
-      const ReaderAction action =
-          event.forReader ? KeyAction(ReaderModeNow(), event.key, event.shift, event.repeat) : ReaderAction::none;
+      const ReaderAction action = KeyAction(ReaderModeNow(), event.key, event.shift, event.repeat);
       if (action != ReaderAction::none) {
         Act(action);
       } else if (app.backend->DefaultKeyDown(event)) {
@@ -90,6 +95,9 @@ void DispatchInput(const InputEvent& event) {
       app.wheel.Acted(action, before, ReaderModeNow());
       break;
     }
+    case InputEvent::Type::Swipe:
+      Act(SwipeAction(ReaderModeNow(), event.swipe));
+      break;
     case InputEvent::Type::ReaderAction:
       Act(event.action, event.page);
       break;
@@ -235,6 +243,8 @@ void ShowErrorBox(const std::string& message) {
 }
 
 bool StillPictures() { return CurrentBackend().StillPictures(); }
+
+bool PictureCovered() { return CurrentBackend().PictureCovered(); }
 
 void PageShown(int page, std::span<const std::string> lines) {
   if (State().unseen > 0) return;

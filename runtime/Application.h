@@ -1,6 +1,8 @@
 // runtime/Application.h -- the application object: message pump, quit, message boxes, error box, clock.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +65,8 @@ class TForm {
   virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
   // The reader's still-pictures choice changed (StillPictures() has the new one).
   virtual void FormStillPicturesChanged() {}
+  // The window's controls came over the picture or left it (PictureCovered() says which).
+  virtual void FormPictureCoveredChanged() {}
   // A key (after FormShortCut), a turn of the wheel or the window's own controls asking for an action
   // of the reader's (ReaderInput.h); what the window does itself (Backend::TakeAction: fullscreen, the
   // web page's reading aloud) never comes here. page: the page a goToPage of the window's controls
@@ -115,8 +119,17 @@ void ShowMessageBox(const std::string& text, const std::string& caption);
 // A modal box with Yes (the default) and No; true for Yes. Unseen, it answers Yes without a box.
 bool AskYesNo(const std::string& text, const std::string& caption);
 // How many boxes (message, error or question) have been shown since start-up: a reader's feature
-// that must stop at a box compares it before and after.
+// that must wait for a box compares it before and after.
 int BoxesShown();
+// The paces a window may offer the reader for pages turning by themselves, slow to fast: each a
+// name the window words and the milliseconds a character of the page's text it waits. The desktop
+// windows offer no choice and take the normal one.
+struct AutoPaceChoice {
+  const char* name;
+  int milliseconds;
+};
+inline constexpr std::array<AutoPaceChoice, 3> kAutoPaces{{{"slow", 90}, {"normal", 60}, {"fast", 35}}};
+inline constexpr std::size_t kNormalAutoPace = 1;
 // The milliseconds per character that pages turning by themselves wait (Backend::AutoPace).
 int AutoPace();
 // True while the window reads the page's text aloud (Backend::PageBeingRead).
@@ -142,6 +155,11 @@ bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages);
 // dissolve, and no frames while it stands. A choice of the web page's reader (or the browser's
 // reduced motion); always false on the desktop. The form hears of a change (FormStillPicturesChanged).
 bool StillPictures();
+
+// True while the window covers the picture with its own controls (the web page's menu or its story
+// so far): pages turning by themselves wait meanwhile. The form hears of a change
+// (FormPictureCoveredChanged); the desktop windows cover nothing.
+bool PictureCovered();
 
 // While an object of this class lives, nothing reaches the reader: message boxes, the error box and
 // PageShown do nothing. Start-up holds them back while it brings a story to its start page.

@@ -15,17 +15,21 @@
 
 namespace Runtime {
 
-// An input event from the window system. Wheel: the mouse wheel turned (notches). ReaderAction: an
-// action of the reader's asked for by the window's own controls (the web page's menu).
-// StillPicturesChanged: the reader's still-pictures choice changed (Backend::StillPictures has the
-// new one).
+// An input event from the window system. Wheel: the mouse wheel turned (notches). Swipe: one finger
+// swept across the picture (swipe). ReaderAction: an action of the reader's asked for by the
+// window's own controls (the web page's menu). StillPicturesChanged: the reader's still-pictures
+// choice changed (Backend::StillPictures has the new one). PictureCoveredChanged: the window's
+// controls came over the picture or left it (Backend::PictureCovered says which).
 struct InputEvent {
-  enum class Type { MouseDown, KeyDown, Wheel, ReaderAction, Close, Drop, StillPicturesChanged } type = Type::Close;
+  enum class Type {
+    MouseDown, KeyDown, Wheel, Swipe, ReaderAction, Close, Drop, StillPicturesChanged, PictureCoveredChanged
+  } type = Type::Close;
   MouseButton button = MouseButton::mbLeft;
   int shift = 0;      // ShiftFlags
   int x = 0, y = 0;   // picture-area coordinates of a mouse event
   int key = 0;        // virtual-key code of a key event
   int notches = 0;    // a turn of the wheel: > 0 toward the reader (down), < 0 away (up)
+  int swipe = 0;      // a swipe: < 0 toward the left, > 0 toward the right
   Runtime::ReaderAction action = Runtime::ReaderAction::none;  // what the window's controls asked for
   int page = 0;       // the page their goToPage names
   bool repeat = false;  // a key event of the key held down, repeating
@@ -63,8 +67,8 @@ class Backend {
   // code page 932.
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   // Milliseconds per character of a page's text that pages turning by themselves wait, beyond the
-  // time the page takes to come in: the reader's choice where the window offers one.
-  virtual int AutoPace() { return 60; }
+  // time the page takes to come in: the reader's choice of kAutoPaces where the window offers one.
+  virtual int AutoPace() { return kAutoPaces[kNormalAutoPace].milliseconds; }
   // True while the page's text is being read aloud by the window (the web page's speech): pages that
   // turn by themselves wait until it has been read.
   virtual bool PageBeingRead() { return false; }
@@ -75,6 +79,9 @@ class Backend {
   // browser's reduced motion); a change is reported as a StillPicturesChanged event. The desktop
   // windows have no such choice.
   virtual bool StillPictures() { return false; }
+  // True while the window's own controls cover the picture (the web page's menu, its story so far);
+  // a change is reported as a PictureCoveredChanged event. The desktop windows have none.
+  virtual bool PictureCovered() { return false; }
 
   // How the main window shows the picture area, set before it is created. A window that scales keeps
   // its geometry in screen pixels but for the client area and the panel, which are in picture

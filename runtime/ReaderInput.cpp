@@ -1,4 +1,4 @@
-// runtime/ReaderInput.cpp -- what the reader's keys and wheel mean.
+// runtime/ReaderInput.cpp -- what the reader's keys, wheel and swipes mean.
 #include "runtime/ReaderInput.h"
 
 #include <array>
@@ -99,6 +99,11 @@ ReaderAction WheelGestures::Action(ReaderMode mode, int notches, std::uint32_t n
 
 void WheelGestures::Acted(ReaderAction action, ReaderMode before, ReaderMode after) {
   if (action == ReaderAction::turnPage || (before == ReaderMode::history && after == ReaderMode::reading)) done_ = true;
+}
+
+ReaderAction SwipeAction(ReaderMode mode, int direction) {
+  if (mode == ReaderMode::history || direction == 0) return ReaderAction::none;
+  return direction < 0 ? ReaderAction::turnPage : ReaderAction::backPage;
 }
 
 std::vector<ReaderKey> ReaderKeys(ReaderMode mode) {

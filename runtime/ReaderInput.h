@@ -1,5 +1,5 @@
-// runtime/ReaderInput.h -- what the reader's keys and wheel mean, the one table every window backend
-// (and the web page, through the page facts) follows.
+// runtime/ReaderInput.h -- what the reader's keys, wheel and swipes mean, the one table every window
+// backend (and the web page, through the page facts) follows.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,10 @@ class WheelGestures {
   bool done_ = false;    // the gesture has done what it may
   std::uint32_t lastMs_ = 0;
 };
+// The action of a swipe of one finger across the picture: toward the left (< 0) the next page comes
+// in as a leaf turns, toward the right (> 0) the page before, as in every reading app; none in the
+// story so far.
+ReaderAction SwipeAction(ReaderMode mode, int direction);
 
 // A key and the action it has in a mode without a shift key (for the page: which keys it keeps from
 // the browser while the picture has the focus, and which are its own).

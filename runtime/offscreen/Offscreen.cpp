@@ -41,6 +41,19 @@ void OffscreenBackend::FeedStillPicturesAt(std::uint32_t atMs, bool still) {
   Schedule({changed, atMs, still});
 }
 
+void OffscreenBackend::FeedPictureCoveredAt(std::uint32_t atMs, bool covered) {
+  InputEvent changed;
+  changed.type = InputEvent::Type::PictureCoveredChanged;
+  Schedule({changed, atMs, covered});
+}
+
+void OffscreenBackend::FeedSwipe(int direction) {
+  InputEvent swipe;
+  swipe.type = InputEvent::Type::Swipe;
+  swipe.swipe = direction;
+  Feed(swipe);
+}
+
 void OffscreenBackend::FeedCloseAt(std::uint32_t atMs) {
   InputEvent close;
   close.type = InputEvent::Type::Close;
@@ -79,7 +92,8 @@ void OffscreenBackend::FeedDrop(const std::string& nativePath) {
 bool OffscreenBackend::PollEvent(InputEvent& event) {
   if (fed_.empty() || static_cast<std::int32_t>(fed_.front().at - now_) > 0) return false;
   event = fed_.front().event;
-  if (event.type == InputEvent::Type::StillPicturesChanged) still_ = fed_.front().still;
+  if (event.type == InputEvent::Type::StillPicturesChanged) still_ = fed_.front().state;
+  if (event.type == InputEvent::Type::PictureCoveredChanged) covered_ = fed_.front().state;
   fed_.pop_front();
   return true;
 }

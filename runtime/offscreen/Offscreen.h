@@ -44,6 +44,11 @@ class OffscreenBackend : public Backend {
   // as a StillPicturesChanged event when it is handed out).
   void SetStillPictures(bool still) { still_ = still; }
   void FeedStillPicturesAt(std::uint32_t atMs, bool still);
+  // The window's controls over the picture or not, from when the clock reaches atMs (reported as a
+  // PictureCoveredChanged event).
+  void FeedPictureCoveredAt(std::uint32_t atMs, bool covered);
+  // A swipe of one finger: < 0 toward the left, > 0 toward the right.
+  void FeedSwipe(int direction);
 
   // The clock: fixed until moved. WaitEvent moves it forward to the next fed event or the end of
   // the wait; waiting forever with nothing fed closes the window, so a run always ends.
@@ -99,6 +104,7 @@ class OffscreenBackend : public Backend {
 
   std::uint32_t Milliseconds() override { return now_; }
   bool StillPictures() override { return still_; }
+  bool PictureCovered() override { return covered_; }
   bool PollEvent(InputEvent& event) override;
   void WaitEvent(std::uint32_t timeoutMs) override;
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override;
@@ -122,7 +128,7 @@ class OffscreenBackend : public Backend {
   struct Scheduled {
     InputEvent event;
     std::uint32_t at;
-    bool still = false;  // the choice a StillPicturesChanged event brings
+    bool state = false;  // the choice or state a StillPicturesChanged or PictureCoveredChanged event brings
   };
 
   void Schedule(const Scheduled& scheduled);
@@ -139,7 +145,7 @@ class OffscreenBackend : public Backend {
   std::vector<StorySoFar> storiesSoFar_;
   int failingBoxes_ = 0;
   std::deque<bool> answers_;
-  int autoPace_ = 60;
+  int autoPace_ = kAutoPaces[kNormalAutoPace].milliseconds;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
   // Made when first presented into or looked at: a backend that never shows a frame (a fuzzer's,
@@ -149,6 +155,7 @@ class OffscreenBackend : public Backend {
   int waveStops_ = 0;
   bool shown_ = false;
   bool still_ = false;
+  bool covered_ = false;
   std::string caption_;
   Size client_{0, 0};
   // A frame of 8 pixels around the client area and a 30-pixel title bar, as a window manager adds.

@@ -1,7 +1,9 @@
 // runtime/web/WebBackend.cpp -- the browser window backend: the paint box is a canvas of the picture's
-// size, input comes from pointer and key events, boxes are in-page modal dialogs, each shown page's
-// lines go to the page (its live region), so does the story so far (the page's own view of it), and
-// the reader's still-pictures choice comes from it. The frame loop and the boxes block as on the desktop: a wait suspends the program
+// size, input comes from pointer, touch and key events, boxes are in-page modal dialogs, each shown
+// page's lines go to the page (its live region), so does the story so far (the page's own view of
+// it), and the reader's still-pictures choice, the pace of pages turning by themselves and whether
+// the page's controls cover the picture come from it. The frame loop and the boxes block as on the
+// desktop: a wait suspends the program
 // (ASYNCIFY) until input arrives or time is up. The page side of each call is in WebWindow.js, which
 // learns what it must know of the program (sizes, the event record, key codes) from PageFacts at
 // create.
@@ -34,6 +36,7 @@ EM_ASYNC_JS(void, WebWindowBox, (const char* text, const char* caption, int erro
 });
 EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
 EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
+EM_JS(int, WebWindowCovered, (), { return Module.webWindow.covered() ? 1 : 0; });
 EM_JS(int, WebWindowAutoPace, (), { return Module.webWindow.autoPace(); });
 EM_JS(int, WebWindowPageBeingRead, (), { return Module.webWindow.pageBeingRead() ? 1 : 0; });
 EM_JS(void, WebWindowAutoTurning, (int on), { Module.webWindow.autoTurning(on !== 0); });
@@ -62,10 +65,15 @@ namespace Runtime {
 namespace {
 
 // The fields of an input event as WebWindow.js writes them, in this order (PageFacts names them).
-enum EventField { kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kNotches, kAction, kPage, kFieldCount };
-constexpr const char* kFieldNames[kFieldCount] = {"type",   "button", "shift",   "x",     "y",      "key",
-                                                  "repeat", "reader", "notches", "action", "page"};
-enum EventType { kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3, kWheel = 4, kReaderAction = 5 };
+enum EventField {
+  kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kNotches, kAction, kPage, kDirection, kFieldCount
+};
+constexpr const char* kFieldNames[kFieldCount] = {"type",   "button", "shift",   "x",      "y",    "key",
+                                                  "repeat", "reader", "notches", "action", "page", "swipe"};
+enum EventType {
+  kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3, kWheel = 4, kReaderAction = 5, kSwipe = 6,
+  kPictureCoveredChanged = 7
+};
 constexpr ReaderAction kLastAction = ReaderAction::goToPage;
 
 // The virtual-key codes of the keys the page reports, by KeyboardEvent.code; letters, digits and
@@ -109,8 +117,9 @@ std::string Name(ReaderAction action) { return '"' + std::string(ReaderActionNam
 // them in), the event record (field order, types, shift bits, button numbers), the key codes, the
 // keys that enter menu mode, which the browser must not act on either since the program drops them,
 // the reader's keys, which the page keeps from the browser while the picture has the focus (but F11:
-// the browser's own fullscreen is the page's), the reader's actions by name, and the pause that ends a
-// gesture of the wheel.
+// the browser's own fullscreen is the page's), the reader's actions by name, the pause that ends a
+// gesture of the wheel, and the paces of pages turning by themselves that the page offers (by name,
+// slow to fast, with the normal one).
 std::string PageFacts() {
   std::vector<std::string> fields;
   for (const char* name : kFieldNames) fields.push_back('"' + std::string(name) + '"');
@@ -132,6 +141,10 @@ std::string PageFacts() {
   for (int action = 1; action <= static_cast<int>(kLastAction); ++action) {
     actions.emplace_back(ReaderActionName(static_cast<ReaderAction>(action)), Number(action));
   }
+  std::vector<std::string> paces;
+  for (const AutoPaceChoice& pace : kAutoPaces) {
+    paces.push_back(JsonObject({{"name", '"' + std::string(pace.name) + '"'}, {"milliseconds", Number(pace.milliseconds)}}));
+  }
   return JsonObject({
       {"width", Number(kPictureWidth)},
       {"height", Number(kPictureHeight)},
@@ -139,7 +152,8 @@ std::string PageFacts() {
       {"fields", JsonArray(fields)},
       {"types", JsonObject({{"mouseDown", Number(kMouseDown)}, {"keyDown", Number(kKeyDown)},
                             {"stillPictures", Number(kStillPicturesChanged)}, {"wheel", Number(kWheel)},
-                            {"action", Number(kReaderAction)}})},
+                            {"action", Number(kReaderAction)}, {"swipe", Number(kSwipe)},
+                            {"pictureCovered", Number(kPictureCoveredChanged)}})},
       {"shift", JsonObject({{"shift", Number(ssShift)}, {"alt", Number(ssAlt)}, {"ctrl", Number(ssCtrl)}})},
       {"buttons", JsonObject({{"left", Number(MouseButton::mbLeft)}, {"right", Number(MouseButton::mbRight)},
                               {"middle", Number(MouseButton::mbMiddle)}, {"other", Number(MouseButton::mbOther)}})},
@@ -153,6 +167,8 @@ std::string PageFacts() {
       {"historyKeys", JsonObject(historyKeys)},
       {"actions", JsonObject(actions)},
       {"wheelPauseMs", Number(static_cast<int>(kWheelGesturePauseMs))},
+      {"autoPaces", JsonArray(paces)},
+      {"normalAutoPace", Number(kAutoPaces[kNormalAutoPace].milliseconds)},
   });
 }
 
@@ -168,11 +184,14 @@ class WebBackend : public Backend {
       case kMouseDown: event.type = InputEvent::Type::MouseDown; break;
       case kStillPicturesChanged: event.type = InputEvent::Type::StillPicturesChanged; break;
       case kWheel: event.type = InputEvent::Type::Wheel; break;
+      case kSwipe: event.type = InputEvent::Type::Swipe; break;
       case kReaderAction: event.type = InputEvent::Type::ReaderAction; break;
+      case kPictureCoveredChanged: event.type = InputEvent::Type::PictureCoveredChanged; break;
       default: event.type = InputEvent::Type::KeyDown; break;
     }
     event.notches = fields[kNotches];
     event.page = fields[kPage];
+    event.swipe = fields[kDirection];
     if (fields[kAction] > 0 && fields[kAction] <= static_cast<int>(kLastAction)) {
       event.action = static_cast<ReaderAction>(fields[kAction]);
     }
@@ -206,6 +225,7 @@ class WebBackend : public Backend {
   }
 
   bool StillPictures() override { return WebWindowStill() != 0; }
+  bool PictureCovered() override { return WebWindowCovered() != 0; }
 
   // The page asks whether to continue a story itself, before the program starts: never asked here.
   bool AskYesNo(const std::string&, const std::string&) override { return false; }

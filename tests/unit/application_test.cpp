@@ -133,8 +133,9 @@ TEST_F(ApplicationTest, AltF4ClosesUnlessTheFormHandlesIt) {
   }
 }
 
-// A key-down passes FormShortCut first; one it leaves alone acts as the reader's key table says,
-// when it is meant for the picture and not the key held down; the window's own keys go to it.
+// A key-down meant for the picture passes FormShortCut first; one it leaves alone acts as the
+// reader's key table says, when it is not the key held down; the window's own keys go to it. A key
+// meant for the window's own controls reaches no one.
 TEST_F(ApplicationTest, KeysReachTheReaderAsTheTableSays) {
   struct Case {
     const char* what;
@@ -150,7 +151,7 @@ TEST_F(ApplicationTest, KeysReachTheReaderAsTheTableSays) {
       {"Space turns the page", Runtime::VK_SPACE, 0, false, true, false, {space, "action turnPage"}},
       {"Shift makes no difference", Runtime::VK_SPACE, Runtime::ssShift, false, true, false, {space, "action turnPage"}},
       {"held down it acts once", Runtime::VK_SPACE, 0, true, true, false, {space}},
-      {"a key meant for the page's controls", Runtime::VK_SPACE, 0, false, false, false, {space}},
+      {"a key meant for the page's controls", Runtime::VK_SPACE, 0, false, false, false, {}},
       {"a key the form took", Runtime::VK_SPACE, 0, false, true, true, {space}},
       {"Alt+Space is the window system's", Runtime::VK_SPACE, Runtime::ssAlt, false, true, false, {space}},
       {"Alt+Enter is the window's fullscreen", Runtime::VK_RETURN, Runtime::ssAlt, false, true, false,
@@ -232,6 +233,10 @@ TEST(ReaderInput, EveryReaderKeyAndItsAction) {
   EXPECT_EQ(Runtime::WheelAction(history, -1), ReaderAction::scrollUp);
   EXPECT_EQ(Runtime::WheelAction(history, 1), ReaderAction::scrollDownOrClose);
   EXPECT_EQ(Runtime::WheelAction(reading, 0), ReaderAction::none);
+  EXPECT_EQ(Runtime::SwipeAction(reading, -1), ReaderAction::turnPage) << "toward the left: the next page";
+  EXPECT_EQ(Runtime::SwipeAction(reading, 1), ReaderAction::backPage) << "toward the right: the page before";
+  EXPECT_EQ(Runtime::SwipeAction(history, -1), ReaderAction::none);
+  EXPECT_EQ(Runtime::SwipeAction(reading, 0), ReaderAction::none);
   // The page's lists: every key of each table.
   for (const ReaderMode mode : {reading, history}) {
     for (const Runtime::ReaderKey& key : Runtime::ReaderKeys(mode)) EXPECT_EQ(Runtime::KeyAction(mode, key.key, 0, false), key.action);

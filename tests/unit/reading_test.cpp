@@ -219,32 +219,120 @@ TEST_F(Reading, TheStorySoFarOpensScrollsAndCloses) {
   }
 }
 
-TEST_F(Reading, PagesTurnByThemselvesUntilAClickABoxOrTheLastPage) {
+TEST_F(Reading, PagesTurnByThemselvesPastABoxUntilAClickOrTheLastPage) {
   // 1 character, 2, a picture that cannot be loaded.
   Start("一\n@\n二三\n@\n#cg missing.bmp\n四\n@\n五\n");
   backend_->FeedKeyAt(500, 'A');
   backend_->FeedCloseAt(60000);
   EXPECT_EQ(Runtime::Run(), 0);
-  // Page 1 after 1.0 + 1.5 s and 60 ms; page 2 after 120 ms more; the box on the third page's turn
-  // stopped it there.
+  // The box on the way held the turning only while it was up; the last page stopped it.
   const auto& shown = backend_->ShownPages();
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown.back().lines, std::vector<std::string>{Host::Cp932("五")});
   EXPECT_EQ(backend_->Boxes().size(), 1u);
   EXPECT_FALSE(UnitReading::AutoOn());
-  EXPECT_FALSE(UnitStory::StoryOver());
+  EXPECT_FALSE(UnitStory::StoryOver()) << "the last page waits for the reader";
 
-  // A click stops it and turns no page; at the last page it stops by itself.
+  // A click stops it and turns no page.
   Restart();
-  Start("一\n@\n二\n");
+  Start("一\n@\n二\n@\n三\n");
   backend_->FeedKeyAt(100, 'A');
   backend_->FeedClickAt(1000);
   backend_->FeedKeyAt(2000, 'A');
+  backend_->FeedClickAt(3000);
   backend_->FeedCloseAt(60000);
   EXPECT_EQ(Runtime::Run(), 0);
-  EXPECT_EQ(UnitStory::PageNumber(), 2);
-  EXPECT_EQ(backend_->ShownPages().size(), 2u);
+  EXPECT_EQ(UnitStory::PageNumber(), 1);
+  EXPECT_EQ(backend_->ShownPages().size(), 1u);
   EXPECT_FALSE(UnitReading::AutoOn());
-  EXPECT_FALSE(UnitStory::StoryOver()) << "the last page waits for the reader";
+}
+
+// While pages turn by themselves, a key that would turn a page or means nothing stops them and goes
+// no further, and so does a swipe; the keys of the story so far, F11, Tab and the keys meant
+// for the window's own controls leave them turning.
+TEST_F(Reading, WhatStopsPagesTurningByThemselves) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    bool forReader;
+    int swipe;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"Space", {Runtime::VK_SPACE}, true, 0, true},
+      {"a key of no meaning", {'B'}, true, 0, true},
+      {"Escape", {Runtime::VK_ESCAPE}, true, 0, true},
+      {"a swipe toward the left", {}, true, -1, true},
+      {"a swipe toward the right", {}, true, 1, true},
+      {"Tab, to the window's controls", {Runtime::VK_TAB}, true, 0, false},
+      {"H opens the story so far, Escape closes it", {'H', Runtime::VK_ESCAPE}, true, 0, false},
+      {"Up opens it, Down and Page Up scroll it, H closes it", {Runtime::VK_UP, Runtime::VK_DOWN, Runtime::VK_PRIOR, 'H'},
+       true, 0, false},
+      {"F11", {Runtime::VK_F11}, true, 0, false},
+      {"Space in the window's controls", {Runtime::VK_SPACE}, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Start("一\n@\n二\n@\n三\n");
+    backend_->FeedKey('A');
+    Pump();
+    ASSERT_TRUE(UnitReading::AutoOn());
+    for (const int key : c.keys) {
+      Runtime::InputEvent event;
+      event.type = Runtime::InputEvent::Type::KeyDown;
+      event.key = key;
+      event.forReader = c.forReader;
+      backend_->Feed(event);
+    }
+    if (c.swipe != 0) backend_->FeedSwipe(c.swipe);
+    Pump();
+    EXPECT_EQ(UnitReading::AutoOn(), !c.stops);
+    EXPECT_FALSE(UnitHistory::IsOpen());
+    EXPECT_EQ(UnitStory::PageNumber(), 1) << "nothing turned a page";
+  }
+}
+
+// The window's controls over the picture (the web page's menu or story so far) hold pages turning by
+// themselves, and once they are gone the page gets its whole wait again.
+TEST_F(Reading, PagesWaitWhileThePictureIsCoveredThenTakeTheirWholeWait) {
+  // Each page's wait: 1 s to come in, 1.5 s, and 60 ms for its one character.
+  constexpr std::uint32_t kWait = 1000 + 1500 + 60;
+  struct Case {
+    const char* what;
+    std::uint32_t coveredAt, uncoveredAt, closedAt;
+    std::size_t pages;
+  };
+  const Case cases[] = {
+      {"covered before the turn, for long", 1000, 60000, 59000, 1},
+      {"uncovered: a moment short of the whole wait", 1000, 20000, 20000 + kWait - 50, 1},
+      {"uncovered: the whole wait", 1000, 20000, 20000 + kWait + 50, 2},
+      {"covered for a moment", 1000, 1200, 100 + kWait + 50, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Start("一\n@\n二\n@\n三\n@\n四\n");
+    backend_->FeedKeyAt(100, 'A');
+    backend_->FeedPictureCoveredAt(c.coveredAt, true);
+    backend_->FeedPictureCoveredAt(c.uncoveredAt, false);
+    backend_->FeedCloseAt(c.closedAt);
+    EXPECT_EQ(Runtime::Run(), 0);
+    EXPECT_EQ(backend_->ShownPages().size(), c.pages);
+    EXPECT_TRUE(UnitReading::AutoOn());
+  }
+}
+
+TEST_F(Reading, SwipesTurnThePageForwardAndBack) {
+  Start(kFourPages);
+  backend_->FeedSwipe(-1);
+  backend_->FeedSwipe(-1);
+  Pump();
+  EXPECT_EQ(UnitStory::PageNumber(), 3);
+  backend_->FeedSwipe(1);
+  Pump();
+  EXPECT_EQ(UnitStory::PageNumber(), 2);
+  EXPECT_EQ(UnitBmp::CurrentPictureName(), "blue.bmp");
 }
 
 TEST_F(Reading, TheWaitGrowsWithThePagesText) {

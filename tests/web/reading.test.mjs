@@ -192,7 +192,7 @@ test('a phone: taps on the bars above and below the picture, and beside the menu
   const menu = await page.locator('#menu-button').boundingBox();
   const taps = [
     ['the bar below the picture', 195, picture.y + picture.height + 100],
-    ['the bar above the picture', 195, (menu.y + menu.height + picture.y) / 2],
+    ['the bar above the picture', 195, picture.y / 2],
     ['beside the menu button', 30, menu.y + menu.height / 2],
   ];
   for (const [i, [where, x, y]] of taps.entries()) {

@@ -1,10 +1,12 @@
 // web/page/stage.js -- the stage around the player's canvas: the picture fitted to the screen, the menu
-// in its corner (back to the start, the page before, pages turning by themselves and their pace, full
-// screen, the story so far, still pictures, the size of the text beneath the picture, reading aloud
-// with its voice and rate, the language), the text of each page shown into a polite live region,
-// beneath the picture (beneath.js) and read aloud (aloud.js), the story so far as the program hands it
+// opening from its button at the lower edge (back to the start, the page before, pages turning by
+// themselves and their pace, full screen, the story so far, still pictures, the size of the text
+// beneath the picture, reading aloud with its voice and rate, the language), the mark of pages
+// turning by themselves beside it, the text of each page shown into a polite live region, beneath the
+// picture (beneath.js) and read aloud (aloud.js), the story so far as the program hands it
 // (history.js), and the reader's choices (still pictures, by default the browser's reduced motion; the
-// pace) handed to the player.
+// pace, one of the program's) handed to the player, which also hears while the menu or the history
+// covers the picture.
 import { ReadAloud, kRates } from './aloud.js';
 import { fillChoices, setUpLinesBeneath, showLines, showLinesBeneath } from './beneath.js';
 import { closeHistory, setUpHistory } from './history.js';
@@ -13,10 +15,6 @@ import { phrase } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
-
-// How fast pages turn by themselves: the milliseconds a character of each of the reader's choices.
-export const kAutoPaces = [90, 60, 35];
-const kDefaultAutoPace = 60;
 
 let remembered = null;
 let readAloud = null;
@@ -97,31 +95,45 @@ function onPageShown({ detail }) {
   readPage(detail.lines);
 }
 
-// Pages turning by themselves: the program says when they start and stop; the menu asks it, with the
-// reader's pace.
-const autoPace = () => remembered.autoPace(kAutoPaces[kAutoPaces.length - 1], kAutoPaces[0]) ?? kDefaultAutoPace;
+// Pages turning by themselves: the program says when they start and stop, and which paces it offers
+// (at create); the menu asks it to start or stop them, and offers its paces whether they turn or not.
+let autoPaces = [];  // { name, milliseconds }, slow to fast
 
 function followAuto(on) {
   $('menu-auto').setAttribute('aria-pressed', String(on));
-  $('menu-auto-choice').hidden = !on;
-  fillChoices($('menu-auto-pace'), kAutoPaces, (pace) => word(`autoPace${pace}`), autoPace());
+  $('auto-mark').hidden = !on;
+}
+
+function offerPaces(chosen) {
+  const label = (milliseconds) => word(`autoPace.${autoPaces.find((pace) => pace.milliseconds === milliseconds).name}`);
+  fillChoices($('menu-auto-pace'), autoPaces.map((pace) => pace.milliseconds), label, chosen);
 }
 
 function setUpAuto() {
   $('screen').addEventListener('vestrelauto', ({ detail }) => followAuto(detail.on));
+  $('screen').addEventListener('vestrelcreate', ({ detail }) => {
+    autoPaces = detail?.autoPaces || [];
+    offerPaces(detail?.autoPace);
+  });
   $('menu-auto').addEventListener('click', () => {
     if (player) player.webWindow.act('toggleAuto');
     closeMenu();
   });
   $('menu-auto-pace').addEventListener('change', (event) => {
     remembered.setAutoPace(Number(event.target.value));
-    if (player) player.webWindow.setAutoPace(autoPace());
+    if (player) player.webWindow.setAutoPace(Number(event.target.value));
   });
   $('menu-back-page').addEventListener('click', () => {
     if (player) player.webWindow.act('backPage');
   });
-  onLanguageChange(() => followAuto($('menu-auto').getAttribute('aria-pressed') === 'true'));
+  onLanguageChange(() => offerPaces(Number($('menu-auto-pace').value)));
   followAuto(false);
+}
+
+// The menu or the story so far over the picture: the program holds pages turning by themselves
+// meanwhile, and gives the page its whole wait once they are gone.
+function followCover() {
+  if (player) player.webWindow.setCovered(menuOpen() || $('history').open);
 }
 
 function toggleReadAloud() {
@@ -195,6 +207,8 @@ export function setUpStage({ store, backToStart }) {
   setUpAuto();
   setUpHistory(() => player);
   $('screen').addEventListener('vestrelpage', onPageShown);
+  new MutationObserver(followCover).observe($('menu-panel'), { attributes: true, attributeFilter: ['hidden'] });
+  new MutationObserver(followCover).observe($('history'), { attributes: true, attributeFilter: ['open'] });
   // The reader's keys or wheel asked for what the page does itself.
   $('screen').addEventListener('vestrelaction', ({ detail }) => {
     if (detail.action === 'toggleReadAloud') toggleReadAloud();
@@ -246,7 +260,7 @@ export function setUpStage({ store, backToStart }) {
 // What the player is created with for the stage: where presses turn the page, and the still-pictures
 // choice and the pace of pages turning by themselves at start.
 export function stageOptions() {
-  return { inputArea: $('stage'), still: stillPictures(), autoPace: autoPace() };
+  return { inputArea: $('stage'), still: stillPictures(), autoPace: remembered.autoPace() ?? 0 };
 }
 
 // The stage for a story starting to play: an empty history and live region. A reader on the keyboard
