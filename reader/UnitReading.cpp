@@ -201,12 +201,10 @@ void Click(int x, int y) {
   }
 }
 
-bool StopsAuto(int key, int shift) {
-  if (!reading.autoOn) return false;
-  // The reader's toggles, fullscreen, the shift keys alone and the window system's keys (Alt+F4)
-  // leave the pages turning.
-  if (key == 'A' || key == 'V' || key == Runtime::VK_F11 || key == Runtime::VK_SHIFT || key == Runtime::VK_CONTROL ||
-      key == Runtime::VK_MENU || (shift & Runtime::ssAlt) != 0) {
+bool StopsAuto(Runtime::ReaderAction action) {
+  using Runtime::ReaderAction;
+  if (!reading.autoOn || action == ReaderAction::toggleAuto || action == ReaderAction::toggleReadAloud ||
+      action == ReaderAction::toggleFullscreen) {
     return false;
   }
   StopAuto();
@@ -253,6 +251,17 @@ void Act(Runtime::ReaderAction action, int page) {
 }
 
 Runtime::ReaderMode Mode() { return UnitHistory::IsOpen() ? Runtime::ReaderMode::history : Runtime::ReaderMode::reading; }
+
+Runtime::ReaderListener& Listener() {
+  class Reader : public Runtime::ReaderListener {
+   public:
+    Runtime::ReaderMode Mode() override { return UnitReading::Mode(); }
+    bool UsesUpKey(Runtime::ReaderAction action) override { return StopsAuto(action); }
+    void Act(Runtime::ReaderAction action, int page) override { UnitReading::Act(action, page); }
+  };
+  static Reader reader;
+  return reader;
+}
 
 void TurnPage() {
   // A new page: a frame that fails on it shows its box again.

@@ -18,11 +18,6 @@ namespace Runtime {
 
 class Backend;
 
-// A box's kind: a message with OK, the error box, or a question with Yes and No (AskYesNo).
-enum class BoxKind { Message, Error, Question };
-
-constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
-
 // The picture area of the main window (kPictureWidth x kPictureHeight). It keeps no pixels of its
 // own: what is copied into it goes straight to the window backend, which shows it.
 class TPaintBox {};
@@ -63,26 +58,19 @@ class TForm {
   virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
   // The reader's still-pictures choice changed (StillPictures() has the new one).
   virtual void FormStillPicturesChanged() {}
-  // A key (after FormShortCut), a turn of the wheel or the window's own controls asking for an action
-  // of the reader's (ReaderInput.h); what the window does itself (Backend::TakeAction: fullscreen, the
-  // web page's reading aloud) never comes here. page: the page a goToPage of the window's controls
-  // names (the web page's history), else 0.
-  virtual void FormReaderAction(ReaderAction action, int page) {
-    (void)action;
-    (void)page;
-  }
-  // Which of the reader's key tables holds now (the story so far open, or the pages).
-  virtual ReaderMode FormReaderMode() { return ReaderMode::reading; }
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
-// posted messages, no form, the panel hidden). Tests call it again to start afresh.
+// posted messages, no form, no reader listening, the panel hidden). Tests call it again to start afresh.
 void InitializeApplication(std::unique_ptr<Backend> backend);
 // The program's start-up sequence: InitializeApplication with the backend, SetTitle; then, when
 // ready() agrees (the player binds its MIDI library there), CreateForm. False, with no window,
 // when ready() refused.
 bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
                       const std::function<bool()>& ready = {});
+// The reader's side of the window's input (ReaderInput.h): the reader's keys, the wheel and the
+// window's own controls go there. nullptr (as at start-up): they go nowhere.
+void ListenForReader(ReaderListener* listener);
 // Sets how the main window will show the picture area; before the form is created (StartApplication's
 // ready() is the place).
 void SetPresentation(const Presentation& presentation);
@@ -117,11 +105,11 @@ bool AskYesNo(const std::string& text, const std::string& caption);
 // How many boxes (message, error or question) have been shown since start-up: a reader's feature
 // that must stop at a box compares it before and after.
 int BoxesShown();
-// The milliseconds per character that pages turning by themselves wait (Backend::AutoPace).
+// The milliseconds per character that pages turning by themselves wait (ReaderWindow::AutoPace).
 int AutoPace();
-// True while the window reads the page's text aloud (Backend::PageBeingRead).
+// True while the window reads the page's text aloud (ReaderWindow::PageBeingRead).
 bool PageBeingRead();
-// Tells the window that pages have started or stopped turning by themselves (Backend::AutoTurning).
+// Tells the window that pages have started or stopped turning by themselves (ReaderWindow::AutoTurning).
 void AutoTurning(bool on);
 // Runs a handler; any exception escaping it ends the handler and is shown in the error box
 // (caption: the title) with the message Host::ErrorMessage gives it.

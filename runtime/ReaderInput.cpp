@@ -83,6 +83,8 @@ ReaderAction KeyAction(ReaderMode mode, int key, int shift, bool repeat) {
   return repeat && !Repeats(action) ? ReaderAction::none : action;
 }
 
+bool ReaderPressed(int key, int shift) { return !IsShiftKey(key) && (shift & ssAlt) == 0; }
+
 ReaderAction WheelAction(ReaderMode mode, int notches) {
   if (notches == 0) return ReaderAction::none;
   if (mode == ReaderMode::history) return notches > 0 ? ReaderAction::scrollDownOrClose : ReaderAction::scrollUp;

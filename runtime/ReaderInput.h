@@ -41,6 +41,11 @@ std::string_view ReaderActionName(ReaderAction action);
 // but does nothing else again.
 ReaderAction KeyAction(ReaderMode mode, int key, int shift, bool repeat);
 
+// True for a key-down the reader pressed at all, whatever its action: not a shift key alone (Shift,
+// Ctrl, Alt), and not with Alt, whose keys are the window system's (Alt+F4, Alt+Space) or the window's
+// (Alt+Enter).
+bool ReaderPressed(int key, int shift);
+
 // The action of a turn of the wheel: notches > 0 turned toward the reader (down), < 0 away (up).
 ReaderAction WheelAction(ReaderMode mode, int notches);
 
@@ -63,6 +68,25 @@ class WheelGestures {
   bool turned_ = false;  // a notch has come before
   bool done_ = false;    // the gesture has done what it may
   std::uint32_t lastMs_ = 0;
+};
+
+// The reader's side of the window's input, answered by the reader's room (Runtime::ListenForReader):
+// which key table holds, and what the reader's keys, the wheel and the window's own controls ask for.
+// What the window does itself (ReaderWindow::TakeAction: fullscreen, the web page's reading aloud)
+// never comes here.
+class ReaderListener {
+ public:
+  virtual ~ReaderListener() = default;
+  // Which of the reader's key tables holds now (the story so far open, or the pages).
+  virtual ReaderMode Mode() = 0;
+  // A key the reader pressed (ReaderPressed), before it acts, with the action the key has in Mode()
+  // (none for a key of no action), held down or not, and also where it was meant for the web page's
+  // controls: true when the key is used up here and goes no further (a key that stops pages turning by
+  // themselves).
+  virtual bool UsesUpKey(ReaderAction action) = 0;
+  // An action of the reader's asked for by a key, a turn of the wheel or the window's controls. page:
+  // the page a goToPage of the window's controls names (the web page's history), else 0.
+  virtual void Act(ReaderAction action, int page) = 0;
 };
 
 // A key and the action it has in a mode without a shift key (for the page: which keys it keeps from

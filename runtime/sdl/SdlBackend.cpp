@@ -289,8 +289,9 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-class SdlBackend : public Backend {
+class SdlBackend : public Backend, public ReaderWindow {
  public:
+  ReaderWindow& ReaderFeatures() override { return *this; }
   SdlBackend() {
     // A click that activates the window also advances the story: every click counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

@@ -156,8 +156,9 @@ std::string PageFacts() {
   });
 }
 
-class WebBackend : public Backend {
+class WebBackend : public Backend, public ReaderWindow {
  public:
+  ReaderWindow& ReaderFeatures() override { return *this; }
   std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now())); }
 
   bool PollEvent(InputEvent& event) override {

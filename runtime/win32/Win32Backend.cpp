@@ -92,8 +92,9 @@ int ShiftState() {
   return shift;
 }
 
-class Win32Backend : public Backend {
+class Win32Backend : public Backend, public ReaderWindow {
  public:
+  ReaderWindow& ReaderFeatures() override { return *this; }
   Win32Backend() : instance_(GetModuleHandleW(nullptr)) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
