@@ -89,11 +89,17 @@ class ReaderListener {
   virtual void Act(ReaderAction action, int page) = 0;
 };
 
-// A key and the action it has in a mode without a shift key (for the page: which keys it keeps from
-// the browser while the picture has the focus, and which are its own).
+// Which shift keys a reader's key is pressed with: plain, without Alt or Ctrl (Shift makes no
+// difference); with Alt; or with any or none.
+enum class KeyChord { plain, alt, any };
+
+// A key and the action it has in a mode, pressed as its chord says: the one table of the reader's keys
+// (for the page too: which keys it keeps from the browser while the picture has the focus, and which
+// are its own; for --help, the manual and the READMEs, which list them).
 struct ReaderKey {
   int key;
   ReaderAction action;
+  KeyChord chord = KeyChord::plain;
 };
 std::vector<ReaderKey> ReaderKeys(ReaderMode mode);
 

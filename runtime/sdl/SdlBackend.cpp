@@ -25,6 +25,7 @@
 #include "host/CodePage.h"
 #include "image/Xrgb.h"
 #include "runtime/BoxText.h"
+#include "runtime/DesktopWindow.h"
 #include "runtime/FormLayout.h"
 #include "runtime/Presentation.h"
 #include "runtime/sdl/DesktopScale.h"
@@ -289,9 +290,11 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-class SdlBackend : public Backend, public ReaderWindow {
+// Events come from SDL's queue, frames go to the window surface (magnified in software), boxes are
+// SDL's and the player's own (QuestionBox.h). Of the shared presentation (DesktopWindow) it answers the
+// hooks: fullscreen on the desktop's own size, the window's size, repainting its background.
+class SdlBackend : public DesktopWindow {
  public:
-  ReaderWindow& ReaderFeatures() override { return *this; }
   SdlBackend() {
     // A click that activates the window also advances the story: every click counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -368,14 +371,12 @@ class SdlBackend : public Backend, public ReaderWindow {
     return answer == Answer::yes;
   }
 
-  void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
-
   void CreateMainWindow(const std::string& caption) override {
-    scale_ = WindowScale(presentation_.scale, presentation_.scale > 0 ? 1 : DesktopScale(), UsableScreen());
+    FitScale(DesktopScale(), UsableScreen());
+    const Size size = ScaledClientArea();
     window_ = SDL_CreateWindow(Host::Utf8FromCp932(caption).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               kResourceClientWidth * scale_, kResourceClientHeight * scale_, SDL_WINDOW_HIDDEN);
+                               size.width, size.height, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
-    clientSize_ = {kResourceClientWidth, kResourceClientHeight};
     // Clicks and keys are all the window takes: no text input, no input method.
     SDL_StopTextInput();
     if (SDL_Surface* icon = CreateIcon()) {
@@ -388,23 +389,14 @@ class SdlBackend : public Backend, public ReaderWindow {
     if (window_ != nullptr) SDL_SetWindowTitle(window_, Host::Utf8FromCp932(caption).c_str());
   }
 
-  void SetClientSize(int width, int height) override {
-    if (window_ == nullptr) return;
-    clientSize_ = {width, height};
-    // Fullscreen keeps the screen's size; the window takes this one when it leaves fullscreen.
-    if (!fullscreen_) SDL_SetWindowSize(window_, width * scale_, height * scale_);
-    UpdateFullscreenPlace();
-    backgroundPainted_ = false;
-  }
-
   // The size asked for: on X11 SDL reports a new size only once the server has confirmed it.
-  Size ClientSize() override { return clientSize_; }
+  Size ClientSize() override { return ClientArea(); }
 
   // In screen pixels: the client area at the window's scale and the frame around it.
   Size OuterSize() override {
-    Size size = ClientSize();
+    const Size size = ScaledClientArea();
     Borders borders = WindowBorders();
-    return {size.width * scale_ + borders.left + borders.right, size.height * scale_ + borders.top + borders.bottom};
+    return {size.width + borders.left + borders.right, size.height + borders.top + borders.bottom};
   }
 
   Size ScreenSize() override {
@@ -425,26 +417,13 @@ class SdlBackend : public Backend, public ReaderWindow {
     if (window_ == nullptr) return;
     SDL_ShowWindow(window_);
     shown_ = true;
-    if (presentation_.fullscreen) SetFullscreen(true);
+    ShowAsAsked();
     Redraw();
-  }
-
-  bool TakeAction(ReaderAction action) override {
-    if (action != ReaderAction::toggleFullscreen) return false;
-    SetFullscreen(!fullscreen_);
-    return true;
-  }
-
-  void SetPanel(int left, int top, int width, int height, bool visible) override {
-    panel_ = {left, top, width, height};
-    panelVisible_ = visible;
-    backgroundPainted_ = false;
-    if (shown_) Redraw();
   }
 
   void Present(const Image::TBitmap& source, const Image::BlitArea& area) override {
     SDL_Surface* surface = WindowSurface();
-    if (surface == nullptr || !panelVisible_) return;
+    if (surface == nullptr || !PanelVisible()) return;
     SDL_Rect target;
     if (ConvertArea(*surface, source, area, target) && shown_) SDL_UpdateWindowSurfaceRects(window_, &target, 1);
   }
@@ -532,27 +511,27 @@ class SdlBackend : public Backend, public ReaderWindow {
     return {usable.w, usable.h};
   }
 
-  // Where the client area lies in the window and at which scale: the window's own, or in fullscreen
-  // the largest whole scale that fits, centred.
-  Placement Shown() const { return fullscreen_ ? fullscreenPlacement_ : WindowPlacement(scale_); }
-
-  void UpdateFullscreenPlace() {
-    if (!fullscreen_ || window_ == nullptr) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    fullscreenPlacement_ = FullscreenPlacement({width, height}, clientSize_);
-  }
-
-  void SetFullscreen(bool on) {
-    if (window_ == nullptr || on == fullscreen_) return;
+  bool SwitchFullscreen(bool on) override {
+    if (window_ == nullptr) return false;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
       std::fprintf(stderr, "vestrel: the window cannot go %s: %s\n", on ? "fullscreen" : "back from fullscreen",
                    OneLine(SDL_GetError()).c_str());
-      return;
+      return false;
     }
-    fullscreen_ = on;
-    if (!on) SDL_SetWindowSize(window_, clientSize_.width * scale_, clientSize_.height * scale_);
-    UpdateFullscreenPlace();
+    return true;
+  }
+
+  Size FullscreenSize() override {
+    int width = 0, height = 0;
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
+    return {width, height};
+  }
+
+  void ResizeClientArea(Size pixels) override {
+    if (window_ != nullptr) SDL_SetWindowSize(window_, pixels.width, pixels.height);
+  }
+
+  void Repaint() override {
     backgroundPainted_ = false;
     if (shown_) Redraw();
   }
@@ -566,10 +545,10 @@ class SdlBackend : public Backend, public ReaderWindow {
     if (surface == nullptr) return nullptr;
     if (!backgroundPainted_ || surface != paintedSurface_ || surface->w != paintedSize_.width ||
         surface->h != paintedSize_.height) {
-      const Uint8 face = fullscreen_ ? 0 : kFaceGrey;
+      const Uint8 face = Fullscreen() ? 0 : kFaceGrey;
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, face, face, face));
-      if (panelVisible_) {
-        const Area panel = PanelInWindow(Shown(), panel_);
+      if (PanelVisible()) {
+        const Area panel = PanelOnScreen();
         const SDL_Rect rect{panel.left, panel.top, panel.width, panel.height};
         SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
       }
@@ -587,15 +566,16 @@ class SdlBackend : public Backend, public ReaderWindow {
     const Placement placement = Shown();
     const int scale = placement.scale;
     const Point origin = placement.origin;
+    const Area& panel = PanelArea();
     // In the client area's pixels: the paint box sits at the panel's top-left and is clipped to the
     // panel and to the part of the client area the window holds.
-    SDL_Rect shown{panel_.left + area.x, panel_.top + area.y, area.width, area.height};
-    SDL_Rect visible{panel_.left, panel_.top, std::min(kPictureWidth, panel_.width), std::min(kPictureHeight, panel_.height)};
+    SDL_Rect shown{panel.left + area.x, panel.top + area.y, area.width, area.height};
+    SDL_Rect visible{panel.left, panel.top, std::min(kPictureWidth, panel.width), std::min(kPictureHeight, panel.height)};
     SDL_Rect window{0, 0, (surface.w - origin.x) / scale, (surface.h - origin.y) / scale};
     if (!SDL_IntersectRect(&shown, &visible, &shown) || !SDL_IntersectRect(&shown, &window, &shown)) return false;
     // The source pixel that lands on the shown area's top-left corner.
-    const int sourceRow = area.sy + (shown.y - panel_.top - area.y);
-    const int sourceColumn = area.sx + (shown.x - panel_.left - area.x);
+    const int sourceRow = area.sy + (shown.y - panel.top - area.y);
+    const int sourceColumn = area.sx + (shown.x - panel.left - area.x);
     const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(sourceRow) +
                                3 * static_cast<std::size_t>(sourceColumn);
     target = {origin.x + shown.x * scale, origin.y + shown.y * scale, shown.w * scale, shown.h * scale};
@@ -657,9 +637,7 @@ class SdlBackend : public Backend, public ReaderWindow {
             event.type = InputEvent::Type::Close;
             return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            UpdateFullscreenPlace();
-            backgroundPainted_ = false;
-            if (shown_) Redraw();
+            WindowResized();
             return false;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -670,9 +648,7 @@ class SdlBackend : public Backend, public ReaderWindow {
             return false;
         }
       case SDL_MOUSEBUTTONDOWN: {
-        // In fullscreen a click anywhere turns the page.
-        const std::optional<Point> point =
-            PicturePoint(Shown(), panel_, panelVisible_, {sdl.button.x, sdl.button.y}, fullscreen_);
+        const std::optional<Point> point = PictureAt({sdl.button.x, sdl.button.y});
         if (!point) return false;
         event = InputEvent();
         event.type = InputEvent::Type::MouseDown;
@@ -720,15 +696,8 @@ class SdlBackend : public Backend, public ReaderWindow {
   }
 
   SDL_Window* window_ = nullptr;
-  Presentation presentation_;
-  int scale_ = 1;                      // the window's scale
-  bool fullscreen_ = false;
-  Placement fullscreenPlacement_;      // in fullscreen: the largest whole scale that fits, centred
   std::vector<Uint32> row_, wideRow_;  // a row of the picture as 32-bit pixels, and magnified
   bool dropTaken_ = false;  // the current drop's first item has been handed out
-  Size clientSize_;
-  Area panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
-  bool panelVisible_ = false;
   bool shown_ = false;
   bool backgroundPainted_ = false;
   SDL_Surface* paintedSurface_ = nullptr;  // the window surface the background was painted on

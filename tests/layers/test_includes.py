@@ -78,7 +78,7 @@ PLATFORM_HEADERS = {
     "SDL": {"runtime/sdl", "bench"},
     "X11/": {"runtime/sdl", "bench"},
     # tests/marker: the libraries and the program that the load-order tests plant and run.
-    "windows.h": {"host/win32", "runtime/win32", "tests/unit/win32", "tests/support/win32", "tests/marker"},
+    "windows.h": {"host/win32", "runtime/win32", "tests/unit/win32", "tests/support/win32", "tests/marker", "tests/wine"},
     "mmsystem.h": {"runtime/win32", "tests/marker"},
     # The web's face comes in pieces, checked glyph by glyph against the whole face.
     "ft2build.h": {"host/posix", "tests/unit/web"},
