@@ -261,7 +261,10 @@ TEST(ReaderInput, EveryReaderKeyAndItsAction) {
   EXPECT_EQ(Runtime::WheelAction(reading, 0), ReaderAction::none);
   // The page's lists: every key of each table.
   for (const ReaderMode mode : {reading, history}) {
-    for (const Runtime::ReaderKey& key : Runtime::ReaderKeys(mode)) EXPECT_EQ(Runtime::KeyAction(mode, key.key, 0, false), key.action);
+    for (const Runtime::ReaderKey& key : Runtime::ReaderKeys(mode)) {
+      const int shift = key.chord == Runtime::KeyChord::alt ? Runtime::ssAlt : 0;
+      EXPECT_EQ(Runtime::KeyAction(mode, key.key, shift, false), key.action);
+    }
   }
 }
 
