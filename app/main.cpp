@@ -18,7 +18,7 @@
 #include "host/State.h"
 #include "reader/UnitAloud.h"
 #include "reader/UnitBookmark.h"
-#include "reader/UnitOpen.h"
+#include "opening/UnitOpen.h"
 #include "runtime/Application.h"
 #include "runtime/WindowBackend.h"
 #include "sound/MyMidi.h"

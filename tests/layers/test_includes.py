@@ -4,8 +4,8 @@ link is an arrow from the folder that states it to the folder it names, and only
 ALLOWED may exist. The runtime's backend interface is seen only by the runtime and its backends
 (and the player's main, which picks the platform's backend). The libraries of one platform (SDL,
 X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten, libarchive, MeCab) are included and
-linked only in that platform's folders; the units, the reader's room, the program's entry, the runtime above its
-backends and the image library are plain C++: the standard library's headers and the project's own
+linked only in that platform's folders; the units, opening a story, the reader's room, the program's entry, the
+runtime above its backends and the image library are plain C++: the standard library's headers and the project's own
 libraries only. The web page's modules import only from their own layer or below (PAGE_LAYERS), and
 its pure modules touch no DOM. Every folder the tables name exists. docs/ARCHITECTURE.md draws the
 same layers.
@@ -49,15 +49,18 @@ ALLOWED = {
     "story": {"story", "graphics", "script", "page"} | BELOW_THE_UNITS,
     "clock": {"clock"} | BELOW_THE_UNITS,
     "sound": {"sound"} | BELOW_THE_UNITS,
-    # The reader's services sit above the units they drive; the program's entry and main window above them.
+    # Opening a story where it lies (folders and archives): the host's files and archives alone.
+    "opening": {"opening"} | BELOW_THE_UNITS,
+    # The web page's archive reader: a program of opening a story and the web's archives.
+    "opening/web": {"opening", "opening/web", "host/web"} | BELOW_THE_UNITS,
+    # The reader's services sit above the units they drive; the program's entry and main window above
+    # them and opening a story.
     "reader": {"reader"} | UNITS | BELOW_THE_UNITS,
-    # The web page's archive reader: a program of the reader's services and the web's archives.
-    "reader/web": {"reader", "reader/web", "host/web"} | UNITS | BELOW_THE_UNITS,
-    "app": {"app", "reader"} | UNITS | BELOW_THE_UNITS,
+    "app": {"app", "reader", "opening"} | UNITS | BELOW_THE_UNITS,
     "midi": {"midi"},
     # vestrel-preview and the BMP writer: the player's units on the off-screen backend; cp932-table,
     # which writes the web's code page tables in their layout (host/web/Cp932Table.h).
-    "tools": {"tools", "app", "reader", "runtime/offscreen", "host/web"} | UNITS | BELOW_THE_UNITS,
+    "tools": {"tools", "app", "reader", "opening", "runtime/offscreen", "host/web"} | UNITS | BELOW_THE_UNITS,
 }
 # Arrows that are links only: the player program links the window backend of its platform, which
 # it reaches through runtime/WindowBackend.h, never through the backend's own files.
@@ -91,7 +94,7 @@ PLATFORM_HEADERS = {
     "sapi": {"host/win32"},
     # libarchive: host/libarchive/ alone, which the platforms that read archives compile.
     "archive": {"host/libarchive"},
-    "emscripten": {"host/web", "runtime/web", "reader/web", "tests/unit/web"},
+    "emscripten": {"host/web", "runtime/web", "opening/web", "tests/unit/web"},
 }
 # The same libraries as link items -> the folders whose CMakeLists.txt may link them.
 PLATFORM_LIBRARIES = {
@@ -111,7 +114,7 @@ PLATFORM_LIBRARIES = {
 
 # Plain C++: these layers include the C++ standard library's headers (and the compiler's intrinsics,
 # where a kernel is chosen at run time) and the project's own, and link only the project's libraries.
-PLAIN_CPP = UNITS | {"reader", "app", "runtime", "image"}
+PLAIN_CPP = UNITS | {"opening", "reader", "app", "runtime", "image"}
 STANDARD_HEADERS = {
     "algorithm", "any", "array", "atomic", "barrier", "bit", "bitset", "cassert", "cctype", "cerrno", "cfenv",
     "cfloat", "charconv", "chrono", "cinttypes", "climits", "clocale", "cmath", "codecvt", "compare", "complex",
@@ -149,12 +152,12 @@ LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
 
 
 def layer_of(path):
-    """The layer a file of the tree belongs to: host/<folder>, runtime/<folder> and reader/<folder>
+    """The layer a file of the tree belongs to: host/<folder>, runtime/<folder> and opening/<folder>
     for the platform folders, else the first folder of its path; None for files outside every layer."""
     parts = Path(path).parts
     if len(parts) < 2:
         return None
-    if parts[0] in {"host", "runtime", "reader"} and len(parts) > 2:
+    if parts[0] in {"host", "runtime", "opening"} and len(parts) > 2:
         return parts[0] + "/" + parts[1]
     return parts[0]
 
@@ -337,11 +340,12 @@ class Layers(unittest.TestCase):
             "midi/GuruGuruSMF.cpp": [('"', "host/Library.h")],
             # Platform headers in plain C++: the units, the reader's room, the program's entry.
             "story/UnitStory.cpp": [('<', "unistd.h")],
-            "reader/UnitOpen.cpp": [('<', "spawn.h")],
+            "opening/UnitOpen.cpp": [('<', "spawn.h")],
+            "opening/UnitOpen.h": [('"', "story/UnitStory.h")],
             "app/main.cpp": [('<', "shellapi.h")],
             "runtime/Application.cpp": [('<', "pthread.h")],
             "clock/MyTime.cpp": [('<', "immintrin.h")],
-            "reader/UnitOpen.cpp": [('<', "archive.h")],
+            "reader/UnitReading.cpp": [('<', "archive.h")],
             "host/posix/ArchiveNames.cpp": [('<', "archive_entry.h")],
             "host/Files.cpp": [('"', "host/libarchive/ArchiveNames.h")],
         }
