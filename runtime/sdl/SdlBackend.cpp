@@ -1,16 +1,9 @@
-// runtime/sdl/SdlBackend.cpp -- the SDL2 window backend.
+// runtime/sdl/SdlBackend.cpp -- the SDL2 window backend: events, the window and its frames, the icon.
 #include "runtime/WindowBackend.h"
 
 #include <SDL.h>
-#include <langinfo.h>
-#include <locale.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +17,11 @@
 
 #include "host/CodePage.h"
 #include "image/Xrgb.h"
-#include "runtime/BoxText.h"
 #include "runtime/DesktopWindow.h"
 #include "runtime/FormLayout.h"
 #include "runtime/Presentation.h"
 #include "runtime/sdl/DesktopScale.h"
+#include "runtime/sdl/MessageBox.h"
 #include "runtime/sdl/QuestionBox.h"
 #include "runtime/sdl/X11Errors.h"
 
@@ -83,30 +76,16 @@ MouseButton MouseButtonOf(Uint8 button) {
   }
 }
 
-// The program icon, drawn here: a framed picture with a white text box near its bottom.
+// The program icon: the 32-pixel drawing of packaging/make_icon.py, 32-bit ARGB pixels row by row.
+constexpr Uint32 kIconPixels[kIconSize * kIconSize] = {
+#include "runtime/sdl/WindowIcon.inc"
+};
+
 SDL_Surface* CreateIcon() {
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return nullptr;
   for (int y = 0; y < kIconSize; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
-    for (int x = 0; x < kIconSize; ++x) {
-      Uint32 colour;
-      bool frame = x < 2 || y < 2 || x >= kIconSize - 2 || y >= kIconSize - 2;
-      bool textBox = y >= 21 && y < 27 && x >= 5 && x < 27;
-      if (frame) {
-        colour = 0xFF303848u;
-      } else if (textBox) {
-        colour = (y == 23 || y == 24) && x >= 8 && x < 22 && x % 3 != 0 ? 0xFF202020u : 0xFFFFFFFFu;
-      } else {
-        // A dusk sky fading into a scattered, dissolving lower half.
-        Uint32 red = static_cast<Uint32>(60 + y * 5);
-        Uint32 green = static_cast<Uint32>(70 + y * 3);
-        Uint32 blue = static_cast<Uint32>(200 - y * 3);
-        if (y > 12 && ((x * 7 + y * 13) % 5) == 0) red = green = blue = 235;
-        colour = 0xFF000000u | red << 16 | green << 8 | blue;
-      }
-      row[x] = colour;
-    }
+    std::memcpy(static_cast<Uint8*>(icon->pixels) + y * icon->pitch, kIconPixels + y * kIconSize, kIconSize * sizeof(Uint32));
   }
   return icon;
 }
@@ -160,134 +139,6 @@ bool InitVideoWithoutComposeTable() {
     unsetenv(kComposeFile);
   }
   return started;
-}
-
-// Drops the mouse and key events that arrived after a given time (while a modal box was up).
-int DropInputAfter(void* userdata, SDL_Event* event) {
-  Uint32 since = *static_cast<Uint32*>(userdata);
-  switch (event->type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_MOUSEWHEEL:
-      return SDL_TICKS_PASSED(event->common.timestamp, since + 1) ? 0 : 1;
-    default:
-      return 1;
-  }
-}
-
-// True when the environment names a locale of this machine whose characters are UTF-8.
-bool EnvironmentLocaleIsUtf8() {
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return false;
-  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-  freelocale(locale);
-  return utf8;
-}
-
-// SDL's X11 message box draws with X core fonts through a font set made for the locale that it
-// sets from the environment. In the C locale, or a locale this machine lacks, that set holds
-// Latin-1 fonts only and every Japanese character is left out. With a UTF-8 locale it takes the
-// JIS X 0208 kanji fonts of xfonts-base as well. So while a box is up, LC_ALL names a UTF-8
-// locale, unless the user's own already is one.
-class Utf8LocaleForBox {
- public:
-  Utf8LocaleForBox() {
-    if (EnvironmentLocaleIsUtf8()) return;
-    for (const char* candidate : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-      locale_t locale = newlocale(LC_CTYPE_MASK, candidate, static_cast<locale_t>(0));
-      if (locale == static_cast<locale_t>(0)) continue;
-      freelocale(locale);
-      if (const char* previous = std::getenv("LC_ALL")) previous_ = previous;
-      setenv("LC_ALL", candidate, 1);
-      changed_ = true;
-      return;
-    }
-  }
-  ~Utf8LocaleForBox() {
-    if (!changed_) return;
-    if (previous_) {
-      setenv("LC_ALL", previous_->c_str(), 1);
-    } else {
-      unsetenv("LC_ALL");
-    }
-  }
-  Utf8LocaleForBox(const Utf8LocaleForBox&) = delete;
-  Utf8LocaleForBox& operator=(const Utf8LocaleForBox&) = delete;
-
- private:
-  bool changed_ = false;
-  std::optional<std::string> previous_;
-};
-
-// SDL turns SIGINT and SIGTERM into a quit request, which the player reads between frames and
-// ends on. A message box runs its own loop, which reads no such request, and start-up reads the
-// story before there is a window to pump, so while a box is up or start-up runs the two signals
-// have their default action again: they end the process at once. The X server frees the windows
-// of a process that is gone; nothing is being written; there is nothing to tear down on the way.
-class DefaultSignals {
- public:
-  DefaultSignals() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
-      // A signal that the player was started ignoring stays ignored.
-      saved_[i].taken = sigaction(kSignals[i], nullptr, &saved_[i].action) == 0 &&
-                        saved_[i].action.sa_handler != SIG_IGN && sigaction(kSignals[i], &action, nullptr) == 0;
-    }
-  }
-  ~DefaultSignals() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
-      if (saved_[i].taken) sigaction(kSignals[i], &saved_[i].action, nullptr);
-    }
-  }
-  DefaultSignals(const DefaultSignals&) = delete;
-  DefaultSignals& operator=(const DefaultSignals&) = delete;
-
- private:
-  static constexpr std::array<int, 2> kSignals{SIGINT, SIGTERM};
-  struct Saved {
-    struct sigaction action {};
-    bool taken = false;
-  };
-  std::array<Saved, 2> saved_{};
-};
-
-// SDL shows an X11 message box from a process it forks. While a box is up, that process is made to
-// end with the player (a signal that ends the player would otherwise leave the box on the screen
-// until someone clicks OK) and to end quietly on X errors (X11Errors.h).
-class BoxProcess {
- public:
-  BoxProcess() {
-    static const bool registered = pthread_atfork(nullptr, nullptr, InChild) == 0;
-    (void)registered;
-    player = getpid();
-    showing = true;
-  }
-  ~BoxProcess() { showing = false; }
-  BoxProcess(const BoxProcess&) = delete;
-  BoxProcess& operator=(const BoxProcess&) = delete;
-
- private:
-  static void InChild() {
-    if (!showing) return;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The player may have ended before the death signal was asked for.
-    if (getppid() != player) _exit(kBoxProcessFailed);
-    EndBoxProcessOnXErrors();
-  }
-  static inline pid_t player = 0;
-  static inline bool showing = false;
-};
-
-// One line for standard error (the text is Host::VisibleText's already): line ends become spaces.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  return text;
 }
 
 // Events come from SDL's queue, frames go to the window surface (magnified in software), boxes are
@@ -346,7 +197,9 @@ class SdlBackend : public DesktopWindow {
     ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     ok.buttonid = 0;
     ok.text = "OK";
-    ShowBox(text, caption, kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, {ok});
+    const int pressed =
+        ShowSdlBox(window_, text, caption, kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, {ok});
+    if (pressed >= 0 && shown_) Redraw();
   }
 
   // Yes, the default (Return), and No (Escape), in both of the player's languages, in a box of the
@@ -366,7 +219,7 @@ class SdlBackend : public DesktopWindow {
       return false;
     }
     SDL_PumpEvents();
-    SDL_FilterEvents(DropInputAfter, &opened);
+    DropInputSince(opened);
     if (shown_) Redraw();
     return answer == Answer::yes;
   }
@@ -435,63 +288,6 @@ class SdlBackend : public DesktopWindow {
   struct Borders {
     int top = 0, left = 0, bottom = 0, right = 0;
   };
-
-  // Shows a modal box with the buttons and returns the one pressed; -1 when it cannot be shown.
-  int ShowBox(const std::string& text, const std::string& caption, Uint32 flags,
-              std::initializer_list<SDL_MessageBoxButtonData> buttons) {
-    const std::string shownText = Host::VisibleText(Host::Utf8FromCp932(text), true);
-    const std::string shownCaption = Host::VisibleText(Host::Utf8FromCp932(caption), false);
-    std::fprintf(stderr, "vestrel: %s: %s\n", shownCaption.c_str(), OneLine(shownText).c_str());
-    std::fflush(stderr);
-    const BoxBounds bounds = BoxTextBounds();
-    const std::string message = WrapBoxText(shownText, bounds.columns, bounds.lines);
-    SDL_MessageBoxData box{};
-    box.flags = flags;
-    // No parent window: SDL (2.26) places a box over its parent by adding the parent's position
-    // twice, which can put a wide box off the screen; without one, the box is centred on it.
-    box.window = nullptr;
-    box.title = shownCaption.c_str();
-    box.message = message.c_str();
-    box.numbuttons = static_cast<int>(buttons.size());
-    box.buttons = buttons.begin();
-    // The box is modal: SDL waits for it, so no frame runs meanwhile, and the input the main
-    // window got while it was up is dropped afterwards.
-    SDL_PumpEvents();
-    Uint32 opened = SDL_GetTicks();
-    int button = -1;
-    int result;
-    {
-      Utf8LocaleForBox locale;
-      DefaultSignals signals;
-      BoxProcess process;
-      result = SDL_ShowMessageBox(&box, &button);
-    }
-    if (result != 0) {
-      // A box that failed because the display is gone: the player's own connection says so, once.
-      SDL_PumpEvents();
-      std::fprintf(stderr, "vestrel: the message box could not be shown: %s\n",
-                   OneLine(Host::VisibleText(SDL_GetError(), false)).c_str());
-      return -1;
-    }
-    SDL_PumpEvents();
-    SDL_FilterEvents(DropInputAfter, &opened);
-    if (shown_) Redraw();
-    return button;
-  }
-
-  // Columns and lines a box's text may take on this screen, in the X core fonts SDL draws boxes
-  // with (about 7 pixels a column and 16 a line), leaving room for the box's margins and button.
-  struct BoxBounds {
-    int columns = 0, lines = 0;
-  };
-  BoxBounds BoxTextBounds() {
-    constexpr int kColumnPixels = 8, kLinePixels = 18, kMarginPixels = 80, kButtonPixels = 160;
-    SDL_Rect screen{0, 0, 640, 480};
-    const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
-    if (SDL_GetDisplayBounds(display, &screen) != 0 || screen.w <= 0 || screen.h <= 0) screen = {0, 0, 640, 480};
-    return {std::clamp((screen.w - kMarginPixels) / kColumnPixels, 20, 72),
-            std::clamp((screen.h - kButtonPixels) / kLinePixels, 4, 30)};
-  }
 
   // The window manager's frame; none (zeros) where there is no window manager or it is not known.
   Borders WindowBorders() {
