@@ -144,6 +144,11 @@ PAGE_LAYERS = [
 DOM_WORDS = re.compile(r"\b(document|window|navigator|localStorage|HTMLElement|customElements)\b")
 PAGE_IMPORT = re.compile(r"""(?:\bfrom\s*|\bimport\s*\(\s*|\bimportScripts\s*\(\s*|new\s+URL\s*\(\s*)['"]\./([\w.-]+\.m?js)['"]""")
 
+# The window's paint box is written by the graphics room (and the runtime that owns it) alone: the
+# reader's features draw through graphics/UnitOverlay.
+PAINT_BOX_WRITERS = {"graphics", "runtime"}
+PAINT_BOX = re.compile(r"\bPaintBox\(\)")
+
 SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 DEFINE_TARGET = re.compile(r'^\s*add_(?:library|executable)\(\s*([\w.-]+)', re.MULTILINE)
@@ -238,6 +243,14 @@ def link_violations(cmake_files):
     return found
 
 
+def paint_box_violations(sources):
+    """sources: {file: its text}. One line per file outside PAINT_BOX_WRITERS that names the paint box."""
+    return [f"{source} writes into the paint box, which only {', '.join(sorted(PAINT_BOX_WRITERS))} may"
+            for source, text in sorted(sources.items())
+            if layer_of(source) not in UNCHECKED and (layer_of(source) or "").split("/")[0] not in PAINT_BOX_WRITERS
+            and PAINT_BOX.search(text)]
+
+
 def page_layer(module):
     for index, (name, modules) in enumerate(PAGE_LAYERS):
         if module in modules:
@@ -316,6 +329,16 @@ class Layers(unittest.TestCase):
         self.assertGreater(len(cmake_files), 15, "no CMakeLists.txt found under " + str(self.root))
         wrong = link_violations(cmake_files)
         self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
+
+    def test_only_the_graphics_room_draws_into_the_paint_box(self):
+        sources = {str(relative): text for relative, text in tree_files(self.root, lambda p: p.suffix in SOURCE_SUFFIXES)}
+        wrong = paint_box_violations(sources)
+        self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
+        self.assertEqual(len(paint_box_violations({
+            "reader/UnitHistory.cpp": "Runtime::BitBlt(Runtime::PaintBox(), 0, 0, 600, 400, drawn, 0, 0);",
+            "graphics/UnitOverlay.cpp": "Runtime::BitBlt(Runtime::PaintBox(), 0, 0, 600, 400, page, 0, 0);",
+            "bench/frame_stages_bench.cpp": "Runtime::BitBlt(Runtime::PaintBox(), 0, 0, 600, 400, screen, 0, 0);",
+        })), 1)
 
     def test_every_page_module_follows_the_page_layers(self):
         modules = read_page_modules(self.root)
