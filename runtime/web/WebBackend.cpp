@@ -37,11 +37,11 @@ EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
 EM_JS(int, WebWindowAutoPace, (), { return Module.webWindow.autoPace(); });
 EM_JS(int, WebWindowPageBeingRead, (), { return Module.webWindow.pageBeingRead() ? 1 : 0; });
 EM_JS(void, WebWindowAutoTurning, (int on), { Module.webWindow.autoTurning(on !== 0); });
-EM_JS(void, WebWindowAction, (const char* action), { Module.webWindow.pageAction(UTF8ToString(action)); });
-EM_JS(void, WebWindowPageShown, (int page, const char* const* lines, int count), {
+EM_JS(void, WebWindowWebPageAction, (const char* action), { Module.webWindow.webPageAction(UTF8ToString(action)); });
+EM_JS(void, WebWindowStoryPageShown, (int page, const char* const* lines, int count), {
   const text = [];
   for (let i = 0; i < count; i += 1) text.push(UTF8ToString(HEAPU32[(lines >> 2) + i]));
-  Module.webWindow.pageShown(page, text);
+  Module.webWindow.storyPageShown(page, text);
 });
 EM_JS(void, WebWindowStorySoFar, (int first, const int* lineCounts, int pageCount, const char* const* lines), {
   const pages = [];
@@ -219,7 +219,7 @@ class WebBackend : public Backend, public ReaderWindow {
   bool TakeAction(ReaderAction action) override {
     switch (action) {
       case ReaderAction::toggleReadAloud:
-        WebWindowAction(ReaderActionName(action).data());
+        WebWindowWebPageAction(ReaderActionName(action).data());
         return true;
       case ReaderAction::toggleFullscreen:
         return true;
@@ -233,7 +233,7 @@ class WebBackend : public Backend, public ReaderWindow {
     std::vector<const char*> pointers;
     for (const std::string& line : lines) utf8.push_back(Host::Utf8FromCp932(line));
     for (const std::string& line : utf8) pointers.push_back(line.c_str());
-    WebWindowPageShown(page, pointers.data(), static_cast<int>(pointers.size()));
+    WebWindowStoryPageShown(page, pointers.data(), static_cast<int>(pointers.size()));
   }
 
   // The page shows the story so far itself, from the pages the program hands it.
