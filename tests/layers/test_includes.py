@@ -68,11 +68,14 @@ LINKED_ONLY = {"app": {"runtime/sdl", "runtime/win32", "runtime/web"}}
 # Tests, benchmarks and fuzz targets may look at anything they exercise.
 UNCHECKED = {"tests", "bench", "fuzz"}
 
-# Headers of the runtime that only some folders may include: the backend interface belongs to the
-# runtime and its backends; the platform's backend is chosen by the player's main.
+# Headers of the runtime that only some folders may include: the backend interface, what a window
+# does for the reader and what the desktop windows share belong to the runtime and its backends; the
+# platform's backend is chosen by the player's main.
 RUNTIME_FOLDERS = {"runtime", "runtime/sdl", "runtime/win32", "runtime/web", "runtime/offscreen"}
 RESTRICTED_HEADERS = {
     "runtime/Backend.h": RUNTIME_FOLDERS,
+    "runtime/ReaderWindow.h": RUNTIME_FOLDERS,
+    "runtime/DesktopWindow.h": RUNTIME_FOLDERS,
     "runtime/WindowBackend.h": RUNTIME_FOLDERS | {"app/main.cpp"},
 }
 
