@@ -13,8 +13,8 @@ class TFormMain : public Runtime::TForm {
   // Start-up, in this order: (1) SeedRandom; (2) client size 600 x 400; (3) the outer window
   // centred on the screen; (4) StartFrameLoop; (5) MidiInit; (6) WaveInit; (7) RenderFrame in
   // timer slot 0 every 100 ms (kept disarmed while the reader asks for still pictures), and the
-  // reader's keys, the wheel and the window's controls to UnitReading (Runtime::ListenForReader); (8) ShowPage;
-  // (9) CreateStageSurfaces; (10) LoadStory, and the reader's place in it (UnitBookmark::OpenPlace,
+  // reader's keys, the wheel and the window's controls to UnitReading (Runtime::ListenForReader);
+  // (8) ShowPage; (9) CreateStageSurfaces; (10) LoadStory, and the reader's place in it (UnitBookmark::OpenPlace,
   // which may ask whether to continue there); (11) ShowStartPage: AdvanceStory for the first page,
   // or the story brought to its start page. An exception skips the steps after it (the runtime's
   // error box shows it). With still pictures, the page reached is shown at once

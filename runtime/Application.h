@@ -61,7 +61,8 @@ class TForm {
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
-// posted messages, no form, no reader listening, the panel hidden). Tests call it again to start afresh.
+// posted messages, no form, no reader listening, the panel hidden). Tests call it again to start
+// afresh.
 void InitializeApplication(std::unique_ptr<Backend> backend);
 // The program's start-up sequence: InitializeApplication with the backend, SetTitle; then, when
 // ready() agrees (the player binds its MIDI library there), CreateForm. False, with no window,

@@ -87,7 +87,8 @@ TEST(DesktopWindow, TheScaleIsFittedAtCreationAndWhenTheDesktopsChanges) {
     EXPECT_EQ(window.RefitScale(c.newDesktop, c.newUsable), c.becomes != 0);
     EXPECT_EQ(window.Scale(), c.becomes != 0 ? c.becomes : c.opens);
     window.SetClientSize(600, 400);
-    EXPECT_EQ(window.asked.back(), "resize " + std::to_string(600 * window.Scale()) + "x" + std::to_string(400 * window.Scale()));
+    const int scale = window.Scale();
+    EXPECT_EQ(window.asked.back(), "resize " + std::to_string(600 * scale) + "x" + std::to_string(400 * scale));
   }
   // In fullscreen the window keeps its scale for when it goes back.
   RecordingWindow window;
