@@ -28,6 +28,7 @@ void TFormMain::FormCreate() {
   MyMidi::MidiInit();
   MyWave::WaveInit();
   UnitReading::StartFrames(Runtime::StillPictures());
+  Runtime::ListenForReader(&UnitReading::Listener());
   ShowPage(Runtime::Panel(), true);
   UnitBmp::CreateStageSurfaces();
   try {
@@ -52,7 +53,8 @@ void TFormMain::WndProc(unsigned message) {
 }
 
 void TFormMain::FormShortCut(int key, int shift, bool& handled) {
-  if (Runtime::EntersMenuMode(key) || UnitReading::StopsAuto(key, shift)) handled = true;
+  (void)shift;
+  if (Runtime::EntersMenuMode(key)) handled = true;
 }
 
 void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) {
@@ -61,13 +63,7 @@ void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, 
   UnitReading::Click(x, y);
 }
 
-void TFormMain::FormReaderAction(Runtime::ReaderAction action, int page) { UnitReading::Act(action, page); }
-
-Runtime::ReaderMode TFormMain::FormReaderMode() { return UnitReading::Mode(); }
-
 void TFormMain::FormStillPicturesChanged() { UnitReading::SetStillPictures(Runtime::StillPictures()); }
-
-void TFormMain::FormPictureCoveredChanged() { UnitReading::SetPictureCovered(Runtime::PictureCovered()); }
 
 void TFormMain::FormDropFile(const std::string& nativePath) {
   std::string error;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "graphics/UnitBmp.h"
+#include "graphics/UnitOverlay.h"
 #include "host/CodePage.h"
 #include "host/Text.h"
 #include "runtime/Application.h"
@@ -87,33 +88,6 @@ const BreakRules& Rules() {
 
 void AddRow(std::string text, int page, bool number) { history.rows.push_back({std::move(text), page, number}); }
 
-// The page's picture (its text left out, so that no line of it shows through) at a third of its
-// brightness. Each byte through a table: GCC 12 for 32-bit Windows vectorises the plain product
-// wrongly (three bytes in four came out one too bright).
-void DimPicture() {
-  static const std::array<std::uint8_t, 256> kDimmed = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int level = 0; level < 256; ++level) table[static_cast<std::size_t>(level)] = static_cast<std::uint8_t>(level * kDimming / 256);
-    return table;
-  }();
-  history.dimmed = UnitBmp::CgSurface();
-  std::uint8_t* pixels = history.dimmed.Pixels();
-  const std::size_t bytes = history.dimmed.Stride() * static_cast<std::size_t>(history.dimmed.Height());
-  for (std::size_t i = 0; i < bytes; ++i) pixels[i] = kDimmed[pixels[i]];
-}
-
-void FillRectangle(Image::TBitmap& bitmap, int left, int top, int width, int height, Image::TColor colour) {
-  const int right = std::min(left + width, bitmap.Width()), bottom = std::min(top + height, bitmap.Height());
-  for (int y = std::max(top, 0); y < bottom; ++y) {
-    std::uint8_t* row = Image::RowAddress(bitmap, y);
-    for (int x = std::max(left, 0); x < right; ++x) {
-      row[3 * x] = Image::BlueOf(colour);
-      row[3 * x + 1] = Image::GreenOf(colour);
-      row[3 * x + 2] = Image::RedOf(colour);
-    }
-  }
-}
-
 // The rows of a page of the history: [first, second).
 std::pair<int, int> RowsOf(int page) {
   const auto index = static_cast<std::size_t>(page - history.firstPage);
@@ -132,18 +106,19 @@ void Draw() {
     const bool chosen = shown.page != 0 && shown.page == history.chosen;
     Image::TColor colour = shown.number ? kPageNumberColour : kTextColour;
     if (chosen) {
-      FillRectangle(history.drawn, kBarLeft, top, kBarWidth, kRowStep, kChosenColour);
+      UnitOverlay::FillRectangle(history.drawn, kBarLeft, top, kBarWidth, kRowStep, kChosenColour);
       if (shown.number) {
         const Image::TFont font = TextFont(kChosenNumberColour);
-        FillRectangle(history.drawn, kMarginLeft - kPlatePadding, top - 2, Host::TextWidth(font, shown.text) + 2 * kPlatePadding,
-                      Host::CharacterHeight(font.size) + 4, kChosenColour);
+        UnitOverlay::FillRectangle(history.drawn, kMarginLeft - kPlatePadding, top - 2,
+                                   Host::TextWidth(font, shown.text) + 2 * kPlatePadding,
+                                   Host::CharacterHeight(font.size) + 4, kChosenColour);
         colour = kChosenNumberColour;
       }
     }
     history.drawn.Font() = TextFont(colour);
     Host::PutText(history.drawn, kMarginLeft, top, shown.text);
   }
-  Runtime::BitBlt(Runtime::PaintBox(), 0, 0, Runtime::kPictureWidth, Runtime::kPictureHeight, history.drawn, 0, 0);
+  UnitOverlay::ShowOverScreen(history.drawn);
 }
 
 int LastFirstRow() { return std::max(0, static_cast<int>(history.rows.size()) - RowsInView()); }
@@ -228,7 +203,8 @@ void Open() {
   history.chosen = LastPage();
   history.first = LastFirstRow();
   history.open = true;
-  DimPicture();
+  // The page's picture without its text, so that no line of it shows through.
+  history.dimmed = UnitOverlay::DimmedPicture(kDimming);
   Draw();
 }
 

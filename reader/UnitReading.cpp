@@ -7,6 +7,7 @@
 
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
+#include "graphics/UnitOverlay.h"
 #include "host/CodePage.h"
 #include "page/UnitCommon.h"
 #include "reader/UnitAloud.h"
@@ -30,10 +31,6 @@ constexpr int kAutoBaseMs = 1500;
 constexpr int kMaxAutoDelayMs = 60000;
 // While the page is being read aloud, the turn is put off by this much at a time.
 constexpr std::int32_t kReadingCheckMs = 250;
-// The marks in the picture's top-right corner, each on a dark plate: "▶▶" while pages turn by
-// themselves, and left of it a speaker while they are read aloud.
-constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8, kMarkGap = 4;
-
 struct Reading {
   bool still = false;
   bool covered = false;  // the window's controls cover the picture
@@ -43,49 +40,9 @@ struct Reading {
 
 Reading reading;
 
-// A mark's pixels: white where shape(x, y) says, on dark grey.
-template <typename Shape>
-Image::TBitmap MarkPicture(Shape shape) {
-  Image::TBitmap mark;
-  mark.SetSize(kMarkWidth, kMarkHeight);
-  for (int y = 0; y < kMarkHeight; ++y) {
-    std::uint8_t* row = Image::RowAddress(mark, y);
-    for (int x = 0; x < kMarkWidth; ++x) {
-      const std::uint8_t level = shape(x, y) ? 255 : 40;
-      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
-    }
-  }
-  return mark;
-}
-
-// Two triangles pointing right, 10 rows high, from columns 5 and 13.
-bool AutoShape(int x, int y) {
-  const int r = y - 3, half = std::min(r, 9 - r);
-  return r >= 0 && r <= 9 && ((x >= 5 && x <= 5 + half) || (x >= 13 && x <= 13 + half));
-}
-
-// A speaker (a box and its cone) with two waves around the cone's mouth. Distances are in quarter
-// pixels squared, from the middle of the mouth.
-bool AloudShape(int x, int y) {
-  const int fromMiddle = std::abs(2 * y - (kMarkHeight - 1));  // twice the distance from the middle row
-  const bool box = x >= 5 && x <= 7 && fromMiddle <= 5;
-  const bool cone = x >= 8 && x <= 12 && fromMiddle <= 5 + 2 * (x - 8);
-  const int dx = x - 10;
-  const int distance = 4 * dx * dx + fromMiddle * fromMiddle;
-  return box || cone || (dx >= 4 && distance >= 100 && distance <= 160) || (dx >= 6 && distance >= 256 && distance <= 360);
-}
-
 // The marks of pages turning by themselves and of reading aloud, where they are on.
 void DrawMarks() {
-  if (UnitHistory::IsOpen()) return;
-  static const Image::TBitmap kAutoMark = MarkPicture(AutoShape);
-  static const Image::TBitmap kAloudMark = MarkPicture(AloudShape);
-  const int right = Runtime::kPictureWidth - kMarkWidth - kMarkMargin;
-  if (reading.autoOn) Runtime::BitBlt(Runtime::PaintBox(), right, kMarkMargin, kMarkWidth, kMarkHeight, kAutoMark, 0, 0);
-  if (UnitAloud::AloudOn()) {
-    Runtime::BitBlt(Runtime::PaintBox(), right - kMarkWidth - kMarkGap, kMarkMargin, kMarkWidth, kMarkHeight, kAloudMark,
-                    0, 0);
-  }
+  if (!UnitHistory::IsOpen()) UnitOverlay::ShowMarks(reading.autoOn, UnitAloud::AloudOn());
 }
 
 void RenderFrameWithMarks() {
@@ -217,17 +174,8 @@ void Click(int x, int y) {
   }
 }
 
-bool StopsAuto(int key, int shift) {
-  if (!reading.autoOn) return false;
-  // The shift keys alone, the window system's keys (Alt+F4) and Tab, which takes the reader to the
-  // window's controls, leave the pages turning; so do the keys of actions that turn no page (the
-  // toggles, fullscreen, the story so far and its scrolling).
-  if (key == Runtime::VK_SHIFT || key == Runtime::VK_CONTROL || key == Runtime::VK_MENU || key == Runtime::VK_TAB ||
-      (shift & Runtime::ssAlt) != 0) {
-    return false;
-  }
-  const Runtime::ReaderAction action = Runtime::KeyAction(Mode(), key, shift, false);
-  if (action != Runtime::ReaderAction::none && !TurnsAPage(action)) return false;
+bool StopsAuto(Runtime::ReaderAction action) {
+  if (!reading.autoOn || (action != Runtime::ReaderAction::none && !TurnsAPage(action))) return false;
   StopAuto();
   return true;
 }
@@ -271,6 +219,18 @@ void Act(Runtime::ReaderAction action, int page) {
 }
 
 Runtime::ReaderMode Mode() { return UnitHistory::IsOpen() ? Runtime::ReaderMode::history : Runtime::ReaderMode::reading; }
+
+Runtime::ReaderListener& Listener() {
+  class Reader : public Runtime::ReaderListener {
+   public:
+    Runtime::ReaderMode Mode() override { return UnitReading::Mode(); }
+    bool UsesUpKey(Runtime::ReaderAction action) override { return StopsAuto(action); }
+    void Act(Runtime::ReaderAction action, int page) override { UnitReading::Act(action, page); }
+    void PictureCoveredChanged(bool covered) override { SetPictureCovered(covered); }
+  };
+  static Reader reader;
+  return reader;
+}
 
 void TurnPage() {
   // A new page: a frame that fails on it shows its box again.

@@ -1,6 +1,7 @@
 // reader/UnitReading.h -- the reader's reading of a story: turning pages (a click, a key, the wheel),
 // going back a page, the story so far, pages that turn by themselves (auto) with their mark, and the
-// frames that go with them. The main window's handlers forward here.
+// frames that go with them. It hears the reader's keys, the wheel and the window's controls from the
+// runtime (Listener), and clicks from the main window's handler.
 #pragma once
 
 #include "runtime/ReaderInput.h"
@@ -18,17 +19,18 @@ void ShowStillPage();
 // A click on the picture at x, y: in the story so far, goes to the page whose rows it falls on, else
 // closes it; stops pages that turn by themselves; or else turns the page.
 void Click(int x, int y);
-// A key FormShortCut sees (its code and shift state): while pages turn by themselves, a key that
-// turns a page or means nothing stops them and is used up (true). The keys of the reader's toggles,
-// fullscreen and the story so far, Tab (to the window's controls), the shift keys and keys with Alt
-// leave them turning.
-bool StopsAuto(int key, int shift);
+// A key the reader pressed, by the action it has: while pages turn by themselves, a key that turns a
+// page or means nothing stops them and is used up (true); the keys of the reader's toggles,
+// fullscreen and the story so far leave them turning.
+bool StopsAuto(Runtime::ReaderAction action);
 // An action of the reader's (a key, the wheel, a swipe, the window's controls). page: the page a
 // goToPage of the window's controls names; 0 for the page chosen in the story so far. While pages
 // turn by themselves, turning a page either way stops them instead.
 void Act(Runtime::ReaderAction action, int page = 0);
 // Which key table holds: the story so far, or the pages.
 Runtime::ReaderMode Mode();
+// The reader's side of the window's input (Runtime::ListenForReader): Mode, StopsAuto and Act.
+Runtime::ReaderListener& Listener();
 
 // The next page, as a click turns it: AdvanceStory (a frame that fails on the new page shows its box
 // again), the reader's place recorded, a still page shown.

@@ -20,11 +20,6 @@ namespace Runtime {
 
 class Backend;
 
-// A box's kind: a message with OK, the error box, or a question with Yes and No (AskYesNo).
-enum class BoxKind { Message, Error, Question };
-
-constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
-
 // The picture area of the main window (kPictureWidth x kPictureHeight). It keeps no pixels of its
 // own: what is copied into it goes straight to the window backend, which shows it.
 class TPaintBox {};
@@ -65,28 +60,20 @@ class TForm {
   virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
   // The reader's still-pictures choice changed (StillPictures() has the new one).
   virtual void FormStillPicturesChanged() {}
-  // The window's controls came over the picture or left it (PictureCovered() says which).
-  virtual void FormPictureCoveredChanged() {}
-  // A key (after FormShortCut), a turn of the wheel or the window's own controls asking for an action
-  // of the reader's (ReaderInput.h); what the window does itself (Backend::TakeAction: fullscreen, the
-  // web page's reading aloud) never comes here. page: the page a goToPage of the window's controls
-  // names (the web page's history), else 0.
-  virtual void FormReaderAction(ReaderAction action, int page) {
-    (void)action;
-    (void)page;
-  }
-  // Which of the reader's key tables holds now (the story so far open, or the pages).
-  virtual ReaderMode FormReaderMode() { return ReaderMode::reading; }
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
-// posted messages, no form, the panel hidden). Tests call it again to start afresh.
+// posted messages, no form, no reader listening, the panel hidden). Tests call it again to start
+// afresh.
 void InitializeApplication(std::unique_ptr<Backend> backend);
 // The program's start-up sequence: InitializeApplication with the backend, SetTitle; then, when
 // ready() agrees (the player binds its MIDI library there), CreateForm. False, with no window,
 // when ready() refused.
 bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
                       const std::function<bool()>& ready = {});
+// The reader's side of the window's input (ReaderInput.h): the reader's keys, the wheel and the
+// window's own controls go there. nullptr (as at start-up): they go nowhere.
+void ListenForReader(ReaderListener* listener);
 // Sets how the main window will show the picture area; before the form is created (StartApplication's
 // ready() is the place).
 void SetPresentation(const Presentation& presentation);
@@ -121,20 +108,11 @@ bool AskYesNo(const std::string& text, const std::string& caption);
 // How many boxes (message, error or question) have been shown since start-up: a reader's feature
 // that must wait for a box compares it before and after.
 int BoxesShown();
-// The paces a window may offer the reader for pages turning by themselves, slow to fast: each a
-// name the window words and the milliseconds a character of the page's text it waits. The desktop
-// windows offer no choice and take the normal one.
-struct AutoPaceChoice {
-  const char* name;
-  int milliseconds;
-};
-inline constexpr std::array<AutoPaceChoice, 3> kAutoPaces{{{"slow", 90}, {"normal", 60}, {"fast", 35}}};
-inline constexpr std::size_t kNormalAutoPace = 1;
-// The milliseconds per character that pages turning by themselves wait (Backend::AutoPace).
+// The milliseconds per character that pages turning by themselves wait (ReaderWindow::AutoPace).
 int AutoPace();
-// True while the window reads the page's text aloud (Backend::PageBeingRead).
+// True while the window reads the page's text aloud (ReaderWindow::PageBeingRead).
 bool PageBeingRead();
-// Tells the window that pages have started or stopped turning by themselves (Backend::AutoTurning).
+// Tells the window that pages have started or stopped turning by themselves (ReaderWindow::AutoTurning).
 void AutoTurning(bool on);
 // Runs a handler; any exception escaping it ends the handler and is shown in the error box
 // (caption: the title) with the message Host::ErrorMessage gives it.
@@ -157,8 +135,8 @@ bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages);
 bool StillPictures();
 
 // True while the window covers the picture with its own controls (the web page's menu or its story
-// so far): pages turning by themselves wait meanwhile. The form hears of a change
-// (FormPictureCoveredChanged); the desktop windows cover nothing.
+// so far): pages turning by themselves wait meanwhile. The reader hears of a change
+// (ReaderListener::PictureCoveredChanged); the desktop windows cover nothing.
 bool PictureCovered();
 
 // While an object of this class lives, nothing reaches the reader: message boxes, the error box and

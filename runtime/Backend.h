@@ -1,25 +1,26 @@
 // runtime/Backend.h -- what a window backend (SDL2, Win32, web or off-screen) provides to the application
-// object. Only the runtime and its backends see it: the units reach the window through Application.h.
+// object; beside it, what the window does for the reader (ReaderWindow.h). Only the runtime and its
+// backends see it: the units reach the window through Application.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "image/Bitmap.h"
-#include "runtime/Application.h"
 #include "runtime/Messages.h"
+#include "runtime/Presentation.h"
+#include "runtime/ReaderInput.h"
+#include "runtime/ReaderWindow.h"
 
 namespace Runtime {
 
 // An input event from the window system. Wheel: the mouse wheel turned (notches). Swipe: one finger
 // swept across the picture (swipe). ReaderAction: an action of the reader's asked for by the
 // window's own controls (the web page's menu). StillPicturesChanged: the reader's still-pictures
-// choice changed (Backend::StillPictures has the new one). PictureCoveredChanged: the window's
-// controls came over the picture or left it (Backend::PictureCovered says which).
+// choice changed (ReaderWindow::StillPictures has the new one). PictureCoveredChanged: the window's
+// controls came over the picture or left it (ReaderWindow::PictureCovered says which).
 struct InputEvent {
   enum class Type {
     MouseDown, KeyDown, Wheel, Swipe, ReaderAction, Close, Drop, StillPicturesChanged, PictureCoveredChanged
@@ -51,10 +52,6 @@ class Backend {
   // (PollEvent handed it out last). True when that asks to close the window: here Alt+F4, where the
   // window system may not do it; a platform that closes the window itself reports the close as an event.
   virtual bool DefaultKeyDown(const InputEvent& event) { return event.key == VK_F4 && (event.shift & ssAlt) != 0; }
-  // An action of the reader's that the window does itself (ReaderInput.h): fullscreen is always the
-  // window's (one that cannot switch does nothing); the web page also shows its own history and reads
-  // aloud itself. False for the actions the program does (they go to the form).
-  virtual bool TakeAction(ReaderAction action) { return action == ReaderAction::toggleFullscreen; }
   // Waits until an input event is pending or timeoutMs have passed (kWaitForever: no limit).
   virtual void WaitEvent(std::uint32_t timeoutMs) = 0;
   // Runs start-up's work before the main window exists (reading the story, which for a large
@@ -66,22 +63,12 @@ class Backend {
   // A modal box with Yes (the default, Return) and No (Escape); true for Yes. Text and caption are
   // code page 932.
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
-  // Milliseconds per character of a page's text that pages turning by themselves wait, beyond the
-  // time the page takes to come in: the reader's choice of kAutoPaces where the window offers one.
-  virtual int AutoPace() { return kAutoPaces[kNormalAutoPace].milliseconds; }
-  // True while the page's text is being read aloud by the window (the web page's speech): pages that
-  // turn by themselves wait until it has been read.
-  virtual bool PageBeingRead() { return false; }
-  // Pages have started or stopped turning by themselves: a window with controls of its own for them
-  // follows (the web page's menu); a desktop window shows the program's mark only.
-  virtual void AutoTurning(bool on) { (void)on; }
-  // True while the reader asks for pictures that stand still (the web page's choice, or the
-  // browser's reduced motion); a change is reported as a StillPicturesChanged event. The desktop
-  // windows have no such choice.
-  virtual bool StillPictures() { return false; }
-  // True while the window's own controls cover the picture (the web page's menu, its story so far);
-  // a change is reported as a PictureCoveredChanged event. The desktop windows have none.
-  virtual bool PictureCovered() { return false; }
+  // What the window does for the reader besides showing the picture; a window with nothing of its own
+  // for the reader answers the plain one.
+  virtual ReaderWindow& ReaderFeatures() {
+    static ReaderWindow plain;
+    return plain;
+  }
 
   // How the main window shows the picture area, set before it is created. A window that scales keeps
   // its geometry in screen pixels but for the client area and the panel, which are in picture
@@ -102,20 +89,6 @@ class Backend {
   // box) into the paint box at the area's corner and shows it: the one conversion of a frame into
   // what the window shows.
   virtual void Present(const Image::TBitmap& source, const Image::BlitArea& area) = 0;
-  // A page has been shown, with its number and text lines (cp932): a window that gives them to the
-  // reader another way too takes them here; a window that shows only the picture does nothing.
-  virtual void PageShown(int page, std::span<const std::string> lines) {
-    (void)page;
-    (void)lines;
-  }
-  // The story so far, its pages from `first` on (each its lines, cp932): a window that shows it itself
-  // (the web page's own view) takes them and answers true; the others answer false, and the program
-  // draws it in the picture.
-  virtual bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) {
-    (void)first;
-    (void)pages;
-    return false;
-  }
   // Stops any waveform sound the program plays, at once.
   virtual void StopWaveSound() = 0;
 };

@@ -41,6 +41,11 @@ std::string_view ReaderActionName(ReaderAction action);
 // but does nothing else again.
 ReaderAction KeyAction(ReaderMode mode, int key, int shift, bool repeat);
 
+// True for a key-down the reader pressed at all, whatever its action: not a shift key alone (Shift,
+// Ctrl, Alt), not Tab, which takes the reader to the window's own controls, and not with Alt, whose
+// keys are the window system's (Alt+F4, Alt+Space) or the window's (Alt+Enter).
+bool ReaderPressed(int key, int shift);
+
 // The action of a turn of the wheel: notches > 0 turned toward the reader (down), < 0 away (up).
 ReaderAction WheelAction(ReaderMode mode, int notches);
 
@@ -69,11 +74,38 @@ class WheelGestures {
 // story so far.
 ReaderAction SwipeAction(ReaderMode mode, int direction);
 
-// A key and the action it has in a mode without a shift key (for the page: which keys it keeps from
-// the browser while the picture has the focus, and which are its own).
+// The reader's side of the window's input, answered by the reader's room (Runtime::ListenForReader):
+// which key table holds, and what the reader's keys, the wheel and the window's own controls ask for.
+// What the window does itself (ReaderWindow::TakeAction: fullscreen, the web page's reading aloud)
+// never comes here.
+class ReaderListener {
+ public:
+  virtual ~ReaderListener() = default;
+  // Which of the reader's key tables holds now (the story so far open, or the pages).
+  virtual ReaderMode Mode() = 0;
+  // A key the reader pressed (ReaderPressed), before it acts, with the action the key has in Mode()
+  // (none for a key of no action), held down or not, and also where it was meant for the web page's
+  // controls: true when the key is used up here and goes no further (a key that stops pages turning by
+  // themselves).
+  virtual bool UsesUpKey(ReaderAction action) = 0;
+  // An action of the reader's asked for by a key, a turn of the wheel or the window's controls. page:
+  // the page a goToPage of the window's controls names (the web page's history), else 0.
+  virtual void Act(ReaderAction action, int page) = 0;
+  // The window's own controls came over the picture or left it (Runtime::PictureCovered).
+  virtual void PictureCoveredChanged(bool covered) { (void)covered; }
+};
+
+// Which shift keys a reader's key is pressed with: plain, without Alt or Ctrl (Shift makes no
+// difference); with Alt; or with any or none.
+enum class KeyChord { plain, alt, any };
+
+// A key and the action it has in a mode, pressed as its chord says: the one table of the reader's keys
+// (for the page too: which keys it keeps from the browser while the picture has the focus, and which
+// are its own; for --help, the manual and the READMEs, which list them).
 struct ReaderKey {
   int key;
   ReaderAction action;
+  KeyChord chord = KeyChord::plain;
 };
 std::vector<ReaderKey> ReaderKeys(ReaderMode mode);
 

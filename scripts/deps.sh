@@ -8,11 +8,12 @@
 set -euo pipefail
 
 # Building the player and vestrel-preview (libarchive reads stories in archives, Xlib the desktop's
-# scale, libspeechd reads aloud and MeCab gives espeak-ng Japanese in kana), and what the player needs
+# scale, libspeechd reads aloud and MeCab gives espeak-ng Japanese in kana, python3 draws the window
+# icon), and what the player needs
 # at run time: the Japanese gothic face of the page text, the X core fonts that message boxes draw
 # with, and MeCab's dictionary.
 play=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libsdl2-dev libfreetype-dev libfontconfig-dev libarchive-dev libx11-dev libspeechd-dev libmecab-dev
   fonts-ipafont-gothic xfonts-base mecab-ipadic-utf8
 )

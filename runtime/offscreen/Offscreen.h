@@ -13,8 +13,10 @@
 
 namespace Runtime {
 
-// Everything a window would show is recorded; the caller feeds input and moves the clock.
-class OffscreenBackend : public Backend {
+// Everything a window would show is recorded; the caller feeds input and moves the clock. It shows
+// the reader what the desktop shows, but for the choices a test sets (the pace, still pictures, the
+// story so far shown by the window itself).
+class OffscreenBackend : public Backend, public ReaderWindow {
  public:
   struct ShownBox {
     BoxKind kind;
@@ -102,6 +104,7 @@ class OffscreenBackend : public Backend {
   // Called after each recorded operation, so a caller can look at the program's state there.
   void OnOperation(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
 
+  ReaderWindow& ReaderFeatures() override { return *this; }
   std::uint32_t Milliseconds() override { return now_; }
   bool StillPictures() override { return still_; }
   bool PictureCovered() override { return covered_; }
@@ -145,7 +148,7 @@ class OffscreenBackend : public Backend {
   std::vector<StorySoFar> storiesSoFar_;
   int failingBoxes_ = 0;
   std::deque<bool> answers_;
-  int autoPace_ = kAutoPaces[kNormalAutoPace].milliseconds;
+  int autoPace_ = kDefaultAutoPace;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
   // Made when first presented into or looked at: a backend that never shows a frame (a fuzzer's,

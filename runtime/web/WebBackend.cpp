@@ -40,11 +40,11 @@ EM_JS(int, WebWindowCovered, (), { return Module.webWindow.covered() ? 1 : 0; })
 EM_JS(int, WebWindowAutoPace, (), { return Module.webWindow.autoPace(); });
 EM_JS(int, WebWindowPageBeingRead, (), { return Module.webWindow.pageBeingRead() ? 1 : 0; });
 EM_JS(void, WebWindowAutoTurning, (int on), { Module.webWindow.autoTurning(on !== 0); });
-EM_JS(void, WebWindowAction, (const char* action), { Module.webWindow.pageAction(UTF8ToString(action)); });
-EM_JS(void, WebWindowPageShown, (int page, const char* const* lines, int count), {
+EM_JS(void, WebWindowWebPageAction, (const char* action), { Module.webWindow.webPageAction(UTF8ToString(action)); });
+EM_JS(void, WebWindowStoryPageShown, (int page, const char* const* lines, int count), {
   const text = [];
   for (let i = 0; i < count; i += 1) text.push(UTF8ToString(HEAPU32[(lines >> 2) + i]));
-  Module.webWindow.pageShown(page, text);
+  Module.webWindow.storyPageShown(page, text);
 });
 EM_JS(void, WebWindowStorySoFar, (int first, const int* lineCounts, int pageCount, const char* const* lines), {
   const pages = [];
@@ -172,8 +172,9 @@ std::string PageFacts() {
   });
 }
 
-class WebBackend : public Backend {
+class WebBackend : public Backend, public ReaderWindow {
  public:
+  ReaderWindow& ReaderFeatures() override { return *this; }
   std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now())); }
 
   bool PollEvent(InputEvent& event) override {
@@ -238,7 +239,7 @@ class WebBackend : public Backend {
   bool TakeAction(ReaderAction action) override {
     switch (action) {
       case ReaderAction::toggleReadAloud:
-        WebWindowAction(ReaderActionName(action).data());
+        WebWindowWebPageAction(ReaderActionName(action).data());
         return true;
       case ReaderAction::toggleFullscreen:
         return true;
@@ -252,7 +253,7 @@ class WebBackend : public Backend {
     std::vector<const char*> pointers;
     for (const std::string& line : lines) utf8.push_back(Host::Utf8FromCp932(line));
     for (const std::string& line : utf8) pointers.push_back(line.c_str());
-    WebWindowPageShown(page, pointers.data(), static_cast<int>(pointers.size()));
+    WebWindowStoryPageShown(page, pointers.data(), static_cast<int>(pointers.size()));
   }
 
   // The page shows the story so far itself, from the pages the program hands it.

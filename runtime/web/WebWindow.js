@@ -343,8 +343,8 @@ Module.webWindow = (() => {
       coveredChanged = true;
       if (wake) wake();
     },
-    // A page has been shown: its number and its lines, for the page's live region.
-    pageShown(page, lines) {
+    // A story's page has been shown: its number and its lines, for the web page's live region.
+    storyPageShown(page, lines) {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelpage', { detail: { page, lines } }));
     },
@@ -386,8 +386,8 @@ Module.webWindow = (() => {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelauto', { detail: { on: Boolean(on) } }));
     },
-    // An action the page does itself, which the program passes on (the reader's key or wheel asked).
-    pageAction(name) {
+    // An action the web page does itself, which the program passes on (the reader's key or wheel asked).
+    webPageAction(name) {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelaction', { detail: { action: name } }));
     },

@@ -169,7 +169,7 @@ TEST_F(Reading, TheStorySoFarOpensScrollsAndCloses) {
   backend_->FeedWheel(-1);
   Pump();
   ASSERT_TRUE(UnitHistory::IsOpen());
-  EXPECT_EQ(form_.FormReaderMode(), Runtime::ReaderMode::history);
+  EXPECT_EQ(UnitReading::Mode(), Runtime::ReaderMode::history);
   // Pages 1 to 10, each its number and its lines, the newest at the end, in view.
   const std::vector<UnitHistory::Row>& rows = UnitHistory::Rows();
   ASSERT_EQ(rows.size(), 30u);
@@ -333,6 +333,40 @@ TEST_F(Reading, SwipesTurnThePageForwardAndBack) {
   Pump();
   EXPECT_EQ(UnitStory::PageNumber(), 2);
   EXPECT_EQ(UnitBmp::CurrentPictureName(), "blue.bmp");
+}
+
+// While pages turn by themselves, a key the reader presses stops them, by what it means: the reader's
+// toggles leave them turning (A turns them off itself), and so do the keys that are not the reader's.
+TEST_F(Reading, AKeyStopsPagesTurningByItsAction) {
+  struct Case {
+    const char* what;
+    int key;
+    int shift;
+    bool stillTurning;
+  };
+  const Case cases[] = {
+      {"Space stops them and turns no page", Runtime::VK_SPACE, 0, false},
+      {"a key of no action", 'B', 0, false},
+      {"Ctrl+A is no A", 'A', Runtime::ssCtrl, false},
+      {"Escape", Runtime::VK_ESCAPE, 0, false},
+      {"A turns them off", 'A', Runtime::ssShift, false},
+      {"F11 is fullscreen", Runtime::VK_F11, 0, true},
+      {"Alt+Enter too", Runtime::VK_RETURN, Runtime::ssAlt, true},
+      {"Shift alone", Runtime::VK_SHIFT, Runtime::ssShift, true},
+      {"a key with Alt is the window system's", 'B', Runtime::ssAlt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Start("一\n@\n二\n@\n三\n");
+    backend_->FeedKey('A');
+    Pump();
+    ASSERT_TRUE(UnitReading::AutoOn());
+    backend_->FeedKey(c.key, c.shift);
+    Pump();
+    EXPECT_EQ(UnitReading::AutoOn(), c.stillTurning);
+    EXPECT_EQ(UnitStory::PageNumber(), 1);
+  }
 }
 
 TEST_F(Reading, TheWaitGrowsWithThePagesText) {

@@ -1,5 +1,5 @@
 // web/page/archive.js -- a story's archive (zip or LHA) read by the page's archive reader,
-// vestrel-archive (reader/web/StoryArchive.cpp: the desktop player's own archive code, built for
+// vestrel-archive (opening/web/StoryArchive.cpp: the desktop player's own archive code, built for
 // wasm), within bounds: the story folder, its names and its dat/ files found there; each file checked
 // against the size the archive declares for it as it is unpacked. readArchive runs in the worker
 // (archive-worker.js) and under Node; archive-reader.js is the page's side.

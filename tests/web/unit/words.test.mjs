@@ -122,7 +122,7 @@ test('the known messages cover every message the player and its host write', () 
 });
 
 test('every reason about one file that the archive reader gives has words', () => {
-  const reader = source('reader/web/StoryArchive.cpp');
+  const reader = source('opening/web/StoryArchive.cpp');
   const reasons = [...reader.matchAll(/Fail\("(\w+)", (?:storyPaths|path\))/g)].map((match) => match[1]);
   assert.ok(reasons.length >= 3, `the reader's reasons about a file: ${reasons}`);
   for (const reason of new Set(reasons)) {

@@ -1,4 +1,4 @@
-// reader/web/StoryArchive.cpp -- the web page's archive reader, a program of its own
+// opening/web/StoryArchive.cpp -- the web page's archive reader, a program of its own
 // (vestrel-archive.js and .wasm) that the page fetches only when a story comes as an archive and runs
 // in a worker (web/page/archive-worker.js). It reads the archive with the desktop player's own code:
 // host/libarchive's listing and names, UnitOpen's story folder, its dat/ files and the password
@@ -17,7 +17,7 @@
 
 #include "host/Archive.h"
 #include "host/CodePage.h"
-#include "reader/UnitOpen.h"
+#include "opening/UnitOpen.h"
 
 namespace {
 
