@@ -28,6 +28,7 @@ void TFormMain::FormCreate() {
   MyMidi::MidiInit();
   MyWave::WaveInit();
   UnitReading::StartFrames(Runtime::StillPictures());
+  Runtime::ListenForReader(&UnitReading::Listener());
   ShowPage(Runtime::Panel(), true);
   UnitBmp::CreateStageSurfaces();
   try {
@@ -53,20 +54,15 @@ void TFormMain::WndProc(unsigned message) {
 }
 
 void TFormMain::FormShortCut(int key, int shift, bool& handled) {
-  if (Runtime::EntersMenuMode(key) || UnitReading::StopsAuto(key, shift)) handled = true;
+  (void)shift;
+  if (Runtime::EntersMenuMode(key)) handled = true;
 }
 
 void TFormMain::PntMainMouseDown(Runtime::MouseButton button, int shift, int x, int y) {
   (void)button;
   (void)shift;
-  (void)x;
-  (void)y;
-  UnitReading::Click();
+  UnitReading::Click(x, y);
 }
-
-void TFormMain::FormReaderAction(Runtime::ReaderAction action) { UnitReading::Act(action); }
-
-Runtime::ReaderMode TFormMain::FormReaderMode() { return UnitReading::Mode(); }
 
 void TFormMain::FormStillPicturesChanged() { UnitReading::SetStillPictures(Runtime::StillPictures()); }
 

@@ -18,7 +18,7 @@
 
 #include "host/Archive.h"
 #include "host/Files.h"
-#include "reader/UnitOpen.h"
+#include "opening/UnitOpen.h"
 #include "tests/support/StoredArchives.h"
 
 namespace {

@@ -1,6 +1,7 @@
-// bench/back_page_bench.cpp -- going back a page on page 1000 of a 2000-page story (the story read
-// again, unseen, to page 999), beside its reference: the same 999 pages reached by clicks. Stories
-// of text alone, and with a 600 x 400 picture on every tenth page and on every page.
+// bench/back_page_bench.cpp -- going back a page on page 50,000 of a story with a picture on every page,
+// beside going back on page 5 of the same story (the cost must not grow with the page number), and
+// going to page 5 from page 50,000. Also the start-up setting that brings the story to page 50,000
+// (--page 50000), the way there for the others, timed once.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include "graphics/UnitBmp.h"
 #include "runtime/Application.h"
 #include "runtime/offscreen/Offscreen.h"
-#include "script/MyScript.h"
 #include "story/UnitStory.h"
 #include "tools/BmpWriter.h"
 
@@ -22,79 +22,89 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPages = 2000;
-constexpr int kBackFrom = 1000;
+constexpr int kFarPage = 50000;
+constexpr int kNearPage = 5;
+constexpr int kPages = kFarPage + 10;
+// The pages take their pictures in turn from this many 600 x 400 files.
+constexpr int kPictures = 7;
 
-// The story folders this run made, removed when it ends.
-struct MadeFolders {
-  std::vector<fs::path> folders;
-  ~MadeFolders() {
+// The story folder this run made, removed when it ends.
+struct MadeFolder {
+  fs::path folder;
+  ~MadeFolder() {
     std::error_code ignored;
-    for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+    if (!folder.empty()) fs::remove_all(folder, ignored);
   }
 };
-MadeFolders made;
+MadeFolder made;
 
-// A story folder under the temporary folder with dat/story.txt of kPages pages of two lines, a
-// picture every `every` pages (0: none), made once per kind; the current folder is it.
-void EnterStory(int every) {
-  static int entered = -1;
-  if (entered == every) return;
-  const fs::path folder = fs::temp_directory_path() / ("vestrel-back-page-" + std::to_string(getpid()) + "-" + std::to_string(every));
-  made.folders.push_back(folder);
-  fs::create_directories(folder / "dat");
+// A story folder under the temporary folder with dat/story.txt of kPages pages of two lines, each
+// with its picture; made once, the current folder from then on.
+void EnterStory() {
+  if (!made.folder.empty()) return;
+  made.folder = fs::temp_directory_path() / ("vestrel-back-page-" + std::to_string(getpid()));
+  fs::create_directories(made.folder / "dat");
   std::string script;
   for (int page = 1; page <= kPages; ++page) {
-    if (every > 0 && page % every == 0) script += "#cg picture.bmp\n";
+    script += "#cg picture" + std::to_string(page % kPictures) + ".bmp\n";
     script += "Page " + std::to_string(page) + " of the story, its first line.\nAnd its second line.\n@\n";
   }
-  std::ofstream(folder / "dat" / "story.txt", std::ios::binary) << script;
-  Image::TBitmap picture;
-  picture.SetPixelFormat(Image::TPixelFormat::pf24bit);
-  picture.SetSize(600, 400);
-  const std::vector<std::uint8_t> bmp = BmpWriter::EncodeBmp(BmpWriter::Bmp24Fields(picture));
-  std::ofstream(folder / "dat" / "picture.bmp", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-  fs::current_path(folder);
-  entered = every;
+  std::ofstream(made.folder / "dat" / "story.txt", std::ios::binary) << script;
+  for (int i = 0; i < kPictures; ++i) {
+    Image::TBitmap picture;
+    picture.SetPixelFormat(Image::TPixelFormat::pf24bit);
+    picture.SetSize(600, 400);
+    picture.Pixels()[0] = static_cast<std::uint8_t>(i);
+    const std::vector<std::uint8_t> bmp = BmpWriter::EncodeBmp(BmpWriter::Bmp24Fields(picture));
+    std::ofstream(made.folder / "dat" / ("picture" + std::to_string(i) + ".bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  }
+  fs::current_path(made.folder);
 }
 
-void StartStory(int every) {
+// The story loaded afresh, brought to `page` by the start-up setting.
+void StartAt(int page) {
   static bool initialised = false;
   if (!initialised) {
     Runtime::InitializeApplication(std::make_unique<Runtime::OffscreenBackend>());
     UnitBmp::CreateStageSurfaces();
     initialised = true;
   }
-  EnterStory(every);
+  EnterStory();
   UnitStory::ResetStory();
   UnitStory::LoadStory();
+  UnitStory::SetStartPage(page);
   UnitStory::ShowStartPage();
 }
 
-void BM_ClicksToPage999(benchmark::State& state) {
-  const int every = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    StartStory(every);
-    state.ResumeTiming();
-    while (UnitStory::PageNumber() < kBackFrom - 1) UnitStory::AdvanceStory();
-  }
+// Also the way to page 50,000 for the benchmarks after it, which run in the order they are listed.
+void BM_StartAtPage50000(benchmark::State& state) {
+  for (auto _ : state) StartAt(kFarPage);
+  if (UnitStory::PageNumber() != kFarPage) state.SkipWithError("the story did not reach page 50,000");
 }
-BENCHMARK(BM_ClicksToPage999)->Arg(0)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartAtPage50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_BackFromPage1000(benchmark::State& state) {
-  const int every = static_cast<int>(state.range(0));
-  StartStory(every);
-  while (UnitStory::PageNumber() < kBackFrom) UnitStory::AdvanceStory();
+// Going back from the page given to the one before; the click back to it is not timed.
+void BM_BackOnPage(benchmark::State& state) {
+  const int page = static_cast<int>(state.range(0));
+  if (UnitStory::PageNumber() != page) StartAt(page);
   for (auto _ : state) {
-    UnitStory::ShowPageAgain(kBackFrom - 1);
+    UnitStory::ShowPageAgain(page - 1);
     state.PauseTiming();
     UnitStory::AdvanceStory();
     state.ResumeTiming();
   }
+  if (UnitStory::PageNumber() != page) state.SkipWithError("the click did not come back");
 }
-BENCHMARK(BM_BackFromPage1000)->Arg(0)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackOnPage)->Arg(kFarPage)->Arg(kNearPage)->Unit(benchmark::kMillisecond);
+
+// Once, from where the start-up setting brought the story: page 5 is then the story's last shown.
+void BM_GoToPage5FromPage50000(benchmark::State& state) {
+  StartAt(kFarPage);
+  for (auto _ : state) UnitStory::ShowPageAgain(kNearPage);
+  if (UnitStory::PageNumber() != kNearPage) state.SkipWithError("the story is not on page 5");
+}
+BENCHMARK(BM_GoToPage5FromPage50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

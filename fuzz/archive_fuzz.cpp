@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/Archive.h"
-#include "reader/UnitOpen.h"
+#include "opening/UnitOpen.h"
 
 namespace {
 

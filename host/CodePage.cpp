@@ -111,6 +111,25 @@ std::string VisibleText(std::string_view utf8, bool keepLineFeeds) {
   return out;
 }
 
+std::string SpeakableText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = Utf8CharacterLength(utf8.substr(i));
+    const long codePoint = DecodeUtf8(utf8.substr(i), length);
+    const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
+    if (!control) {
+      out.append(utf8.substr(i, length));
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+    i += length;
+  }
+  const std::size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
 std::string Utf8FromCp932(std::string_view cp932) {
   std::string out;
   for (char32_t c : CodePointsFromCp932(cp932)) AppendUtf8(out, c);

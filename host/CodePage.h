@@ -81,6 +81,11 @@ std::string ShortenedInMiddle(std::string_view cp932, std::size_t maxBytes);
 // when keepLineFeeds says so.
 std::string VisibleText(std::string_view utf8, bool keepLineFeeds);
 
+// UTF-8 text made fit for a speech service, which would say a control character or take it as a
+// command: each run of C0 and C1 controls, DEL and bytes that are not UTF-8 becomes one space, and
+// white space at either end goes.
+std::string SpeakableText(std::string_view utf8);
+
 // True when two code page 932 strings are equal ignoring the case of the letters A to Z. A
 // double-byte character must match exactly: its trail byte is never folded like a letter.
 bool SameIgnoringCase(std::string_view a, std::string_view b);

@@ -16,9 +16,13 @@ const char* StateFolderRule();
 std::string StateFolderMissing();
 
 // Replaces the file at a file-system path with the bytes, atomically: a reader sees the old file
-// or the new one, never a part. Makes the folders on the way (for the user alone). On failure
-// returns false and says why in error (UTF-8).
+// or the new one, never a part, and once it returns true the new one survives a crash (the file and
+// its folder are flushed). Makes the folders on the way (for the user alone). On failure returns
+// false and says why in error (UTF-8), naming the file at nativePath.
 bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error);
+// Removes the unfinished copies that WriteFileAtomically leaves beside the file when the program is
+// killed during a write.
+void RemoveLeftoverCopies(const std::string& nativePath);
 
 // Removes the file at a file-system path; true when it is gone (or was never there).
 bool RemoveFile(const std::string& nativePath);

@@ -2,10 +2,11 @@
 """Draws Vestrel's 256 x 256 application icon and writes it as a PNG file, and as the Windows
 icon file that vestrel.exe carries among its resources (256, 48, 32 and 16 pixels).
 
-The motif is the one of the window icon drawn in runtime/sdl/SdlBackend.cpp: a framed picture whose
-dusk sky dissolves into scattered light towards the bottom, with a white text box near its bottom
-holding two lines of dark glyphs. The drawing is deterministic, so the committed PNG can be made
-again byte for byte. Only the Python standard library is used.
+The motif: a framed picture whose dusk sky dissolves into scattered light towards the bottom, with a
+white text box near its bottom holding two lines of dark glyphs. The drawing is deterministic, so the
+committed PNG can be made again byte for byte. Only the Python standard library is used. It is the
+one drawing of the icon: the Linux player's window icon is this drawing at 32 pixels too, written
+by the build (--window-icon) into the pixels runtime/sdl/SdlBackend.cpp gives the window.
 
 The web page's icons are the same drawing at 192 and 512 pixels, and a maskable one: the picture
 smaller, on the frame's colour to every edge, inside the circle a platform may cut it to.
@@ -14,6 +15,7 @@ Usage: python3 packaging/make_icon.py [output file]   (default: packaging/vestre
        python3 packaging/make_icon.py --ico [output file]   (default: packaging/vestrel.ico)
        python3 packaging/make_icon.py --web [folder]   (default: web/page; icon-192.png, icon-512.png,
                                                         icon-maskable-512.png)
+       python3 packaging/make_icon.py --window-icon FILE   (the 32-pixel icon as C++ ARGB values)
 """
 
 import math
@@ -142,6 +144,17 @@ def ico(rows):
     return header + entries + b"".join(images)
 
 
+WINDOW_ICON_SIZE = 32
+
+
+def window_icon(rows):
+    """The rows as the elements of a C++ array of 32-bit ARGB pixels, row by row from the top."""
+    values = ["0x%02X%02X%02X%02Xu" % (a, r, g, b) for row in rows for r, g, b, a in row]
+    lines = [", ".join(values[i:i + 8]) + "," for i in range(0, len(values), 8)]
+    return "// Written by packaging/make_icon.py --window-icon: the icon, %d x %d ARGB pixels.\n%s\n" % (
+        len(rows), len(rows), "\n".join(lines))
+
+
 WEB_ICONS = (
     ("icon-192.png", lambda: shrink(draw(384), 192)),
     ("icon-512.png", lambda: draw(512)),
@@ -159,6 +172,10 @@ def main():
             with open(target, "wb") as handle:
                 handle.write(png(rows()))
             print("wrote %s" % target)
+        return
+    if arguments[:1] == ["--window-icon"] and len(arguments) == 2:
+        with open(arguments[1], "w", encoding="ascii") as handle:
+            handle.write(window_icon(shrink(draw(), WINDOW_ICON_SIZE)))
         return
     windows = arguments[:1] == ["--ico"]
     if windows:

@@ -1,8 +1,10 @@
 // reader/UnitBookmark.cpp -- the reader's place in each story, kept between runs.
 #include "reader/UnitBookmark.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,6 +21,8 @@ constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325u;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3u;
 // A place is one line: the pages turned, in decimal.
 constexpr std::size_t kMaxPlaceBytes = 32;
+// The most pages turned a place may record: the page after them still has a number.
+constexpr int kMaxTurns = INT_MAX - 1;
 
 struct Bookmark {
   std::string folder;
@@ -26,7 +30,8 @@ struct Bookmark {
   std::string file;       // the loaded story's place; "" while none is kept
   int recorded = 0;       // the pages turned it records
   int written = -1;       // the pages turned last written (-1: none this run)
-  bool failed = false;    // a write failed: said once, not tried again
+  bool failed = false;    // a write failed: said once; the place is written again at the next turn
+  bool recovered = false; // a write succeeded after a failure: said once
 };
 
 Bookmark& State() {
@@ -48,12 +53,15 @@ std::string ContinueQuestion(int page) {
                      ". Continue from there?");
 }
 
+// The pages turned a place records, at most kMaxTurns (a count too large for an int too); 0 for none,
+// or for what is no count of pages.
 int ReadRecord(const std::string& file) {
   try {
     const std::string text = Host::ReadNativeFile(file, kMaxPlaceBytes);
     int turns = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), turns);
-    return error == std::errc() && turns > 0 ? turns : 0;
+    if (error == std::errc::result_out_of_range && !text.empty() && text[0] != '-') return kMaxTurns;
+    return error == std::errc() && turns > 0 ? std::min(turns, kMaxTurns) : 0;
   } catch (const std::exception&) {
     return 0;  // no place kept yet, or one that cannot be read: the story starts at its beginning
   }
@@ -95,10 +103,13 @@ void OpenPlace() {
   const std::string key = StoryKey();
   if (key.empty()) return;
   bookmark.file = bookmark.folder + "/" + key + ".place";
+  Host::RemoveLeftoverCopies(bookmark.file);
   bookmark.recorded = ReadRecord(bookmark.file);
   bookmark.written = bookmark.recorded;
   if (bookmark.recorded == 0) return;
-  const int stoppedAt = bookmark.recorded + 1;
+  // A place beyond the story's end (a place file edited or damaged) is offered as its last page.
+  const int stoppedAt = std::min(bookmark.recorded + 1, std::max(1, UnitStory::CountPages(bookmark.recorded + 1)));
+  if (stoppedAt == 1) return;
   if (bookmark.reopening == Reopening::continueThere ||
       (bookmark.reopening == Reopening::ask && Runtime::AskYesNo(ContinueQuestion(stoppedAt), Runtime::Title()))) {
     UnitStory::SetStartPage(stoppedAt);
@@ -109,7 +120,8 @@ int RecordedTurns() { return State().recorded; }
 
 void RecordPlace() {
   Bookmark& bookmark = State();
-  if (bookmark.file.empty() || bookmark.failed) return;
+  if (bookmark.file.empty()) return;
+  // The end forgets the place, whatever writes failed on the way.
   if (UnitStory::StoryOver()) {
     if (!Host::RemoveFile(bookmark.file)) SayOnce("cannot remove " + bookmark.file);
     bookmark.file.clear();
@@ -123,6 +135,10 @@ void RecordPlace() {
     return;
   }
   bookmark.written = turns;
+  if (bookmark.failed && !bookmark.recovered) {
+    bookmark.recovered = true;
+    std::fprintf(stderr, "vestrel: your place in the story is kept again\n");
+  }
 }
 
 void ResetBookmark() { State() = Bookmark(); }

@@ -20,17 +20,20 @@ void KeepPlacesIn(const std::string& folder, Reopening reopening, const std::str
 // digits, a hyphen and the number of bytes; "" when the file cannot be read.
 std::string StoryKey();
 
-// After LoadStory: finds the loaded story's place; when continuing, sets the start page
-// (UnitStory::SetStartPage) to the page after the pages turned. Asked (Reopening::ask), a box says
-// where the reader stopped and offers to continue there: Yes continues, No starts at page 1 and
-// keeps the old place until a page is turned.
+// After LoadStory: finds the loaded story's place (removing the unfinished copies of it that a
+// killed player left); when continuing, sets the start page (UnitStory::SetStartPage) to the page
+// after the pages turned, or the story's last page where that is beyond its end. Asked
+// (Reopening::ask), a box says where the reader stopped and offers to continue there: Yes continues,
+// No starts at page 1 and keeps the old place until a page is turned. A place file that holds no
+// count of pages counts as none.
 void OpenPlace();
 // The pages turned that the place of the loaded story records; 0 when none.
 int RecordedTurns();
 
 // After a click's step: writes the pages turned so far (UnitStory::PageNumber() - 1) in place of the old
-// record, atomically; once the story is over, removes its record. A place that cannot be written
-// costs one line on standard error, the first time only, and never stops the story.
+// record, atomically; once the story is over, removes its record, whatever failed before. A write
+// that fails is tried again at the next turn; it costs one line on standard error, the first time
+// only (and one more the first time a later write succeeds), and never stops the story.
 void RecordPlace();
 
 // Keeps no places again and forgets the story's, for tests.

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "clock/MyTime.h"
 #include "graphics/UnitBmp.h"
+#include "graphics/UnitOverlay.h"
 #include "host/CodePage.h"
 #include "host/Files.h"
 #include "page/UnitCommon.h"
@@ -34,61 +36,53 @@ constexpr int kMaxAutoDelayMs = 60000;
 constexpr std::int32_t kReadingCheckMs = 250;
 // The steps ahead of the page reached whose pictures are read ahead.
 constexpr int kReadAheadSteps = 12;
-// The mark of pages turning by themselves: "▶▶" on a dark plate in the picture's top-right corner.
-constexpr int kMarkWidth = 26, kMarkHeight = 16, kMarkMargin = 8;
 
 struct Reading {
   bool still = false;
+  bool covered = false;  // the window's controls cover the picture
   bool autoOn = false;
   bool autoSlotUsed = false;  // timer slot 1 exists: it is set, also to disarm it, from then on
 };
 
 Reading reading;
 
-// The mark's pixels: two white triangles pointing right, 10 rows high, from columns 5 and 13.
-Image::TBitmap MarkPicture() {
-  Image::TBitmap mark;
-  mark.SetSize(kMarkWidth, kMarkHeight);
-  for (int y = 0; y < kMarkHeight; ++y) {
-    std::uint8_t* row = Image::RowAddress(mark, y);
-    for (int x = 0; x < kMarkWidth; ++x) {
-      const int r = y - 3, half = std::min(r, 9 - r);
-      const bool triangle = r >= 0 && r <= 9 && ((x >= 5 && x <= 5 + half) || (x >= 13 && x <= 13 + half));
-      const std::uint8_t level = triangle ? 255 : 40;
-      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
-    }
-  }
-  return mark;
+// The marks of pages turning by themselves and of reading aloud, where they are on.
+void DrawMarks() {
+  if (!UnitHistory::IsOpen()) UnitOverlay::ShowMarks(reading.autoOn, UnitAloud::AloudOn());
 }
 
-void DrawAutoMark() {
-  if (!reading.autoOn || UnitHistory::IsOpen()) return;
-  static const Image::TBitmap kMark = MarkPicture();
-  Runtime::BitBlt(Runtime::PaintBox(), Runtime::kPictureWidth - kMarkWidth - kMarkMargin, kMarkMargin, kMarkWidth,
-                  kMarkHeight, kMark, 0, 0);
-}
-
-void RenderFrameWithMark() {
+void RenderFrameWithMarks() {
   UnitBmp::RenderFrame();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 // Timer slot 0: frames every 100 ms unless pictures stand still or the story so far is up; with the
-// mark while pages turn by themselves.
+// marks while pages turn by themselves or are read aloud.
 void ArmFrames() {
   const bool frames = !reading.still && !UnitHistory::IsOpen();
   MyTime::SetTimerSlot(kFrameSlot, frames ? kFrameInterval : 0,
-                       reading.autoOn ? RenderFrameWithMark : UnitBmp::RenderFrame);
+                       reading.autoOn || UnitAloud::AloudOn() ? RenderFrameWithMarks : UnitBmp::RenderFrame);
 }
 
 void AutoTurn();
 
-// Timer slot 1: the next page's turn, while pages turn by themselves and the story so far is not up.
+// Timer slot 1: the next page's turn, while pages turn by themselves and nothing covers the page
+// (the story so far, the window's controls).
 void ArmAuto() {
   if (!reading.autoOn && !reading.autoSlotUsed) return;
   reading.autoSlotUsed = true;
-  const bool waiting = reading.autoOn && !UnitHistory::IsOpen();
+  const bool waiting = reading.autoOn && !UnitHistory::IsOpen() && !reading.covered;
   MyTime::SetTimerSlot(kAutoSlot, waiting ? AutoDelay() : 0, AutoTurn);
+}
+
+// A box came on the way of a turn: the frame loop counts the slot's wait from before the box, so the
+// page's whole wait is armed on the first pass after the box has been closed.
+void WaitAfterBox() {
+  MyTime::SetTimerSlot(kAutoSlot, 1, [] { ArmAuto(); });
+}
+
+bool TurnsAPage(Runtime::ReaderAction action) {
+  return action == Runtime::ReaderAction::turnPage || action == Runtime::ReaderAction::backPage;
 }
 
 void StopAuto() {
@@ -96,11 +90,15 @@ void StopAuto() {
   Runtime::AutoTurning(false);
   ArmAuto();
   ArmFrames();
-  if (!UnitHistory::IsOpen()) UnitBmp::ShowScreen();
+  if (!UnitHistory::IsOpen()) {
+    UnitBmp::ShowScreen();
+    DrawMarks();
+  }
 }
 
-// A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line) stops the
-// turning, and so does the story's last page, which waits for the reader's click to end the story.
+// A page turned by itself. A box on the way (a picture that cannot be loaded, a fourth line, an
+// error) holds the turning while it is up; the story's last page stops it, and waits for the
+// reader's click to end the story.
 void AutoTurn() {
   if (UnitAloud::PageBeingRead()) {
     MyTime::SetTimerSlot(kAutoSlot, kReadingCheckMs, AutoTurn);
@@ -111,12 +109,15 @@ void AutoTurn() {
     try {
       TurnPage();
     } catch (...) {
-      StopAuto();
+      // The error box shows once this has returned.
+      WaitAfterBox();
       throw;
     }
   }
-  if (Runtime::BoxesShown() != boxes || UnitStory::StoryEnded()) {
+  if (UnitStory::StoryEnded()) {
     StopAuto();
+  } else if (Runtime::BoxesShown() != boxes) {
+    WaitAfterBox();
   } else {
     ArmAuto();
   }
@@ -132,7 +133,7 @@ void CloseHistory() {
   UnitHistory::Close();
   ArmFrames();
   ArmAuto();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 // Characters of the page's text as it shows.
@@ -164,12 +165,14 @@ void SetStillPictures(bool still) {
 void ShowStillPage() {
   if (!reading.still) return;
   UnitBmp::ShowPageAtOnce();
-  DrawAutoMark();
+  DrawMarks();
 }
 
-void Click() {
+void Click(int x, int y) {
   if (UnitHistory::IsOpen()) {
+    const int page = UnitHistory::PageAt(x, y);
     CloseHistory();
+    GoToPage(page);
   } else if (reading.autoOn) {
     StopAuto();
   } else {
@@ -177,22 +180,17 @@ void Click() {
   }
 }
 
-bool StopsAuto(int key, int shift) {
-  if (!reading.autoOn) return false;
-  // The reader's toggles, fullscreen, the shift keys alone and the window system's keys (Alt+F4)
-  // leave the pages turning.
-  if (key == 'A' || key == 'V' || key == Runtime::VK_F11 || key == Runtime::VK_SHIFT || key == Runtime::VK_CONTROL ||
-      key == Runtime::VK_MENU || (shift & Runtime::ssAlt) != 0) {
-    return false;
-  }
+bool StopsAuto(Runtime::ReaderAction action) {
+  if (!reading.autoOn || (action != Runtime::ReaderAction::none && !TurnsAPage(action))) return false;
   StopAuto();
   return true;
 }
 
-void Act(Runtime::ReaderAction action) {
+void Act(Runtime::ReaderAction action, int page) {
   using Runtime::ReaderAction;
-  // The wheel and the window's own controls stop pages that turn by themselves, as a key does.
-  if (reading.autoOn && action != ReaderAction::toggleAuto && action != ReaderAction::toggleReadAloud) {
+  // A page turned either way by the wheel, a swipe or the window's controls stops pages that turn by
+  // themselves instead, as a key or a click does.
+  if (reading.autoOn && TurnsAPage(action)) {
     StopAuto();
     return;
   }
@@ -210,13 +208,35 @@ void Act(Runtime::ReaderAction action) {
     case ReaderAction::pageUp: UnitHistory::Scroll(-screen); break;
     case ReaderAction::pageDown: UnitHistory::Scroll(screen); break;
     case ReaderAction::closeHistory: CloseHistory(); break;
-    case ReaderAction::toggleReadAloud: UnitAloud::ToggleAloud(); break;
+    case ReaderAction::chooseEarlierPage: UnitHistory::ChoosePage(-1); break;
+    case ReaderAction::chooseLaterPage: UnitHistory::ChoosePage(1); break;
+    case ReaderAction::goToPage:
+      if (page == 0) page = UnitHistory::ChosenPage();
+      if (UnitHistory::IsOpen()) CloseHistory();
+      GoToPage(page);
+      break;
+    case ReaderAction::toggleReadAloud:
+      UnitAloud::ToggleAloud();
+      ShowMarks();
+      break;
     case ReaderAction::toggleFullscreen:
     case ReaderAction::none: break;
   }
 }
 
 Runtime::ReaderMode Mode() { return UnitHistory::IsOpen() ? Runtime::ReaderMode::history : Runtime::ReaderMode::reading; }
+
+Runtime::ReaderListener& Listener() {
+  class Reader : public Runtime::ReaderListener {
+   public:
+    Runtime::ReaderMode Mode() override { return UnitReading::Mode(); }
+    bool UsesUpKey(Runtime::ReaderAction action) override { return StopsAuto(action); }
+    void Act(Runtime::ReaderAction action, int page) override { UnitReading::Act(action, page); }
+    void PictureCoveredChanged(bool covered) override { SetPictureCovered(covered); }
+  };
+  static Reader reader;
+  return reader;
+}
 
 void TurnPage() {
   // A new page: a frame that fails on it shows its box again.
@@ -235,10 +255,11 @@ void TurnPage() {
   ReadAhead();
 }
 
-void BackPage() {
-  if (UnitStory::PageNumber() <= 1) return;
+void GoToPage(int page) {
+  if (page < 1 || page > UnitStory::PageNumber()) return;
+  if (reading.autoOn) StopAuto();
   MyTime::ForgetFailure();
-  UnitStory::ShowPageAgain(UnitStory::PageNumber() - 1);
+  UnitStory::ShowPageAgain(page);
   UnitBookmark::RecordPlace();
   ShowStillPage();
   UnitAloud::PageShown();
@@ -251,6 +272,8 @@ void ReadAhead() {
   Host::ReadAhead(paths);
 }
 
+void BackPage() { GoToPage(UnitStory::PageNumber() - 1); }
+
 void ToggleAuto() {
   if (reading.autoOn) {
     StopAuto();
@@ -260,7 +283,7 @@ void ToggleAuto() {
   Runtime::AutoTurning(true);
   ArmFrames();
   ArmAuto();
-  DrawAutoMark();
+  DrawMarks();
 }
 
 bool AutoOn() { return reading.autoOn; }
@@ -269,6 +292,19 @@ int AutoDelay() {
   const long long delay = (reading.still ? 0 : kComeInMs) + kAutoBaseMs +
                           static_cast<long long>(std::max(0, Runtime::AutoPace())) * PageCharacters();
   return static_cast<int>(std::min<long long>(delay, kMaxAutoDelayMs));
+}
+
+void ShowMarks() {
+  ArmFrames();
+  if (UnitHistory::IsOpen()) return;
+  if (reading.still) UnitBmp::ShowScreen();
+  DrawMarks();
+}
+
+void SetPictureCovered(bool covered) {
+  if (covered == reading.covered) return;
+  reading.covered = covered;
+  ArmAuto();
 }
 
 void ResetReading() {

@@ -23,12 +23,14 @@ struct ApplicationState {
   std::string title;
   std::string caption;
   TForm* form = nullptr;
+  ReaderListener* reader = nullptr;
   std::deque<PostedMessage> posted;
   bool quitPosted = false;
   bool quitRequested = false;
   bool running = false;  // the message loop runs: posted messages may be dispatched
   int unseen = 0;        // Unseen objects alive: nothing reaches the reader
   int boxes = 0;         // boxes shown
+  WheelGestures wheel;
   TPaintBox* paintBox = nullptr;
   TPanel panel;
 };
@@ -41,15 +43,34 @@ ApplicationState& State() {
 ReaderMode ReaderModeNow() {
   ApplicationState& app = State();
   ReaderMode mode = ReaderMode::reading;
-  if (app.form != nullptr) CallHandler([&] { mode = app.form->FormReaderMode(); });
+  if (app.reader != nullptr) CallHandler([&] { mode = app.reader->Mode(); });
   return mode;
 }
 
-// A reader's action: what the window does itself goes no further, the others go to the form.
-void Act(ReaderAction action) {
+// A reader's action: what the window does itself goes no further, the others go to the reader.
+void Act(ReaderAction action, int page = 0) {
   ApplicationState& app = State();
-  if (action == ReaderAction::none || app.backend->TakeAction(action)) return;
-  if (app.form != nullptr) CallHandler([&] { app.form->FormReaderAction(action); });
+  if (action == ReaderAction::none || app.backend->ReaderFeatures().TakeAction(action)) return;
+  if (app.reader != nullptr) CallHandler([&] { app.reader->Act(action, page); });
+}
+
+// A key-down FormShortCut left alone: the reader may use it up (whatever it was meant for); else it
+// acts where it is meant for the picture, and a key of no action is the window system's.
+void KeyDown(const InputEvent& event) {
+  ApplicationState& app = State();
+  const ReaderMode mode = ReaderModeNow();
+  if (app.reader != nullptr && ReaderPressed(event.key, event.shift)) {
+    const ReaderAction meant = KeyAction(mode, event.key, event.shift, false);
+    bool usedUp = false;
+    CallHandler([&] { usedUp = app.reader->UsesUpKey(meant); });
+    if (usedUp) return;
+  }
+  const ReaderAction action = event.forReader ? KeyAction(mode, event.key, event.shift, event.repeat) : ReaderAction::none;
+  if (action != ReaderAction::none) {
+    Act(action);
+  } else if (app.backend->DefaultKeyDown(event)) {
+    RequestQuit();
+  }
 }
 
 void DispatchInput(const InputEvent& event) {
@@ -69,24 +90,30 @@ void DispatchInput(const InputEvent& event) {
     case InputEvent::Type::StillPicturesChanged:
       if (app.form != nullptr) CallHandler([&] { app.form->FormStillPicturesChanged(); });
       break;
+    case InputEvent::Type::PictureCoveredChanged:
+      if (app.reader != nullptr) CallHandler([&] { app.reader->PictureCoveredChanged(PictureCovered()); });
+      break;
     case InputEvent::Type::KeyDown: {
+      // A key pressed in the window's own controls (the web page's menu, its dialogs) is theirs: it
+      // neither reaches the form nor stops pages turning by themselves.
+      if (!event.forReader) break;
       bool handled = false;
       if (app.form != nullptr) CallHandler([&] { app.form->FormShortCut(event.key, event.shift, handled); });
-      if (handled) break;
-      const ReaderAction action =
-          event.forReader ? KeyAction(ReaderModeNow(), event.key, event.shift, event.repeat) : ReaderAction::none;
-      if (action != ReaderAction::none) {
-        Act(action);
-      } else if (app.backend->DefaultKeyDown(event)) {
-        RequestQuit();
-      }
+      if (!handled) KeyDown(event);
       break;
     }
-    case InputEvent::Type::Wheel:
-      Act(WheelAction(ReaderModeNow(), event.notches));
+    case InputEvent::Type::Wheel: {
+      const ReaderMode before = ReaderModeNow();
+      const ReaderAction action = app.wheel.Action(before, event.notches, timeGetTime());
+      Act(action);
+      app.wheel.Acted(action, before, ReaderModeNow());
+      break;
+    }
+    case InputEvent::Type::Swipe:
+      Act(SwipeAction(ReaderModeNow(), event.swipe));
       break;
     case InputEvent::Type::ReaderAction:
-      Act(event.action);
+      Act(event.action, event.page);
       break;
   }
 }
@@ -119,12 +146,14 @@ void InitializeApplication(std::unique_ptr<Backend> backend) {
   app.title.clear();
   app.caption.clear();
   app.form = nullptr;
+  app.reader = nullptr;
   app.posted.clear();
   app.quitPosted = false;
   app.quitRequested = false;
   app.running = false;
   app.unseen = 0;
   app.boxes = 0;
+  app.wheel = WheelGestures();
   static TPaintBox paintBox;
   app.paintBox = &paintBox;
   app.panel = TPanel();
@@ -139,11 +168,14 @@ bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title
   return true;
 }
 
+void ListenForReader(ReaderListener* listener) { State().reader = listener; }
+
 void SetPresentation(const Presentation& presentation) { CurrentBackend().SetPresentation(presentation); }
 
 void FinalizeApplication() {
   ApplicationState& app = State();
   app.form = nullptr;
+  app.reader = nullptr;
   app.posted.clear();
   app.running = false;
   app.backend.reset();
@@ -216,11 +248,11 @@ bool AskYesNo(const std::string& text, const std::string& caption) {
 
 int BoxesShown() { return State().boxes; }
 
-int AutoPace() { return CurrentBackend().AutoPace(); }
+int AutoPace() { return CurrentBackend().ReaderFeatures().AutoPace(); }
 
-bool PageBeingRead() { return CurrentBackend().PageBeingRead(); }
+bool PageBeingRead() { return CurrentBackend().ReaderFeatures().PageBeingRead(); }
 
-void AutoTurning(bool on) { CurrentBackend().AutoTurning(on); }
+void AutoTurning(bool on) { CurrentBackend().ReaderFeatures().AutoTurning(on); }
 
 void ShowErrorBox(const std::string& message) {
   if (State().unseen > 0) return;
@@ -228,11 +260,17 @@ void ShowErrorBox(const std::string& message) {
   CurrentBackend().ShowMessageBox(BoxText(Host::ErrorBoxText(message)), BoxText(State().title), BoxKind::Error);
 }
 
-bool StillPictures() { return CurrentBackend().StillPictures(); }
+bool StillPictures() { return CurrentBackend().ReaderFeatures().StillPictures(); }
+
+bool PictureCovered() { return CurrentBackend().ReaderFeatures().PictureCovered(); }
 
 void PageShown(int page, std::span<const std::string> lines) {
   if (State().unseen > 0) return;
-  CurrentBackend().PageShown(page, lines);
+  CurrentBackend().ReaderFeatures().PageShown(page, lines);
+}
+
+bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) {
+  return CurrentBackend().ReaderFeatures().ShowStorySoFar(first, pages);
 }
 
 Unseen::Unseen() { ++State().unseen; }

@@ -1,11 +1,14 @@
 // runtime/Application.h -- the application object: message pump, quit, message boxes, error box, clock.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/Bitmap.h"
 #include "runtime/FormLayout.h"
@@ -16,11 +19,6 @@
 namespace Runtime {
 
 class Backend;
-
-// A box's kind: a message with OK, the error box, or a question with Yes and No (AskYesNo).
-enum class BoxKind { Message, Error, Question };
-
-constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
 // The picture area of the main window (kPictureWidth x kPictureHeight). It keeps no pixels of its
 // own: what is copied into it goes straight to the window backend, which shows it.
@@ -62,22 +60,20 @@ class TForm {
   virtual void FormDropFile(const std::string& nativePath) { (void)nativePath; }
   // The reader's still-pictures choice changed (StillPictures() has the new one).
   virtual void FormStillPicturesChanged() {}
-  // A key (after FormShortCut), a turn of the wheel or the window's own controls asking for an action
-  // of the reader's (ReaderInput.h); what the window does itself (Backend::TakeAction: fullscreen, the
-  // web page's history and reading aloud) never comes here.
-  virtual void FormReaderAction(ReaderAction action) { (void)action; }
-  // Which of the reader's key tables holds now (the story so far open, or the pages).
-  virtual ReaderMode FormReaderMode() { return ReaderMode::reading; }
 };
 
 // Start-up: installs the backend and resets the application state (QuitRequested false, no
-// posted messages, no form, the panel hidden). Tests call it again to start afresh.
+// posted messages, no form, no reader listening, the panel hidden). Tests call it again to start
+// afresh.
 void InitializeApplication(std::unique_ptr<Backend> backend);
 // The program's start-up sequence: InitializeApplication with the backend, SetTitle; then, when
 // ready() agrees (the player binds its MIDI library there), CreateForm. False, with no window,
 // when ready() refused.
 bool StartApplication(std::unique_ptr<Backend> backend, const std::string& title, TForm& form,
                       const std::function<bool()>& ready = {});
+// The reader's side of the window's input (ReaderInput.h): the reader's keys, the wheel and the
+// window's own controls go there. nullptr (as at start-up): they go nowhere.
+void ListenForReader(ReaderListener* listener);
 // Sets how the main window will show the picture area; before the form is created (StartApplication's
 // ready() is the place).
 void SetPresentation(const Presentation& presentation);
@@ -110,13 +106,13 @@ void ShowMessageBox(const std::string& text, const std::string& caption);
 // A modal box with Yes (the default) and No; true for Yes. Unseen, it answers Yes without a box.
 bool AskYesNo(const std::string& text, const std::string& caption);
 // How many boxes (message, error or question) have been shown since start-up: a reader's feature
-// that must stop at a box compares it before and after.
+// that must wait for a box compares it before and after.
 int BoxesShown();
-// The milliseconds per character that pages turning by themselves wait (Backend::AutoPace).
+// The milliseconds per character that pages turning by themselves wait (ReaderWindow::AutoPace).
 int AutoPace();
-// True while the window reads the page's text aloud (Backend::PageBeingRead).
+// True while the window reads the page's text aloud (ReaderWindow::PageBeingRead).
 bool PageBeingRead();
-// Tells the window that pages have started or stopped turning by themselves (Backend::AutoTurning).
+// Tells the window that pages have started or stopped turning by themselves (ReaderWindow::AutoTurning).
 void AutoTurning(bool on);
 // Runs a handler; any exception escaping it ends the handler and is shown in the error box
 // (caption: the title) with the message Host::ErrorMessage gives it.
@@ -124,14 +120,24 @@ void CallHandler(const std::function<void()>& handler);
 void ShowErrorBox(const std::string& message);
 
 // A page has been shown: its number (1 for the first) and its text lines (cp932), for a window that
-// gives them to the reader another way too (the web page's live region and history). The desktop
+// gives them to the reader another way too (the web page's live region). The desktop
 // backends take no notice.
 void PageShown(int page, std::span<const std::string> lines);
+
+// The story so far, for a window that shows it itself (the web page): its pages from `first` on,
+// each its lines (cp932). True when the window took them; false on the desktop, where the program
+// draws the story so far in the picture.
+bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages);
 
 // True while the reader asks for pictures that stand still: each page shown at once, without the
 // dissolve, and no frames while it stands. A choice of the web page's reader (or the browser's
 // reduced motion); always false on the desktop. The form hears of a change (FormStillPicturesChanged).
 bool StillPictures();
+
+// True while the window covers the picture with its own controls (the web page's menu or its story
+// so far): pages turning by themselves wait meanwhile. The reader hears of a change
+// (ReaderListener::PictureCoveredChanged); the desktop windows cover nothing.
+bool PictureCovered();
 
 // While an object of this class lives, nothing reaches the reader: message boxes, the error box and
 // PageShown do nothing. Start-up holds them back while it brings a story to its start page.

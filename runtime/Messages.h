@@ -1,6 +1,8 @@
 // runtime/Messages.h -- the words of window messages: message numbers, mouse buttons, shift
-// flags and virtual-key codes, as the units and every window backend use them.
+// flags, virtual-key codes and the kinds of boxes, as the units and every window backend use them.
 #pragma once
+
+#include <cstdint>
 
 // <windows.h> defines WM_USER and the VK_ key codes as macros, which would rewrite the names
 // below: a Windows source includes it after every header of the project.
@@ -12,6 +14,12 @@ namespace Runtime {
 
 constexpr unsigned WM_USER = 0x0400;
 constexpr unsigned WM_FRAMELOOP = WM_USER + 10;  // 1034
+
+// A box's kind: a message with OK, the error box, or a question with Yes and No (AskYesNo).
+enum class BoxKind { Message, Error, Question };
+
+// A wait with no time limit.
+constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
 enum class MouseButton { mbLeft, mbRight, mbMiddle, mbOther };
 
@@ -44,5 +52,8 @@ constexpr int VK_F11 = 122;
 
 // The keys that put a window into keyboard menu mode (a modal loop): Alt alone and F10.
 constexpr bool EntersMenuMode(int key) { return key == VK_MENU || key == VK_F10; }
+
+// Shift, Ctrl and Alt, pressed alone.
+constexpr bool IsShiftKey(int key) { return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU; }
 
 }  // namespace Runtime

@@ -8,22 +8,25 @@
 set -euo pipefail
 
 # Building the player and vestrel-preview (libarchive reads stories in archives, Xlib the desktop's
-# scale), and what the player needs at run time: the Japanese gothic face of the page text and the
-# X core fonts that message boxes draw with.
+# scale, libspeechd reads aloud and MeCab gives espeak-ng Japanese in kana, python3 draws the window
+# icon), and what the player needs
+# at run time: the Japanese gothic face of the page text, the X core fonts that message boxes draw
+# with, and MeCab's dictionary.
 play=(
-  build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev libarchive-dev libx11-dev libspeechd-dev
-  fonts-ipafont-gothic xfonts-base
+  build-essential cmake pkg-config python3
+  libsdl2-dev libfreetype-dev libfontconfig-dev libarchive-dev libx11-dev libspeechd-dev libmecab-dev
+  fonts-ipafont-gothic xfonts-base mecab-ipadic-utf8
 )
 # Unit tests, benchmarks (with Xlib and MIT-SHM for the standing-page floor) and fuzzing; the
 # end-to-end tests' X server and tools (xrdb loads a desktop's scale, openbox is the window manager
-# that fullscreen needs, speech-dispatcher with espeak-ng hears the player read aloud); the desktop's
+# that fullscreen needs, speech-dispatcher with espeak-ng hears the player read aloud, and espeak-ng's
+# own program shows how it says what it is given); the desktop's
 # defaults as xdg-mime and gio see them (xdg-utils, libglib2.0-bin); the checks of the package
 # (devscripts: hardening-check).
 test=(
   googletest libgtest-dev libbenchmark-dev libx11-dev libxext-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick python3 speech-dispatcher speech-dispatcher-espeak-ng
+  xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick python3 speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   xdg-utils libglib2.0-bin
   lintian desktop-file-utils appstream man-db devscripts
 )

@@ -53,3 +53,14 @@ bash "$root/scripts/web.sh" --test
 echo "== Debian package"
 deb=$(bash "$root/scripts/package.sh" | tail -n 1)
 python3 "$root/tests/package/test_package.py" --deb "$deb" --build-dir "$root/build/package" --source-dir "$root"
+
+echo "== The repository's sample as it was"
+# No test may write into the bundled story (a player's output, a place, a screenshot).
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  written=$(git -C "$root" status --porcelain --untracked-files=all -- sample)
+  if [ -n "$written" ]; then
+    printf '%s\n' "$written"
+    echo "test.sh: the tests wrote into sample/" >&2
+    exit 1
+  fi
+fi

@@ -2,12 +2,18 @@
 #include "story/UnitStory.h"
 
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <set>
 #include <span>
 #include <string>
-#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
+#include "host/Errors.h"
 #include "page/UnitCommon.h"
 #include "runtime/Application.h"
 #include "script/MyScript.h"
@@ -15,12 +21,43 @@
 namespace UnitStory {
 namespace {
 
+// A page shown: where its step began in the script and the picture in effect when it was composed,
+// as an index into the picture names (0: none, the white picture). Twelve bytes a page: a script is
+// at most 256 MiB, so its lines and offsets fit in 32 bits.
+struct PageRecord {
+  std::uint32_t line;
+  std::uint32_t offset;
+  std::uint32_t picture;
+};
+
+// The names of the pictures the pages showed, each once.
+struct PictureNames {
+  std::vector<std::string> names{std::string()};
+  std::unordered_map<std::string, std::uint32_t> indices{{std::string(), 0}};
+};
+
 bool storyEnded = false;
 bool storyOver = false;
 int pageNumber = 0;
 int startPage = 1;
+// One record for each page from 1 to pageNumber.
+std::vector<PageRecord> records;
+PictureNames pictures;
 // The words of the line being tested, pieces of it; words[1] is the picture name of "#cg".
 std::array<std::string_view, 11> words;
+
+std::uint32_t Narrow(std::size_t value) {
+  if (value > std::numeric_limits<std::uint32_t>::max()) throw Host::RangeError();
+  return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t PictureIndex(const std::string& name) {
+  const auto [found, added] = pictures.indices.try_emplace(name, Narrow(pictures.names.size()));
+  if (added) pictures.names.push_back(name);
+  return found->second;
+}
+
+MyScript::ScriptPosition PositionOf(const PageRecord& record) { return {record.line, record.offset}; }
 
 }  // namespace
 
@@ -84,27 +121,6 @@ PageEnd ReadStep() {
 
 namespace {
 
-// The steps, of at most wanted, that the story has before it ends, read ahead from the cursor (which
-// goes back where it was). A step whose reading would raise counts as one, as a click's does.
-int StepsAhead(int wanted) {
-  const MyScript::ScriptPosition position = MyScript::CurrentScriptPosition();
-  bool ended = storyEnded;
-  int steps = 0;
-  while (steps < wanted && !ended) {
-    PageEnd end = PageEnd::page;
-    try {
-      end = ReadPage([](LineKind, std::string_view, const std::string&) {});
-    } catch (...) {
-      end = PageEnd::page;
-    }
-    if (end == PageEnd::quit) break;
-    ++steps;
-    ended = end == PageEnd::lastPage;
-  }
-  MyScript::RestoreScriptPosition(position);
-  return steps;
-}
-
 void RequestStoryQuit() {
   storyOver = true;
   Runtime::RequestQuit();
@@ -116,36 +132,24 @@ void AnnouncePage() {
   Runtime::PageShown(pageNumber, std::span(lines.lines.data(), static_cast<std::size_t>(lines.count)));
 }
 
-// Steps, none of them seen, while the story shows fewer than `pages` pages and has at least `ahead`
-// steps ahead: how start-up's setting and going back bring the story to a page. A step that fails
-// stops there, as a click's would; the next one goes on from where it stopped.
-void StepUnseen(int pages, int ahead) {
-  while (pageNumber < pages && StepsAhead(ahead) == ahead) {
-    Runtime::Unseen unseen;
-    try {
-      AdvanceStory();
-    } catch (...) {
-      // A click's step that fails shows its box and goes no further; a skipped one only stops.
-    }
-  }
+// A click's step from the cursor: the page it closes composed, numbered, recorded and announced.
+// False, with nothing composed, when "#end" came before any content.
+bool StepToPage() {
+  const MyScript::ScriptPosition start = MyScript::CurrentScriptPosition();
+  if (ReadStep() == PageEnd::quit) return false;
+  records.push_back({Narrow(start.cursor), Narrow(start.offset), PictureIndex(UnitBmp::CurrentPictureName())});
+  ++pageNumber;
+  UnitBmp::ComposePage();
+  AnnouncePage();
+  return true;
 }
 
 }  // namespace
 
 void AdvanceStory() {
-  if (storyEnded) {
-    RequestStoryQuit();
-    return;
-  }
-  if (ReadStep() == PageEnd::quit) {
-    RequestStoryQuit();
-    return;
-  }
   // A step that fails before its page is composed is no page: the step after it goes on with the
   // same page, which takes the number.
-  ++pageNumber;
-  UnitBmp::ComposePage();
-  AnnouncePage();
+  if (storyEnded || !StepToPage()) RequestStoryQuit();
 }
 
 bool StoryEnded() { return storyEnded; }
@@ -159,6 +163,8 @@ void ResetStory() {
   storyOver = false;
   pageNumber = 0;
   startPage = 1;
+  std::vector<PageRecord>().swap(records);
+  pictures = PictureNames();
 }
 
 void SetStartPage(int page) { startPage = page < 1 ? 1 : page; }
@@ -166,34 +172,91 @@ void SetStartPage(int page) { startPage = page < 1 ? 1 : page; }
 int StartPage() { return startPage; }
 
 void ShowStartPage() {
-  // Each skipped step has a step after it: the last page the story has before page N is shown as
-  // page N would be.
-  StepUnseen(startPage - 1, 2);
-  AdvanceStory();
+  bool ended = false;  // "#end" came before any content of a step
+  while (!ended && !storyEnded && pageNumber < startPage - 1) {
+    Runtime::Unseen unseen;
+    try {
+      ended = !StepToPage();
+    } catch (...) {
+      // A click's step that fails shows its box and goes no further; a skipped one only stops.
+    }
+  }
+  if (!ended && !storyEnded && StepToPage()) return;
+  if (pageNumber == 0) {
+    // No page at all: start-up's step as for page 1, a box of its own shown.
+    MyScript::RestoreScriptPosition({});
+    UnitBmp::ClearPicture();
+    AdvanceStory();
+  } else {
+    // A story with fewer pages than the start page stops at its last, shown as the start page would be.
+    ShowPageAgain(pageNumber);
+  }
+}
+
+void ShowPageAgain(int page) {
+  if (page < 1 || page > pageNumber) return;
+  const PageRecord record = records[static_cast<std::size_t>(page - 1)];
+  const MyScript::ScriptPosition here = MyScript::CurrentScriptPosition();
+  // The step was read whole when the page was composed: read again, it ends where it ended then.
+  MyScript::RestoreScriptPosition(PositionOf(record));
+  std::vector<std::string_view> lines;
+  const PageEnd end = ReadPage([&](LineKind kind, std::string_view line, const std::string&) {
+    if (kind == LineKind::text) lines.push_back(line);
+  });
+  try {
+    if (record.picture == 0) {
+      UnitBmp::ClearPicture();
+    } else {
+      UnitBmp::ShowCg(pictures.names[record.picture]);
+    }
+  } catch (...) {
+    // The picture cannot be loaded now: the reader stays where they were.
+    MyScript::RestoreScriptPosition(here);
+    throw;
+  }
+  UnitCommon::ClearTextLines();
+  for (const std::string_view line : lines) UnitCommon::AddTextLine(line);
+  storyEnded = end == PageEnd::lastPage;
+  storyOver = false;
+  pageNumber = page;
+  records.resize(static_cast<std::size_t>(page));
+  UnitBmp::ComposePage();
+  AnnouncePage();
 }
 
 std::vector<std::vector<std::string>> PageTexts(int first, int last) {
-  const MyScript::ScriptPosition position = MyScript::CurrentScriptPosition();
-  MyScript::RestoreScriptPosition({});
   std::vector<std::vector<std::string>> pages;
-  std::vector<std::string> lines;
-  for (int page = 1; page <= last;) {
-    lines.clear();
+  if (first < 1) first = 1;
+  if (last > pageNumber) last = pageNumber;
+  const MyScript::ScriptPosition here = MyScript::CurrentScriptPosition();
+  for (int page = first; page <= last; ++page) {
+    MyScript::RestoreScriptPosition(PositionOf(records[static_cast<std::size_t>(page - 1)]));
+    std::vector<std::string>& lines = pages.emplace_back();
+    ReadPage([&](LineKind kind, std::string_view line, const std::string&) {
+      if (kind == LineKind::text) lines.emplace_back(UnitCommon::KeptPart(line));
+    });
+  }
+  MyScript::RestoreScriptPosition(here);
+  return pages;
+}
+
+int CountPages(int most) {
+  const MyScript::ScriptPosition here = MyScript::CurrentScriptPosition();
+  MyScript::RestoreScriptPosition({});
+  int pages = 0;
+  while (pages < most) {
     PageEnd end = PageEnd::page;
     try {
-      end = ReadPage([&](LineKind kind, std::string_view line, const std::string&) {
-        if (kind == LineKind::text && page >= first) lines.emplace_back(UnitCommon::KeptPart(line));
-      });
+      end = ReadPage([](LineKind, std::string_view, const std::string&) {});
     } catch (...) {
       // A line the script cannot split stops a click's step there, and makes no page.
       continue;
     }
     if (end == PageEnd::quit) break;
-    if (page >= first) pages.push_back(lines);
-    ++page;
+    ++pages;
     if (end == PageEnd::lastPage) break;
   }
-  MyScript::RestoreScriptPosition(position);
+  MyScript::RestoreScriptPosition(here);
   return pages;
 }
 
@@ -215,17 +278,6 @@ std::vector<std::string> UpcomingPictures(int steps) {
   }
   MyScript::RestoreScriptPosition(position);
   return names;
-}
-
-void ShowPageAgain(int page) {
-  if (page < 1) return;
-  MyScript::RestoreScriptPosition({});
-  storyEnded = false;
-  storyOver = false;
-  pageNumber = 0;
-  UnitBmp::ClearPicture();
-  StepUnseen(page, 1);
-  AnnouncePage();
 }
 
 }  // namespace UnitStory

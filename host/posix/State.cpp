@@ -1,6 +1,7 @@
 // host/posix/State.cpp -- the XDG state folder; files replaced by renaming a finished copy.
 #include "host/State.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace Host {
 namespace {
@@ -26,6 +29,29 @@ bool MakeFolders(const std::string& folder, std::string& error) {
     }
     if (slash == std::string::npos) return true;
   }
+}
+
+// mkstemp's six characters after the file's name and a dot.
+constexpr const char* kCopySuffix = ".XXXXXX";
+constexpr std::size_t kCopySuffixLength = 7;
+
+// The folder of a path and the name in it.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Flushes a folder's entries (a file renamed into it), so that the new name survives a crash.
+// File systems that cannot flush a folder (EINVAL) keep it as well as they can.
+bool SyncFolder(const std::string& folder) {
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+  const int savedError = errno;
+  close(descriptor);
+  errno = savedError;
+  return synced;
 }
 
 bool WriteAll(int descriptor, const std::string& bytes) {
@@ -56,11 +82,11 @@ std::string StateFolderMissing() {
 }
 
 bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes, std::string& error) {
-  const std::size_t slash = nativePath.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolders(nativePath.substr(0, slash), error)) return false;
+  const auto [folder, name] = FolderAndName(nativePath);
+  if (nativePath.rfind('/') != std::string::npos && folder != "/" && !MakeFolders(folder, error)) return false;
   // A copy beside the file, written and flushed whole, then renamed over it.
-  std::string temporary = nativePath + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
+  std::string temporary = nativePath + kCopySuffix;
+  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) {
     error = Reason("cannot write", nativePath);
     return false;
@@ -68,17 +94,32 @@ bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes
   const bool written = WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
   const int savedError = errno;
   close(descriptor);
-  if (!written || rename(temporary.c_str(), nativePath.c_str()) != 0) {
-    if (written) {
-      error = Reason("cannot write", nativePath);
-    } else {
-      errno = savedError;
-      error = Reason("cannot write", temporary);
-    }
+  const bool renamed = written && rename(temporary.c_str(), nativePath.c_str()) == 0;
+  if (!renamed) {
+    if (!written) errno = savedError;
+    error = Reason("cannot write", nativePath);
     unlink(temporary.c_str());
     return false;
   }
+  if (!SyncFolder(folder)) {
+    error = Reason("cannot write", nativePath);
+    return false;
+  }
   return true;
+}
+
+void RemoveLeftoverCopies(const std::string& nativePath) {
+  const auto [folder, name] = FolderAndName(nativePath);
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const std::string prefix = name + ".";
+  while (const dirent* entry = readdir(listing)) {
+    const std::string entryName = entry->d_name;
+    if (entryName.size() == name.size() + kCopySuffixLength && entryName.compare(0, prefix.size(), prefix) == 0) {
+      unlinkat(dirfd(listing), entryName.c_str(), 0);
+    }
+  }
+  closedir(listing);
 }
 
 bool RemoveFile(const std::string& nativePath) { return unlink(nativePath.c_str()) == 0 || errno == ENOENT; }

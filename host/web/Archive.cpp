@@ -1,4 +1,4 @@
-// host/web/Archive.cpp -- no archives in the browser's player: the page's archive reader (reader/web, a
+// host/web/Archive.cpp -- no archives in the browser's player: the page's archive reader (opening/web, a
 // module of its own with host/libarchive) gives the player the story's files in a folder, so the
 // player never opens an archive there.
 #include "host/Archive.h"

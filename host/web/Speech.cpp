@@ -4,12 +4,16 @@
 
 namespace Host {
 
-bool OpenSpeech(std::string& error) {
-  error = "the page reads aloud itself";
-  return false;
+void OpenSpeech() {}
+
+SpeechReport CheckSpeech() {
+  SpeechReport report;
+  report.state = SpeechState::failed;
+  report.failure = "the page reads aloud itself";
+  return report;
 }
 
-void Say(const std::vector<std::string>&) {}
+void Say(const std::vector<SpokenLine>&) {}
 
 void StopSpeech() {}
 

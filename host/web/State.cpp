@@ -13,6 +13,8 @@ bool WriteFileAtomically(const std::string&, const std::string&, std::string& er
   return false;
 }
 
+void RemoveLeftoverCopies(const std::string&) {}
+
 bool RemoveFile(const std::string&) { return true; }
 
 }  // namespace Host

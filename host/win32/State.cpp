@@ -10,6 +10,9 @@
 namespace Host {
 namespace {
 
+// The unfinished copy beside a file being replaced.
+constexpr const wchar_t* kCopySuffix = L".new";
+
 std::string Reason(const std::string& what, const std::string& path) {
   const DWORD code = GetLastError();
   wchar_t* text = nullptr;
@@ -53,8 +56,9 @@ bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes
     error = Reason("cannot make the folder of", nativePath);
     return false;
   }
-  // A copy beside the file, written and flushed whole, then moved over it.
-  const std::wstring temporary = path + L".new";
+  // A copy beside the file, written and flushed whole, then moved over it (write-through: the move
+  // is on disk when it returns).
+  const std::wstring temporary = path + kCopySuffix;
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = Reason("cannot write", nativePath);
@@ -71,6 +75,8 @@ bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes
   }
   return true;
 }
+
+void RemoveLeftoverCopies(const std::string& nativePath) { DeleteFileW((WideFromUtf8(nativePath) + kCopySuffix).c_str()); }
 
 bool RemoveFile(const std::string& nativePath) {
   return DeleteFileW(WideFromUtf8(nativePath).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||

@@ -41,6 +41,19 @@ void OffscreenBackend::FeedStillPicturesAt(std::uint32_t atMs, bool still) {
   Schedule({changed, atMs, still});
 }
 
+void OffscreenBackend::FeedPictureCoveredAt(std::uint32_t atMs, bool covered) {
+  InputEvent changed;
+  changed.type = InputEvent::Type::PictureCoveredChanged;
+  Schedule({changed, atMs, covered});
+}
+
+void OffscreenBackend::FeedSwipe(int direction) {
+  InputEvent swipe;
+  swipe.type = InputEvent::Type::Swipe;
+  swipe.swipe = direction;
+  Feed(swipe);
+}
+
 void OffscreenBackend::FeedCloseAt(std::uint32_t atMs) {
   InputEvent close;
   close.type = InputEvent::Type::Close;
@@ -54,10 +67,18 @@ void OffscreenBackend::FeedWheelAt(std::uint32_t atMs, int notches) {
   Feed(wheel, atMs);
 }
 
-void OffscreenBackend::FeedAction(ReaderAction action) {
+void OffscreenBackend::FeedClickOn(int x, int y) {
+  InputEvent click = Click(MouseButton::mbLeft);
+  click.x = x;
+  click.y = y;
+  Feed(click);
+}
+
+void OffscreenBackend::FeedAction(ReaderAction action, int page) {
   InputEvent asked;
   asked.type = InputEvent::Type::ReaderAction;
   asked.action = action;
+  asked.page = page;
   Feed(asked);
 }
 
@@ -71,7 +92,8 @@ void OffscreenBackend::FeedDrop(const std::string& nativePath) {
 bool OffscreenBackend::PollEvent(InputEvent& event) {
   if (fed_.empty() || static_cast<std::int32_t>(fed_.front().at - now_) > 0) return false;
   event = fed_.front().event;
-  if (event.type == InputEvent::Type::StillPicturesChanged) still_ = fed_.front().still;
+  if (event.type == InputEvent::Type::StillPicturesChanged) still_ = fed_.front().state;
+  if (event.type == InputEvent::Type::PictureCoveredChanged) covered_ = fed_.front().state;
   fed_.pop_front();
   return true;
 }
@@ -169,6 +191,12 @@ void OffscreenBackend::Present(const Image::TBitmap& source, const Image::BlitAr
 
 void OffscreenBackend::PageShown(int page, std::span<const std::string> lines) {
   pages_.push_back({page, std::vector<std::string>(lines.begin(), lines.end())});
+}
+
+bool OffscreenBackend::ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) {
+  if (!showsStorySoFar_) return false;
+  storiesSoFar_.push_back({first, std::vector<std::vector<std::string>>(pages.begin(), pages.end())});
+  return true;
 }
 
 void OffscreenBackend::StopWaveSound() {

@@ -13,8 +13,10 @@
 
 namespace Runtime {
 
-// Everything a window would show is recorded; the caller feeds input and moves the clock.
-class OffscreenBackend : public Backend {
+// Everything a window would show is recorded; the caller feeds input and moves the clock. It shows
+// the reader what the desktop shows, but for the choices a test sets (the pace, still pictures, the
+// story so far shown by the window itself).
+class OffscreenBackend : public Backend, public ReaderWindow {
  public:
   struct ShownBox {
     BoxKind kind;
@@ -27,13 +29,16 @@ class OffscreenBackend : public Backend {
   void Feed(const InputEvent& event, std::uint32_t atMs) { Schedule({event, atMs}); }
   void FeedClick(MouseButton button = MouseButton::mbLeft) { Feed(Click(button)); }
   void FeedClickAt(std::uint32_t atMs, MouseButton button = MouseButton::mbLeft) { Feed(Click(button), atMs); }
+  // A click at a point of the picture.
+  void FeedClickOn(int x, int y);
   void FeedKey(int key, int shift = 0) { Feed(Key(key, shift)); }
   void FeedKeyAt(std::uint32_t atMs, int key, int shift = 0) { Feed(Key(key, shift), atMs); }
   // A turn of the wheel: notches > 0 toward the reader (down).
   void FeedWheel(int notches) { FeedWheelAt(now_, notches); }
   void FeedWheelAt(std::uint32_t atMs, int notches);
-  // An action of the reader's asked for by the window's own controls (the web page's menu).
-  void FeedAction(ReaderAction action);
+  // An action of the reader's asked for by the window's own controls (the web page's menu); page: the
+  // page a goToPage names.
+  void FeedAction(ReaderAction action, int page = 0);
   void FeedClose() { FeedCloseAt(now_); }
   void FeedDrop(const std::string& nativePath);
   void FeedCloseAt(std::uint32_t atMs);
@@ -41,6 +46,11 @@ class OffscreenBackend : public Backend {
   // as a StillPicturesChanged event when it is handed out).
   void SetStillPictures(bool still) { still_ = still; }
   void FeedStillPicturesAt(std::uint32_t atMs, bool still);
+  // The window's controls over the picture or not, from when the clock reaches atMs (reported as a
+  // PictureCoveredChanged event).
+  void FeedPictureCoveredAt(std::uint32_t atMs, bool covered);
+  // A swipe of one finger: < 0 toward the left, > 0 toward the right.
+  void FeedSwipe(int direction);
 
   // The clock: fixed until moved. WaitEvent moves it forward to the next fed event or the end of
   // the wait; waiting forever with nothing fed closes the window, so a run always ends.
@@ -51,6 +61,13 @@ class OffscreenBackend : public Backend {
     int page;
     std::vector<std::string> lines;  // cp932
   };
+  // The story so far as a window that shows it itself is handed it (ShowStorySoFar), once told to be one.
+  struct StorySoFar {
+    int first = 0;
+    std::vector<std::vector<std::string>> pages;  // cp932
+  };
+  void ShowStorySoFarItself(bool itself) { showsStorySoFar_ = itself; }
+  const std::vector<StorySoFar>& StoriesSoFar() const { return storiesSoFar_; }
 
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   // The pages handed over by PageShown, in order.
@@ -87,8 +104,10 @@ class OffscreenBackend : public Backend {
   // Called after each recorded operation, so a caller can look at the program's state there.
   void OnOperation(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
 
+  ReaderWindow& ReaderFeatures() override { return *this; }
   std::uint32_t Milliseconds() override { return now_; }
   bool StillPictures() override { return still_; }
+  bool PictureCovered() override { return covered_; }
   bool PollEvent(InputEvent& event) override;
   void WaitEvent(std::uint32_t timeoutMs) override;
   void ShowMessageBox(const std::string& text, const std::string& caption, BoxKind kind) override;
@@ -105,13 +124,14 @@ class OffscreenBackend : public Backend {
   void SetPanel(int left, int top, int width, int height, bool visible) override;
   void Present(const Image::TBitmap& source, const Image::BlitArea& area) override;
   void PageShown(int page, std::span<const std::string> lines) override;
+  bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) override;
   void StopWaveSound() override;
 
  private:
   struct Scheduled {
     InputEvent event;
     std::uint32_t at;
-    bool still = false;  // the choice a StillPicturesChanged event brings
+    bool state = false;  // the choice or state a StillPicturesChanged or PictureCoveredChanged event brings
   };
 
   void Schedule(const Scheduled& scheduled);
@@ -124,9 +144,11 @@ class OffscreenBackend : public Backend {
   std::deque<Scheduled> fed_;
   std::vector<ShownBox> boxes_;
   std::vector<ShownPage> pages_;
+  bool showsStorySoFar_ = false;
+  std::vector<StorySoFar> storiesSoFar_;
   int failingBoxes_ = 0;
   std::deque<bool> answers_;
-  int autoPace_ = 60;
+  int autoPace_ = kDefaultAutoPace;
   std::vector<std::string> operations_;
   std::function<void(const std::string&)> observer_;
   // Made when first presented into or looked at: a backend that never shows a frame (a fuzzer's,
@@ -136,6 +158,7 @@ class OffscreenBackend : public Backend {
   int waveStops_ = 0;
   bool shown_ = false;
   bool still_ = false;
+  bool covered_ = false;
   std::string caption_;
   Size client_{0, 0};
   // A frame of 8 pixels around the client area and a 30-pixel title bar, as a window manager adds.

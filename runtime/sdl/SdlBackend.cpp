@@ -1,16 +1,9 @@
-// runtime/sdl/SdlBackend.cpp -- the SDL2 window backend.
+// runtime/sdl/SdlBackend.cpp -- the SDL2 window backend: events, the window and its frames, the icon.
 #include "runtime/WindowBackend.h"
 
 #include <SDL.h>
-#include <langinfo.h>
-#include <locale.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +17,12 @@
 
 #include "host/CodePage.h"
 #include "image/Xrgb.h"
-#include "runtime/BoxText.h"
+#include "runtime/DesktopWindow.h"
 #include "runtime/FormLayout.h"
 #include "runtime/Presentation.h"
 #include "runtime/sdl/DesktopScale.h"
+#include "runtime/sdl/MessageBox.h"
+#include "runtime/sdl/QuestionBox.h"
 #include "runtime/sdl/X11Errors.h"
 
 namespace Runtime {
@@ -81,30 +76,16 @@ MouseButton MouseButtonOf(Uint8 button) {
   }
 }
 
-// The program icon, drawn here: a framed picture with a white text box near its bottom.
+// The program icon: the 32-pixel drawing of packaging/make_icon.py, 32-bit ARGB pixels row by row.
+constexpr Uint32 kIconPixels[kIconSize * kIconSize] = {
+#include "runtime/sdl/WindowIcon.inc"
+};
+
 SDL_Surface* CreateIcon() {
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return nullptr;
   for (int y = 0; y < kIconSize; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
-    for (int x = 0; x < kIconSize; ++x) {
-      Uint32 colour;
-      bool frame = x < 2 || y < 2 || x >= kIconSize - 2 || y >= kIconSize - 2;
-      bool textBox = y >= 21 && y < 27 && x >= 5 && x < 27;
-      if (frame) {
-        colour = 0xFF303848u;
-      } else if (textBox) {
-        colour = (y == 23 || y == 24) && x >= 8 && x < 22 && x % 3 != 0 ? 0xFF202020u : 0xFFFFFFFFu;
-      } else {
-        // A dusk sky fading into a scattered, dissolving lower half.
-        Uint32 red = static_cast<Uint32>(60 + y * 5);
-        Uint32 green = static_cast<Uint32>(70 + y * 3);
-        Uint32 blue = static_cast<Uint32>(200 - y * 3);
-        if (y > 12 && ((x * 7 + y * 13) % 5) == 0) red = green = blue = 235;
-        colour = 0xFF000000u | red << 16 | green << 8 | blue;
-      }
-      row[x] = colour;
-    }
+    std::memcpy(static_cast<Uint8*>(icon->pixels) + y * icon->pitch, kIconPixels + y * kIconSize, kIconSize * sizeof(Uint32));
   }
   return icon;
 }
@@ -160,135 +141,10 @@ bool InitVideoWithoutComposeTable() {
   return started;
 }
 
-// Drops the mouse and key events that arrived after a given time (while a modal box was up).
-int DropInputAfter(void* userdata, SDL_Event* event) {
-  Uint32 since = *static_cast<Uint32*>(userdata);
-  switch (event->type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_MOUSEWHEEL:
-      return SDL_TICKS_PASSED(event->common.timestamp, since + 1) ? 0 : 1;
-    default:
-      return 1;
-  }
-}
-
-// True when the environment names a locale of this machine whose characters are UTF-8.
-bool EnvironmentLocaleIsUtf8() {
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return false;
-  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
-  freelocale(locale);
-  return utf8;
-}
-
-// SDL's X11 message box draws with X core fonts through a font set made for the locale that it
-// sets from the environment. In the C locale, or a locale this machine lacks, that set holds
-// Latin-1 fonts only and every Japanese character is left out. With a UTF-8 locale it takes the
-// JIS X 0208 kanji fonts of xfonts-base as well. So while a box is up, LC_ALL names a UTF-8
-// locale, unless the user's own already is one.
-class Utf8LocaleForBox {
- public:
-  Utf8LocaleForBox() {
-    if (EnvironmentLocaleIsUtf8()) return;
-    for (const char* candidate : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-      locale_t locale = newlocale(LC_CTYPE_MASK, candidate, static_cast<locale_t>(0));
-      if (locale == static_cast<locale_t>(0)) continue;
-      freelocale(locale);
-      if (const char* previous = std::getenv("LC_ALL")) previous_ = previous;
-      setenv("LC_ALL", candidate, 1);
-      changed_ = true;
-      return;
-    }
-  }
-  ~Utf8LocaleForBox() {
-    if (!changed_) return;
-    if (previous_) {
-      setenv("LC_ALL", previous_->c_str(), 1);
-    } else {
-      unsetenv("LC_ALL");
-    }
-  }
-  Utf8LocaleForBox(const Utf8LocaleForBox&) = delete;
-  Utf8LocaleForBox& operator=(const Utf8LocaleForBox&) = delete;
-
- private:
-  bool changed_ = false;
-  std::optional<std::string> previous_;
-};
-
-// SDL turns SIGINT and SIGTERM into a quit request, which the player reads between frames and
-// ends on. A message box runs its own loop, which reads no such request, and start-up reads the
-// story before there is a window to pump, so while a box is up or start-up runs the two signals
-// have their default action again: they end the process at once. The X server frees the windows
-// of a process that is gone; nothing is being written; there is nothing to tear down on the way.
-class DefaultSignals {
- public:
-  DefaultSignals() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
-      // A signal that the player was started ignoring stays ignored.
-      saved_[i].taken = sigaction(kSignals[i], nullptr, &saved_[i].action) == 0 &&
-                        saved_[i].action.sa_handler != SIG_IGN && sigaction(kSignals[i], &action, nullptr) == 0;
-    }
-  }
-  ~DefaultSignals() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
-      if (saved_[i].taken) sigaction(kSignals[i], &saved_[i].action, nullptr);
-    }
-  }
-  DefaultSignals(const DefaultSignals&) = delete;
-  DefaultSignals& operator=(const DefaultSignals&) = delete;
-
- private:
-  static constexpr std::array<int, 2> kSignals{SIGINT, SIGTERM};
-  struct Saved {
-    struct sigaction action {};
-    bool taken = false;
-  };
-  std::array<Saved, 2> saved_{};
-};
-
-// SDL shows an X11 message box from a process it forks. While a box is up, that process is made to
-// end with the player (a signal that ends the player would otherwise leave the box on the screen
-// until someone clicks OK) and to end quietly on X errors (X11Errors.h).
-class BoxProcess {
- public:
-  BoxProcess() {
-    static const bool registered = pthread_atfork(nullptr, nullptr, InChild) == 0;
-    (void)registered;
-    player = getpid();
-    showing = true;
-  }
-  ~BoxProcess() { showing = false; }
-  BoxProcess(const BoxProcess&) = delete;
-  BoxProcess& operator=(const BoxProcess&) = delete;
-
- private:
-  static void InChild() {
-    if (!showing) return;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The player may have ended before the death signal was asked for.
-    if (getppid() != player) _exit(kBoxProcessFailed);
-    EndBoxProcessOnXErrors();
-  }
-  static inline pid_t player = 0;
-  static inline bool showing = false;
-};
-
-// One line for standard error (the text is Host::VisibleText's already): line ends become spaces.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  return text;
-}
-
-class SdlBackend : public Backend {
+// Events come from SDL's queue, frames go to the window surface (magnified in software), boxes are
+// SDL's and the player's own (QuestionBox.h). Of the shared presentation (DesktopWindow) it answers the
+// hooks: fullscreen on the desktop's own size, the window's size, repainting its background.
+class SdlBackend : public DesktopWindow {
  public:
   SdlBackend() {
     // A click that activates the window also advances the story: every click counts.
@@ -341,31 +197,39 @@ class SdlBackend : public Backend {
     ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     ok.buttonid = 0;
     ok.text = "OK";
-    ShowBox(text, caption, kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, {ok});
+    const int pressed =
+        ShowSdlBox(window_, text, caption, kind == BoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, {ok});
+    if (pressed >= 0 && shown_) Redraw();
   }
 
-  // Yes, the default (Return), and No (Escape), in both of the player's languages. A box that cannot
-  // be shown answers No.
+  // Yes, the default (Return), and No (Escape), in both of the player's languages, in a box of the
+  // player's own drawing (QuestionBox.h) at the desktop's scale. A question is no error: it leaves no
+  // line on standard error. A box that cannot be shown answers No, and says so.
   bool AskYesNo(const std::string& text, const std::string& caption) override {
-    SDL_MessageBoxButtonData no{};
-    no.flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    no.buttonid = kNo;
-    no.text = "いいえ / No";
-    SDL_MessageBoxButtonData yes{};
-    yes.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    yes.buttonid = kYes;
-    yes.text = "はい / Yes";
-    return ShowBox(text, caption, SDL_MESSAGEBOX_INFORMATION, {no, yes}) == kYes;
+    SDL_PumpEvents();
+    Uint32 opened = SDL_GetTicks();
+    Answer answer = Answer::none;
+    {
+      DefaultSignals signals;
+      answer = AskInQuestionBox(text, caption, std::min(DesktopScale(), kMaxScale), window_);
+    }
+    if (answer == Answer::none) {
+      std::fprintf(stderr, "vestrel: the question could not be shown: %s\n",
+                   OneLine(Host::VisibleText(SDL_GetError(), false)).c_str());
+      return false;
+    }
+    SDL_PumpEvents();
+    DropInputSince(opened);
+    if (shown_) Redraw();
+    return answer == Answer::yes;
   }
-
-  void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
 
   void CreateMainWindow(const std::string& caption) override {
-    scale_ = WindowScale(presentation_.scale, presentation_.scale > 0 ? 1 : DesktopScale(), UsableScreen());
+    FitScale(DesktopScale(), UsableScreen());
+    const Size size = ScaledClientArea();
     window_ = SDL_CreateWindow(Host::Utf8FromCp932(caption).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               kResourceClientWidth * scale_, kResourceClientHeight * scale_, SDL_WINDOW_HIDDEN);
+                               size.width, size.height, SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) throw std::runtime_error(std::string("cannot create the window: ") + SDL_GetError());
-    clientSize_ = {kResourceClientWidth, kResourceClientHeight};
     // Clicks and keys are all the window takes: no text input, no input method.
     SDL_StopTextInput();
     if (SDL_Surface* icon = CreateIcon()) {
@@ -378,23 +242,14 @@ class SdlBackend : public Backend {
     if (window_ != nullptr) SDL_SetWindowTitle(window_, Host::Utf8FromCp932(caption).c_str());
   }
 
-  void SetClientSize(int width, int height) override {
-    if (window_ == nullptr) return;
-    clientSize_ = {width, height};
-    // Fullscreen keeps the screen's size; the window takes this one when it leaves fullscreen.
-    if (!fullscreen_) SDL_SetWindowSize(window_, width * scale_, height * scale_);
-    UpdateFullscreenPlace();
-    backgroundPainted_ = false;
-  }
-
   // The size asked for: on X11 SDL reports a new size only once the server has confirmed it.
-  Size ClientSize() override { return clientSize_; }
+  Size ClientSize() override { return ClientArea(); }
 
   // In screen pixels: the client area at the window's scale and the frame around it.
   Size OuterSize() override {
-    Size size = ClientSize();
+    const Size size = ScaledClientArea();
     Borders borders = WindowBorders();
-    return {size.width * scale_ + borders.left + borders.right, size.height * scale_ + borders.top + borders.bottom};
+    return {size.width + borders.left + borders.right, size.height + borders.top + borders.bottom};
   }
 
   Size ScreenSize() override {
@@ -415,26 +270,13 @@ class SdlBackend : public Backend {
     if (window_ == nullptr) return;
     SDL_ShowWindow(window_);
     shown_ = true;
-    if (presentation_.fullscreen) SetFullscreen(true);
+    ShowAsAsked();
     Redraw();
-  }
-
-  bool TakeAction(ReaderAction action) override {
-    if (action != ReaderAction::toggleFullscreen) return false;
-    SetFullscreen(!fullscreen_);
-    return true;
-  }
-
-  void SetPanel(int left, int top, int width, int height, bool visible) override {
-    panel_ = {left, top, width, height};
-    panelVisible_ = visible;
-    backgroundPainted_ = false;
-    if (shown_) Redraw();
   }
 
   void Present(const Image::TBitmap& source, const Image::BlitArea& area) override {
     SDL_Surface* surface = WindowSurface();
-    if (surface == nullptr || !panelVisible_) return;
+    if (surface == nullptr || !PanelVisible()) return;
     SDL_Rect target;
     if (ConvertArea(*surface, source, area, target) && shown_) SDL_UpdateWindowSurfaceRects(window_, &target, 1);
   }
@@ -446,65 +288,6 @@ class SdlBackend : public Backend {
   struct Borders {
     int top = 0, left = 0, bottom = 0, right = 0;
   };
-
-  static constexpr int kNo = 0, kYes = 1;
-
-  // Shows a modal box with the buttons and returns the one pressed; -1 when it cannot be shown.
-  int ShowBox(const std::string& text, const std::string& caption, Uint32 flags,
-              std::initializer_list<SDL_MessageBoxButtonData> buttons) {
-    const std::string shownText = Host::VisibleText(Host::Utf8FromCp932(text), true);
-    const std::string shownCaption = Host::VisibleText(Host::Utf8FromCp932(caption), false);
-    std::fprintf(stderr, "vestrel: %s: %s\n", shownCaption.c_str(), OneLine(shownText).c_str());
-    std::fflush(stderr);
-    const BoxBounds bounds = BoxTextBounds();
-    const std::string message = WrapBoxText(shownText, bounds.columns, bounds.lines);
-    SDL_MessageBoxData box{};
-    box.flags = flags;
-    // No parent window: SDL (2.26) places a box over its parent by adding the parent's position
-    // twice, which can put a wide box off the screen; without one, the box is centred on it.
-    box.window = nullptr;
-    box.title = shownCaption.c_str();
-    box.message = message.c_str();
-    box.numbuttons = static_cast<int>(buttons.size());
-    box.buttons = buttons.begin();
-    // The box is modal: SDL waits for it, so no frame runs meanwhile, and the input the main
-    // window got while it was up is dropped afterwards.
-    SDL_PumpEvents();
-    Uint32 opened = SDL_GetTicks();
-    int button = -1;
-    int result;
-    {
-      Utf8LocaleForBox locale;
-      DefaultSignals signals;
-      BoxProcess process;
-      result = SDL_ShowMessageBox(&box, &button);
-    }
-    if (result != 0) {
-      // A box that failed because the display is gone: the player's own connection says so, once.
-      SDL_PumpEvents();
-      std::fprintf(stderr, "vestrel: the message box could not be shown: %s\n",
-                   OneLine(Host::VisibleText(SDL_GetError(), false)).c_str());
-      return -1;
-    }
-    SDL_PumpEvents();
-    SDL_FilterEvents(DropInputAfter, &opened);
-    if (shown_) Redraw();
-    return button;
-  }
-
-  // Columns and lines a box's text may take on this screen, in the X core fonts SDL draws boxes
-  // with (about 7 pixels a column and 16 a line), leaving room for the box's margins and button.
-  struct BoxBounds {
-    int columns = 0, lines = 0;
-  };
-  BoxBounds BoxTextBounds() {
-    constexpr int kColumnPixels = 8, kLinePixels = 18, kMarginPixels = 80, kButtonPixels = 160;
-    SDL_Rect screen{0, 0, 640, 480};
-    const int display = window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
-    if (SDL_GetDisplayBounds(display, &screen) != 0 || screen.w <= 0 || screen.h <= 0) screen = {0, 0, 640, 480};
-    return {std::clamp((screen.w - kMarginPixels) / kColumnPixels, 20, 72),
-            std::clamp((screen.h - kButtonPixels) / kLinePixels, 4, 30)};
-  }
 
   // The window manager's frame; none (zeros) where there is no window manager or it is not known.
   Borders WindowBorders() {
@@ -524,27 +307,27 @@ class SdlBackend : public Backend {
     return {usable.w, usable.h};
   }
 
-  // Where the client area lies in the window and at which scale: the window's own, or in fullscreen
-  // the largest whole scale that fits, centred.
-  Placement Shown() const { return fullscreen_ ? fullscreenPlacement_ : WindowPlacement(scale_); }
-
-  void UpdateFullscreenPlace() {
-    if (!fullscreen_ || window_ == nullptr) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    fullscreenPlacement_ = FullscreenPlacement({width, height}, clientSize_);
-  }
-
-  void SetFullscreen(bool on) {
-    if (window_ == nullptr || on == fullscreen_) return;
+  bool SwitchFullscreen(bool on) override {
+    if (window_ == nullptr) return false;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
       std::fprintf(stderr, "vestrel: the window cannot go %s: %s\n", on ? "fullscreen" : "back from fullscreen",
                    OneLine(SDL_GetError()).c_str());
-      return;
+      return false;
     }
-    fullscreen_ = on;
-    if (!on) SDL_SetWindowSize(window_, clientSize_.width * scale_, clientSize_.height * scale_);
-    UpdateFullscreenPlace();
+    return true;
+  }
+
+  Size FullscreenSize() override {
+    int width = 0, height = 0;
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
+    return {width, height};
+  }
+
+  void ResizeClientArea(Size pixels) override {
+    if (window_ != nullptr) SDL_SetWindowSize(window_, pixels.width, pixels.height);
+  }
+
+  void Repaint() override {
     backgroundPainted_ = false;
     if (shown_) Redraw();
   }
@@ -558,10 +341,10 @@ class SdlBackend : public Backend {
     if (surface == nullptr) return nullptr;
     if (!backgroundPainted_ || surface != paintedSurface_ || surface->w != paintedSize_.width ||
         surface->h != paintedSize_.height) {
-      const Uint8 face = fullscreen_ ? 0 : kFaceGrey;
+      const Uint8 face = Fullscreen() ? 0 : kFaceGrey;
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, face, face, face));
-      if (panelVisible_) {
-        const Area panel = PanelInWindow(Shown(), panel_);
+      if (PanelVisible()) {
+        const Area panel = PanelOnScreen();
         const SDL_Rect rect{panel.left, panel.top, panel.width, panel.height};
         SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, kPanelGrey, kPanelGrey, kPanelGrey));
       }
@@ -579,15 +362,16 @@ class SdlBackend : public Backend {
     const Placement placement = Shown();
     const int scale = placement.scale;
     const Point origin = placement.origin;
+    const Area& panel = PanelArea();
     // In the client area's pixels: the paint box sits at the panel's top-left and is clipped to the
     // panel and to the part of the client area the window holds.
-    SDL_Rect shown{panel_.left + area.x, panel_.top + area.y, area.width, area.height};
-    SDL_Rect visible{panel_.left, panel_.top, std::min(kPictureWidth, panel_.width), std::min(kPictureHeight, panel_.height)};
+    SDL_Rect shown{panel.left + area.x, panel.top + area.y, area.width, area.height};
+    SDL_Rect visible{panel.left, panel.top, std::min(kPictureWidth, panel.width), std::min(kPictureHeight, panel.height)};
     SDL_Rect window{0, 0, (surface.w - origin.x) / scale, (surface.h - origin.y) / scale};
     if (!SDL_IntersectRect(&shown, &visible, &shown) || !SDL_IntersectRect(&shown, &window, &shown)) return false;
     // The source pixel that lands on the shown area's top-left corner.
-    const int sourceRow = area.sy + (shown.y - panel_.top - area.y);
-    const int sourceColumn = area.sx + (shown.x - panel_.left - area.x);
+    const int sourceRow = area.sy + (shown.y - panel.top - area.y);
+    const int sourceColumn = area.sx + (shown.x - panel.left - area.x);
     const std::uint8_t* from = source.Pixels() + source.Stride() * static_cast<std::size_t>(sourceRow) +
                                3 * static_cast<std::size_t>(sourceColumn);
     target = {origin.x + shown.x * scale, origin.y + shown.y * scale, shown.w * scale, shown.h * scale};
@@ -649,9 +433,7 @@ class SdlBackend : public Backend {
             event.type = InputEvent::Type::Close;
             return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            UpdateFullscreenPlace();
-            backgroundPainted_ = false;
-            if (shown_) Redraw();
+            WindowResized();
             return false;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -662,9 +444,7 @@ class SdlBackend : public Backend {
             return false;
         }
       case SDL_MOUSEBUTTONDOWN: {
-        // In fullscreen a click anywhere turns the page.
-        const std::optional<Point> point =
-            PicturePoint(Shown(), panel_, panelVisible_, {sdl.button.x, sdl.button.y}, fullscreen_);
+        const std::optional<Point> point = PictureAt({sdl.button.x, sdl.button.y});
         if (!point) return false;
         event = InputEvent();
         event.type = InputEvent::Type::MouseDown;
@@ -712,15 +492,8 @@ class SdlBackend : public Backend {
   }
 
   SDL_Window* window_ = nullptr;
-  Presentation presentation_;
-  int scale_ = 1;                      // the window's scale
-  bool fullscreen_ = false;
-  Placement fullscreenPlacement_;      // in fullscreen: the largest whole scale that fits, centred
   std::vector<Uint32> row_, wideRow_;  // a row of the picture as 32-bit pixels, and magnified
   bool dropTaken_ = false;  // the current drop's first item has been handed out
-  Size clientSize_;
-  Area panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
-  bool panelVisible_ = false;
   bool shown_ = false;
   bool backgroundPainted_ = false;
   SDL_Surface* paintedSurface_ = nullptr;  // the window surface the background was painted on

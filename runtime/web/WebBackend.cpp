@@ -1,7 +1,9 @@
 // runtime/web/WebBackend.cpp -- the browser window backend: the paint box is a canvas of the picture's
-// size, input comes from pointer and key events, boxes are in-page modal dialogs, each shown page's
-// lines go to the page (its live region and history), and the reader's still-pictures choice comes
-// from it. The frame loop and the boxes block as on the desktop: a wait suspends the program
+// size, input comes from pointer, touch and key events, boxes are in-page modal dialogs, each shown
+// page's lines go to the page (its live region), so does the story so far (the page's own view of
+// it), and the reader's still-pictures choice, the pace of pages turning by themselves and whether
+// the page's controls cover the picture come from it. The frame loop and the boxes block as on the
+// desktop: a wait suspends the program
 // (ASYNCIFY) until input arrives or time is up. The page side of each call is in WebWindow.js, which
 // learns what it must know of the program (sizes, the event record, key codes) from PageFacts at
 // create.
@@ -34,14 +36,25 @@ EM_ASYNC_JS(void, WebWindowBox, (const char* text, const char* caption, int erro
 });
 EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
 EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
+EM_JS(int, WebWindowCovered, (), { return Module.webWindow.covered() ? 1 : 0; });
 EM_JS(int, WebWindowAutoPace, (), { return Module.webWindow.autoPace(); });
 EM_JS(int, WebWindowPageBeingRead, (), { return Module.webWindow.pageBeingRead() ? 1 : 0; });
 EM_JS(void, WebWindowAutoTurning, (int on), { Module.webWindow.autoTurning(on !== 0); });
-EM_JS(void, WebWindowAction, (const char* action), { Module.webWindow.pageAction(UTF8ToString(action)); });
-EM_JS(void, WebWindowPageShown, (int page, const char* const* lines, int count), {
+EM_JS(void, WebWindowWebPageAction, (const char* action), { Module.webWindow.webPageAction(UTF8ToString(action)); });
+EM_JS(void, WebWindowStoryPageShown, (int page, const char* const* lines, int count), {
   const text = [];
   for (let i = 0; i < count; i += 1) text.push(UTF8ToString(HEAPU32[(lines >> 2) + i]));
-  Module.webWindow.pageShown(page, text);
+  Module.webWindow.storyPageShown(page, text);
+});
+EM_JS(void, WebWindowStorySoFar, (int first, const int* lineCounts, int pageCount, const char* const* lines), {
+  const pages = [];
+  let line = 0;
+  for (let i = 0; i < pageCount; i += 1) {
+    const text = [];
+    for (let j = 0; j < HEAP32[(lineCounts >> 2) + i]; j += 1, line += 1) text.push(UTF8ToString(HEAPU32[(lines >> 2) + line]));
+    pages.push({ page: first + i, lines: text });
+  }
+  Module.webWindow.storySoFar(first, pages);
 });
 EM_JS(void, WebWindowPresent, (const std::uint8_t* rgba, int x, int y, int width, int height), {
   Module.webWindow.present(rgba, x, y, width, height);
@@ -52,11 +65,16 @@ namespace Runtime {
 namespace {
 
 // The fields of an input event as WebWindow.js writes them, in this order (PageFacts names them).
-enum EventField { kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kNotches, kAction, kFieldCount };
-constexpr const char* kFieldNames[kFieldCount] = {"type",   "button", "shift",   "x",     "y",
-                                                  "key",    "repeat", "reader",  "notches", "action"};
-enum EventType { kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3, kWheel = 4, kReaderAction = 5 };
-constexpr ReaderAction kLastAction = ReaderAction::closeHistory;
+enum EventField {
+  kType, kButton, kShift, kX, kY, kKey, kRepeat, kReader, kNotches, kAction, kPage, kDirection, kFieldCount
+};
+constexpr const char* kFieldNames[kFieldCount] = {"type",   "button", "shift",   "x",      "y",    "key",
+                                                  "repeat", "reader", "notches", "action", "page", "swipe"};
+enum EventType {
+  kMouseDown = 1, kKeyDown = 2, kStillPicturesChanged = 3, kWheel = 4, kReaderAction = 5, kSwipe = 6,
+  kPictureCoveredChanged = 7
+};
+constexpr ReaderAction kLastAction = ReaderAction::goToPage;
 
 // The virtual-key codes of the keys the page reports, by KeyboardEvent.code; letters, digits and
 // function keys follow the rules in PageFacts.
@@ -99,7 +117,9 @@ std::string Name(ReaderAction action) { return '"' + std::string(ReaderActionNam
 // them in), the event record (field order, types, shift bits, button numbers), the key codes, the
 // keys that enter menu mode, which the browser must not act on either since the program drops them,
 // the reader's keys, which the page keeps from the browser while the picture has the focus (but F11:
-// the browser's own fullscreen is the page's), and the reader's actions by name.
+// the browser's own fullscreen is the page's), the reader's actions by name, the pause that ends a
+// gesture of the wheel, and the paces of pages turning by themselves that the page offers (by name,
+// slow to fast, with the normal one).
 std::string PageFacts() {
   std::vector<std::string> fields;
   for (const char* name : kFieldNames) fields.push_back('"' + std::string(name) + '"');
@@ -121,6 +141,10 @@ std::string PageFacts() {
   for (int action = 1; action <= static_cast<int>(kLastAction); ++action) {
     actions.emplace_back(ReaderActionName(static_cast<ReaderAction>(action)), Number(action));
   }
+  std::vector<std::string> paces;
+  for (const AutoPaceChoice& pace : kAutoPaces) {
+    paces.push_back(JsonObject({{"name", '"' + std::string(pace.name) + '"'}, {"milliseconds", Number(pace.milliseconds)}}));
+  }
   return JsonObject({
       {"width", Number(kPictureWidth)},
       {"height", Number(kPictureHeight)},
@@ -128,7 +152,8 @@ std::string PageFacts() {
       {"fields", JsonArray(fields)},
       {"types", JsonObject({{"mouseDown", Number(kMouseDown)}, {"keyDown", Number(kKeyDown)},
                             {"stillPictures", Number(kStillPicturesChanged)}, {"wheel", Number(kWheel)},
-                            {"action", Number(kReaderAction)}})},
+                            {"action", Number(kReaderAction)}, {"swipe", Number(kSwipe)},
+                            {"pictureCovered", Number(kPictureCoveredChanged)}})},
       {"shift", JsonObject({{"shift", Number(ssShift)}, {"alt", Number(ssAlt)}, {"ctrl", Number(ssCtrl)}})},
       {"buttons", JsonObject({{"left", Number(MouseButton::mbLeft)}, {"right", Number(MouseButton::mbRight)},
                               {"middle", Number(MouseButton::mbMiddle)}, {"other", Number(MouseButton::mbOther)}})},
@@ -141,11 +166,15 @@ std::string PageFacts() {
       {"readerKeys", JsonObject(readerKeys)},
       {"historyKeys", JsonObject(historyKeys)},
       {"actions", JsonObject(actions)},
+      {"wheelPauseMs", Number(static_cast<int>(kWheelGesturePauseMs))},
+      {"autoPaces", JsonArray(paces)},
+      {"normalAutoPace", Number(kAutoPaces[kNormalAutoPace].milliseconds)},
   });
 }
 
-class WebBackend : public Backend {
+class WebBackend : public Backend, public ReaderWindow {
  public:
+  ReaderWindow& ReaderFeatures() override { return *this; }
   std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now())); }
 
   bool PollEvent(InputEvent& event) override {
@@ -156,10 +185,14 @@ class WebBackend : public Backend {
       case kMouseDown: event.type = InputEvent::Type::MouseDown; break;
       case kStillPicturesChanged: event.type = InputEvent::Type::StillPicturesChanged; break;
       case kWheel: event.type = InputEvent::Type::Wheel; break;
+      case kSwipe: event.type = InputEvent::Type::Swipe; break;
       case kReaderAction: event.type = InputEvent::Type::ReaderAction; break;
+      case kPictureCoveredChanged: event.type = InputEvent::Type::PictureCoveredChanged; break;
       default: event.type = InputEvent::Type::KeyDown; break;
     }
     event.notches = fields[kNotches];
+    event.page = fields[kPage];
+    event.swipe = fields[kDirection];
     if (fields[kAction] > 0 && fields[kAction] <= static_cast<int>(kLastAction)) {
       event.action = static_cast<ReaderAction>(fields[kAction]);
     }
@@ -193,6 +226,7 @@ class WebBackend : public Backend {
   }
 
   bool StillPictures() override { return WebWindowStill() != 0; }
+  bool PictureCovered() override { return WebWindowCovered() != 0; }
 
   // The page asks whether to continue a story itself, before the program starts: never asked here.
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
@@ -201,13 +235,11 @@ class WebBackend : public Backend {
   bool PageBeingRead() override { return WebWindowPageBeingRead() != 0; }
   void AutoTurning(bool on) override { WebWindowAutoTurning(on ? 1 : 0); }
 
-  // The page shows the story so far and reads aloud itself; fullscreen is the browser's (F11) and
-  // the page's menu.
+  // The page reads aloud itself; fullscreen is the browser's (F11) and the page's menu.
   bool TakeAction(ReaderAction action) override {
     switch (action) {
-      case ReaderAction::openHistory:
       case ReaderAction::toggleReadAloud:
-        WebWindowAction(ReaderActionName(action).data());
+        WebWindowWebPageAction(ReaderActionName(action).data());
         return true;
       case ReaderAction::toggleFullscreen:
         return true;
@@ -221,7 +253,21 @@ class WebBackend : public Backend {
     std::vector<const char*> pointers;
     for (const std::string& line : lines) utf8.push_back(Host::Utf8FromCp932(line));
     for (const std::string& line : utf8) pointers.push_back(line.c_str());
-    WebWindowPageShown(page, pointers.data(), static_cast<int>(pointers.size()));
+    WebWindowStoryPageShown(page, pointers.data(), static_cast<int>(pointers.size()));
+  }
+
+  // The page shows the story so far itself, from the pages the program hands it.
+  bool ShowStorySoFar(int first, std::span<const std::vector<std::string>> pages) override {
+    std::vector<int> lineCounts;
+    std::vector<std::string> utf8;
+    for (const std::vector<std::string>& lines : pages) {
+      lineCounts.push_back(static_cast<int>(lines.size()));
+      for (const std::string& line : lines) utf8.push_back(Host::Utf8FromCp932(line));
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& line : utf8) pointers.push_back(line.c_str());
+    WebWindowStorySoFar(first, lineCounts.data(), static_cast<int>(lineCounts.size()), pointers.data());
+    return true;
   }
 
   void CreateMainWindow(const std::string& caption) override {

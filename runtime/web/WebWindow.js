@@ -1,21 +1,30 @@
 // runtime/web/WebWindow.js -- the page side of the browser window backend (WebBackend.cpp): the canvas,
-// the input queue, the in-page boxes, the waits that suspend the program, the shown pages and the
-// reader's still-pictures choice. Runs inside the module (--pre-js). The page passes:
+// the input queue, the in-page boxes, the waits that suspend the program, the shown pages, the
+// reader's still-pictures choice and pace, and whether the page's controls cover the picture. Runs
+// inside the module (--pre-js). The page passes:
 //   Module.canvas     the canvas the picture is drawn on;
 //   Module.inputArea  the element around it whose clicks and taps turn the page (default: the canvas):
 //                     a press is reported where it falls in picture pixels, outside the picture too
-//                     (the program takes it at the nearest edge of the picture); a touch counts when
-//                     its one finger lifts, and a gesture of more than one finger (a pinch that zooms
-//                     the page) counts not at all;
+//                     (the program takes it at the nearest edge of the picture). A touch is a tap when
+//                     its one finger lifts where it came down, and a swipe when it was swept sideways
+//                     at the page's own zoom (the program says what each means); a gesture of more
+//                     than one finger (a pinch that zooms the page), or of one that pans the zoomed
+//                     page, counts not at all. While the page is zoomed in the input area carries
+//                     data-zoomed, for the scrolling parts inside it to let one finger pan too;
 //   Module.boxWords   (text) => { ok, explanation }: the words of a box's button, and a line under its
 //                     text in the page's language ('' for none);
 //   Module.still      the still-pictures choice at start (setStill changes it);
-//   Module.autoPace   the milliseconds a character that pages turning by themselves wait (setAutoPace).
-// The canvas gets the picture's size at create and announces it with a vestrelcreate event ({ textHeight },
-// the page text's cell height in picture pixels); each frame shown is a vestrelframe event, each page
-// shown a vestrelpage event ({ page, lines } in Unicode), and each action of the reader's that the
-// page does itself (the story so far, reading aloud) a vestrelaction event ({ action }). The page asks
-// the program for the reader's other actions (act).
+//   Module.autoPace   the milliseconds a character that pages turning by themselves wait, one of the
+//                     program's paces (else its normal one; setAutoPace changes it).
+// The canvas gets the picture's size at create and announces it with a vestrelcreate event
+// ({ textHeight, autoPaces, autoPace }: the page text's cell height in picture pixels, the paces the
+// program offers ({ name, milliseconds }, slow to fast) and the one in use); each frame shown is a
+// vestrelframe event, each page shown a vestrelpage event ({ page, lines } in Unicode), the story so
+// far a vestrelhistory event ({ first, pages: [{ page, lines }] }, the pages as the program read them,
+// for the page's own view of it), and each action of the reader's that the page does itself (reading
+// aloud) a vestrelaction event ({ action }). The page asks the program for the reader's other actions
+// (act), the story so far and going to one of its pages included, and tells it while its own
+// controls cover the picture (setCovered).
 'use strict';
 
 Module.webWindow = (() => {
@@ -57,6 +66,8 @@ Module.webWindow = (() => {
   let frames = 0;
   let still = false;           // the reader's still-pictures choice
   let stillChanged = false;    // not yet reported to the program (a box does not hold it back)
+  let covered = false;         // the page's controls cover the picture
+  let coveredChanged = false;  // not yet reported to the program
   const listeners = [];
 
   function listen(target, type, handler, options) {
@@ -80,10 +91,16 @@ Module.webWindow = (() => {
     push(record({ type: facts.types.mouseDown, button: mouseButton(event.button), shift: shiftState(event), x, y }));
   }
 
-  // The fingers on the input area, and the one whose lift is a tap: a finger that came down alone and
-  // was neither joined by another nor taken by the browser (a pan of the zoomed page, a scroll).
+  // The fingers on the input area, and the stroke of the one that came down alone (where, in client
+  // pixels), as long as no other finger joined it and the browser did not take it (a pinch, a pan of
+  // the zoomed page, a scroll of a part that scrolls).
   const fingers = new Set();
-  let tapFinger = null;
+  let stroke = null;
+  // On screen, a tap moves less than this; a swipe goes this far sideways, twice as far as up or down.
+  const kTapTravel = 10;
+  const kSwipeTravel = 48;
+  const zoom = () => (window.visualViewport ? window.visualViewport.scale : 1);
+  const zoomedIn = () => zoom() > 1.01;
 
   // A mouse or a pen turns the page as it presses, as on the desktop; a finger as it lifts.
   function onPointerDown(event) {
@@ -93,18 +110,36 @@ Module.webWindow = (() => {
       return;
     }
     fingers.add(event.pointerId);
-    tapFinger = fingers.size === 1 ? event.pointerId : null;
+    stroke = fingers.size === 1 ? { id: event.pointerId, x: event.clientX, y: event.clientY } : null;
   }
 
+  // A finger's stroke ended: barely moved, a tap (a click of the picture); swept sideways at the page's
+  // own zoom, a swipe; else nothing (a finger looking around the zoomed picture).
   function onPointerUp(event) {
     if (!fingers.delete(event.pointerId)) return;
-    if (event.pointerId === tapFinger) press(event);
-    tapFinger = null;
+    const ended = stroke && stroke.id === event.pointerId ? stroke : null;
+    stroke = null;
+    if (!ended) return;
+    const dx = (event.clientX - ended.x) * zoom();
+    const dy = (event.clientY - ended.y) * zoom();
+    if (Math.hypot(dx, dy) < kTapTravel) {
+      press(event);
+    } else if (!zoomedIn() && Math.abs(dx) >= kSwipeTravel && Math.abs(dx) >= 2 * Math.abs(dy)) {
+      push(record({ type: facts.types.swipe, swipe: Math.sign(dx) }));
+    }
   }
 
   function onPointerCancel(event) {
     fingers.delete(event.pointerId);
-    if (event.pointerId === tapFinger) tapFinger = null;
+    if (stroke && stroke.id === event.pointerId) stroke = null;
+  }
+
+  // At the page's own zoom the browser takes two fingers only (a pinch), so that one finger's strokes
+  // are the page's; zoomed in, one finger pans the view too (no double-tap zoom either way).
+  function followZoom() {
+    const zoomed = zoomedIn();
+    inputArea.style.touchAction = zoomed ? 'manipulation' : 'pinch-zoom';
+    inputArea.toggleAttribute('data-zoomed', zoomed);
   }
 
   // Whether a key pressed with the focus on `target` is meant for the picture: the input area or the
@@ -128,31 +163,34 @@ Module.webWindow = (() => {
   }
 
   // A turn of the wheel over the input area is one notch a gesture: a mouse's notch, or a trackpad's
-  // swipe (its many small turns), however far it goes, so one swipe turns one page. Ctrl with the
-  // wheel is the browser's zoom.
+  // swipe (its many small turns), however far it goes, so one swipe turns one page; a gesture ends at
+  // the program's pause. Ctrl with the wheel is the browser's zoom.
   const kNotchPixels = 50;
-  const kGesturePauseMs = 250;
   let wheelTravel = 0;
   let wheelNotched = false;
   let wheelPause = null;
+  function gestureGoesOn() {
+    clearTimeout(wheelPause);
+    wheelPause = setTimeout(() => {
+      wheelTravel = 0;
+      wheelNotched = false;
+    }, facts.wheelPauseMs);
+  }
   function onWheel(event) {
     if (event.ctrlKey) return;
     event.preventDefault();
     if (boxOpen) return;
     const pixels = event.deltaMode === 1 ? 40 : event.deltaMode === 2 ? 800 : 1;
     wheelTravel += event.deltaY * pixels;
-    clearTimeout(wheelPause);
-    wheelPause = setTimeout(() => {
-      wheelTravel = 0;
-      wheelNotched = false;
-    }, kGesturePauseMs);
+    gestureGoesOn();
     if (wheelNotched || Math.abs(wheelTravel) < kNotchPixels) return;
     wheelNotched = true;
     push(record({ type: facts.types.wheel, notches: Math.sign(wheelTravel) }));
   }
 
-  let autoPace = 60;
+  let autoPace = 0;
   let pageBeingRead = false;
+  const knownPace = (milliseconds) => facts.autoPaces.some((pace) => pace.milliseconds === milliseconds);
 
   // The box: a modal dialog with the caption, the text and OK, which Return and Escape also press.
   function box(text, caption, error) {
@@ -217,13 +255,14 @@ Module.webWindow = (() => {
       canvas = Module.canvas;
       inputArea = Module.inputArea || canvas;
       still = Boolean(Module.still);
-      if (Module.autoPace > 0) autoPace = Module.autoPace;
+      autoPace = knownPace(Module.autoPace) ? Module.autoPace : facts.normalAutoPace;
       canvas.width = facts.width;
       canvas.height = facts.height;
       context = canvas.getContext('2d', { alpha: false });
-      // Pinch-zoom stays the browser's (a reader enlarges the picture with two fingers); no other
-      // gesture of the browser's takes a touch from the page.
-      inputArea.style.touchAction = 'pinch-zoom';
+      // Pinch-zoom stays the browser's (a reader enlarges the picture with two fingers), and panning
+      // while zoomed in; no other gesture of the browser's takes a touch from the page.
+      followZoom();
+      if (window.visualViewport) listen(window.visualViewport, 'resize', followZoom);
       listen(inputArea, 'pointerdown', onPointerDown);
       listen(inputArea, 'pointerup', onPointerUp);
       listen(inputArea, 'pointercancel', onPointerCancel);
@@ -231,19 +270,25 @@ Module.webWindow = (() => {
       listen(inputArea, 'wheel', onWheel, { passive: false });
       listen(window, 'keydown', onKeyDown);
       document.title = caption;
-      canvas.dispatchEvent(new CustomEvent('vestrelcreate', { detail: { textHeight: facts.textHeight } }));
+      canvas.dispatchEvent(new CustomEvent('vestrelcreate', {
+        detail: { textHeight: facts.textHeight, autoPaces: facts.autoPaces, autoPace },
+      }));
     },
     setTitle(caption) {
       document.title = caption;
     },
     // Writes the oldest input event into the int fields at `pointer` (a change of the
-    // still-pictures choice first); 0 when there is none.
+    // still-pictures choice, then of the cover, first); 0 when there is none.
     poll(pointer) {
-      let event = queue.shift();
+      let event = null;
       if (stillChanged) {
-        if (event) queue.unshift(event);
         event = record({ type: facts.types.stillPictures });
         stillChanged = false;
+      } else if (coveredChanged) {
+        event = record({ type: facts.types.pictureCovered });
+        coveredChanged = false;
+      } else {
+        event = queue.shift();
       }
       if (!event) return 0;
       HEAP32.set(event, pointer >> 2);
@@ -253,7 +298,7 @@ Module.webWindow = (() => {
     // window is closed: a program the page has left stays suspended until it is dropped).
     wait(timeoutMs) {
       if (closed) return new Promise(() => {});
-      if (queue.length > 0 || stillChanged) return Promise.resolve();
+      if (queue.length > 0 || stillChanged || coveredChanged) return Promise.resolve();
       return new Promise((resolve) => {
         let timer = null;
         wake = () => {
@@ -287,8 +332,19 @@ Module.webWindow = (() => {
       stillChanged = true;
       if (wake) wake();
     },
-    // A page has been shown: its number and its lines, for the page's live region and history.
-    pageShown(page, lines) {
+    // Whether the page's own controls (its menu, its story so far) cover the picture, which the
+    // program asks after a change: pages turning by themselves wait meanwhile.
+    covered() {
+      return covered;
+    },
+    setCovered(on) {
+      if (closed || Boolean(on) === covered) return;
+      covered = Boolean(on);
+      coveredChanged = true;
+      if (wake) wake();
+    },
+    // A story's page has been shown: its number and its lines, for the web page's live region.
+    storyPageShown(page, lines) {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelpage', { detail: { page, lines } }));
     },
@@ -298,11 +354,25 @@ Module.webWindow = (() => {
       return facts ? { reading: facts.readerKeys, history: facts.historyKeys } : null;
     },
     // An action of the reader's that the page's controls ask the program for (an action name of
-    // ReaderInput.h: 'backPage', 'toggleAuto'); false when the program knows no such action.
-    act(name) {
+    // ReaderInput.h: 'backPage', 'toggleAuto', 'openHistory'; 'goToPage' with the page of the story so
+    // far to go to); false when the program knows no such action.
+    act(name, page = 0) {
       if (closed || !facts || !(name in facts.actions)) return false;
-      push(record({ type: facts.types.action, action: facts.actions[name] }));
+      const number = Math.min(Math.max(0, Math.floor(Number(page)) || 0), 0x7fffffff);
+      push(record({ type: facts.types.action, action: facts.actions[name], page: number }));
       return true;
+    },
+    // The wheel's gesture has done its action on the page (it closed the page's story so far): the
+    // rest of it turns no page.
+    wheelUsed() {
+      if (!facts) return;
+      wheelNotched = true;
+      gestureGoesOn();
+    },
+    // The story so far, as the program hands it when the reader asks for it.
+    storySoFar(first, pages) {
+      if (closed) return;
+      canvas.dispatchEvent(new CustomEvent('vestrelhistory', { detail: { first, pages } }));
     },
     // The action name a key-down has in a mode ('reading' or 'history') of the program's key table; ''
     // for none (with Alt or Ctrl, none).
@@ -316,18 +386,19 @@ Module.webWindow = (() => {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelauto', { detail: { on: Boolean(on) } }));
     },
-    // An action the page does itself, which the program passes on (the reader's key or wheel asked).
-    pageAction(name) {
+    // An action the web page does itself, which the program passes on (the reader's key or wheel asked).
+    webPageAction(name) {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelaction', { detail: { action: name } }));
     },
-    // The pace of pages turning by themselves, and whether the page's text is still being read
-    // aloud (they wait until it has been read).
+    // The pace of pages turning by themselves (one of the program's, by its milliseconds a
+    // character; another is ignored), and whether the page's text is still being read aloud (they
+    // wait until it has been read).
     autoPace() {
       return autoPace;
     },
     setAutoPace(milliseconds) {
-      if (milliseconds > 0) autoPace = milliseconds;
+      if (facts && knownPace(milliseconds)) autoPace = milliseconds;
     },
     pageBeingRead() {
       return pageBeingRead;

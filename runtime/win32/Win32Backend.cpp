@@ -13,6 +13,7 @@
 
 #include "host/CodePage.h"
 #include "host/win32/WideText.h"
+#include "runtime/DesktopWindow.h"
 #include "runtime/FormLayout.h"
 #include "runtime/Presentation.h"
 
@@ -92,7 +93,11 @@ int ShiftState() {
   return shift;
 }
 
-class Win32Backend : public Backend {
+// Events come from the window's message queue, frames are stretched into it with GDI, boxes are the
+// system's. Of the shared presentation (DesktopWindow) it answers the hooks: fullscreen on the monitor
+// the window is on, the window's outer size for its client area, painting it again; and it follows the
+// monitor's scale (WM_DPICHANGED) through the same fitting as at start-up.
+class Win32Backend : public DesktopWindow {
  public:
   Win32Backend() : instance_(GetModuleHandleW(nullptr)) {
     WNDCLASSEXW windowClass{};
@@ -154,12 +159,6 @@ class Win32Backend : public Backend {
     return false;
   }
 
-  bool TakeAction(ReaderAction action) override {
-    if (action != ReaderAction::toggleFullscreen) return false;
-    SetFullscreen(!fullscreen_);
-    return true;
-  }
-
   void WaitEvent(std::uint32_t timeoutMs) override {
     if (!pending_.empty()) return;
     MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs == kWaitForever ? INFINITE : timeoutMs, QS_ALLINPUT,
@@ -187,18 +186,15 @@ class Win32Backend : public Backend {
     return MessageBoxW(window_, shownText.c_str(), shownCaption.c_str(), flags) == IDYES;
   }
 
-  void SetPresentation(const Presentation& presentation) override { presentation_ = presentation; }
-
   void CreateMainWindow(const std::string& caption) override {
-    clientSize_ = {kResourceClientWidth, kResourceClientHeight};
     window_ = CreateWindowExW(kWindowExStyle, kWindowClass, Host::WideFromCp932(caption).c_str(), kWindowStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_,
                               this);
     if (window_ == nullptr) throw std::runtime_error("cannot create the window");
     // The scale follows the monitor the window is on (the manifest declares per-monitor awareness),
     // unless one was asked for.
-    scale_ = WindowScale(presentation_.scale, std::max(1, WindowDpi(window_) / kBaseDpi), WorkArea());
-    ApplyClientSize();
+    FitScale(std::max(1, WindowDpi(window_) / kBaseDpi), WorkArea(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY)));
+    ResizeClientArea(ScaledClientArea());
     DragAcceptFiles(window_, TRUE);
   }
 
@@ -206,17 +202,12 @@ class Win32Backend : public Backend {
     if (window_ != nullptr) SetWindowTextW(window_, Host::WideFromCp932(caption).c_str());
   }
 
-  void SetClientSize(int width, int height) override {
-    clientSize_ = {width, height};
-    if (window_ != nullptr && !fullscreen_) ApplyClientSize();
-  }
-
   // In picture pixels: the client area shows each as scale x scale screen pixels.
   Size ClientSize() override {
     RECT client{};
     if (window_ == nullptr || !GetClientRect(window_, &client)) return {0, 0};
-    if (fullscreen_) return clientSize_;
-    return {(client.right - client.left) / scale_, (client.bottom - client.top) / scale_};
+    if (Fullscreen()) return ClientArea();
+    return {(client.right - client.left) / Scale(), (client.bottom - client.top) / Scale()};
   }
 
   Size OuterSize() override {
@@ -234,14 +225,8 @@ class Win32Backend : public Backend {
   void ShowMainWindow() override {
     if (window_ == nullptr) return;
     ShowWindow(window_, SW_SHOW);
-    if (presentation_.fullscreen) SetFullscreen(true);
+    ShowAsAsked();
     UpdateWindow(window_);
-  }
-
-  void SetPanel(int left, int top, int width, int height, bool visible) override {
-    panel_ = {left, top, width, height};
-    panelVisible_ = visible;
-    if (window_ != nullptr) InvalidateRect(window_, nullptr, TRUE);
   }
 
   void Present(const Image::TBitmap& source, const Image::BlitArea& area) override {
@@ -271,69 +256,69 @@ class Win32Backend : public Backend {
     return rect;
   }
 
-  // The part of the window's monitor that windows may take (without the taskbar); 0 x 0 when the
-  // system cannot say.
-  Size WorkArea() const {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) return {0, 0};
-    return {monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+  // The part of a monitor that windows may take (without the taskbar); 0 x 0 when the system cannot say.
+  static Size WorkArea(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return {0, 0};
+    return {info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
   }
 
-  // The window's outer size for the client size at its scale.
-  void ApplyClientSize() {
-    RECT outer = OuterRect(clientSize_.width * scale_, clientSize_.height * scale_);
+  // The window's outer size for a client area of this many screen pixels, where it is.
+  void ResizeClientArea(Size pixels) override {
+    if (window_ == nullptr) return;
+    RECT outer = OuterRect(pixels.width, pixels.height);
     SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  // Where the client area lies in the window and at which scale: the window's own, or in fullscreen
-  // the largest whole scale that fits the monitor, centred.
-  Placement Shown() const { return fullscreen_ ? fullscreenPlacement_ : WindowPlacement(scale_); }
-
-  void SetFullscreen(bool on) {
-    if (window_ == nullptr || on == fullscreen_) return;
+  // Fullscreen: a frameless window over the whole monitor it is on; back: the frame and the place it
+  // had before.
+  bool SwitchFullscreen(bool on) override {
+    if (window_ == nullptr) return false;
     if (on) {
       MONITORINFO monitor{};
       monitor.cbSize = sizeof monitor;
       if (!GetWindowRect(window_, &windowedRect_) ||
           !GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        return;
+        return false;
       }
       const RECT& screen = monitor.rcMonitor;
-      const int width = screen.right - screen.left, height = screen.bottom - screen.top;
-      fullscreenPlacement_ = FullscreenPlacement({width, height}, clientSize_);
-      fullscreen_ = true;
+      fullscreenSize_ = {screen.right - screen.left, screen.bottom - screen.top};
       SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-      SetWindowPos(window_, HWND_TOP, screen.left, screen.top, width, height, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+      SetWindowPos(window_, HWND_TOP, screen.left, screen.top, fullscreenSize_.width, fullscreenSize_.height,
+                   SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     } else {
-      fullscreen_ = false;
       SetWindowLongPtrW(window_, GWL_STYLE, kWindowStyle | WS_VISIBLE);
       SetWindowPos(window_, nullptr, windowedRect_.left, windowedRect_.top, windowedRect_.right - windowedRect_.left,
                    windowedRect_.bottom - windowedRect_.top, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_SHOWWINDOW);
-      ApplyClientSize();
     }
-    InvalidateRect(window_, nullptr, TRUE);
+    return true;
+  }
+
+  Size FullscreenSize() override { return fullscreenSize_; }
+
+  void Repaint() override {
+    if (window_ != nullptr) InvalidateRect(window_, nullptr, TRUE);
   }
 
   // The monitor's scale changed (or the window moved to another monitor): the window takes the new
-  // one, where it lands, unless a scale was asked for.
+  // one where it lands, fitted to that monitor's work area as at start-up.
   void DpiChanged(WPARAM wParam, const RECT& suggested) {
-    if (presentation_.scale > 0 || fullscreen_) return;
-    const int scale = std::max(1, static_cast<int>(HIWORD(wParam)) / kBaseDpi);
-    if (scale == scale_) return;
-    scale_ = scale;
-    RECT outer = OuterRect(clientSize_.width * scale_, clientSize_.height * scale_);
+    const int desktopScale = std::max(1, static_cast<int>(HIWORD(wParam)) / kBaseDpi);
+    if (!RefitScale(desktopScale, WorkArea(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST)))) return;
+    const Size client = ScaledClientArea();
+    RECT outer = OuterRect(client.width, client.height);
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(window_, nullptr, TRUE);
+    Repaint();
   }
 
   // The panel in grey, and over it the paint box's last frame, clipped to the panel; each picture
   // pixel a square of the shown scale (scale 1 copies the rows as they are).
   void DrawPanel(HDC dc) {
-    if (!panelVisible_) return;
-    const Area area = PanelInWindow(Shown(), panel_);
+    if (!PanelVisible()) return;
+    const Area area = PanelOnScreen();
     const RECT panel{area.left, area.top, area.left + area.width, area.top + area.height};
     const int scale = Shown().scale;
     const int saved = SaveDC(dc);
@@ -359,16 +344,14 @@ class Win32Backend : public Backend {
   void DrawBackground(HDC dc) {
     RECT client{};
     GetClientRect(window_, &client);
-    HBRUSH brush = fullscreen_ ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)) : GetSysColorBrush(COLOR_BTNFACE);
+    HBRUSH brush = Fullscreen() ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)) : GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &client, brush);
   }
 
   void Queue(const InputEvent& event) { pending_.push_back(event); }
 
   void MouseDown(MouseButton button, LPARAM position, WPARAM keys) {
-    // In fullscreen a click anywhere turns the page.
-    const Point window{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-    const std::optional<Point> point = PicturePoint(Shown(), panel_, panelVisible_, window, fullscreen_);
+    const std::optional<Point> point = PictureAt({static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))});
     if (!point) return;
     InputEvent event;
     event.type = InputEvent::Type::MouseDown;
@@ -461,18 +444,12 @@ class Win32Backend : public Backend {
   HINSTANCE instance_;
   HWND window_ = nullptr;
   std::deque<InputEvent> pending_;
-  Presentation presentation_;
-  Size clientSize_{kResourceClientWidth, kResourceClientHeight};  // in picture pixels
-  int scale_ = 1;                     // the window's scale
-  bool fullscreen_ = false;
-  Placement fullscreenPlacement_;     // in fullscreen: the largest whole scale that fits, centred
-  RECT windowedRect_{};               // where the window was before fullscreen
+  RECT windowedRect_{};  // where the window was before fullscreen
+  Size fullscreenSize_;  // the monitor it fills in fullscreen
   MSG heldKey_{};  // the key-down last handed out by PollEvent
   int wheel_ = 0;  // the wheel's turn not yet a whole notch
   BITMAPINFO frameInfo_{};
   std::vector<std::uint8_t> frame_;  // the last presented picture, rows top-down
-  Area panel_{kResourcePanelLeft, kResourcePanelTop, kPictureWidth, kPictureHeight};
-  bool panelVisible_ = false;
 };
 
 }  // namespace

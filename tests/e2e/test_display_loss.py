@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """End to end: the player ends promptly when its X server goes away, and on SIGTERM or SIGINT, in
-every state: while a page stands and while a message box is up.
+every state: while a page stands, while a message box is up, and while the box of its own drawing asks
+whether to continue where the reader stopped.
 
 A lost display ends the player with exit code 1 and one line on standard error, without spinning
 on the dead connection. A signal ends it while a page stands as a close request does (code 0); while
@@ -106,9 +107,35 @@ def test_sigterm_and_sigint_end_the_player():
                 xvfb.check(code == expected, "%s: exit code %s, expected %s" % (what, code, expected))
 
 
+def test_the_question_box_goes_with_the_display_and_on_a_signal():
+    for end in ("display", signal.SIGTERM):
+        with xvfb.Xvfb() as server, xvfb.StoryFolder(ARGS.build_dir, dat_source=SAMPLE_DAT,
+                                                     story=STANDING_STORY) as folder:
+            # A page turned and the window closed: the story asks whether to continue when it opens again.
+            env = {"XDG_STATE_HOME": os.path.join(folder.path, "state")}
+            with xvfb.Player(ARGS.build_dir, folder.path, server, env=env) as player:
+                window = player.find_window()
+                player.click(window, 300, 200)
+                xvfb.wait_until(lambda: os.listdir(os.path.join(folder.path, "state", "vestrel")), 10,
+                                what="the place kept")
+                player.close_window(window)
+                player.wait(10)
+            with xvfb.Player(ARGS.build_dir, folder.path, server, env=env) as player:
+                player.find_window()
+                cpu_before = player.cpu_seconds()
+                if end == "display":
+                    os.killpg(server.process.pid, signal.SIGKILL)
+                    check_ended_by_loss(player, cpu_before, "question box up")
+                else:
+                    os.kill(player.pid, end)
+                    code, _ = player.wait_with_usage(END_WITHIN)
+                    xvfb.check(code == -end, "question box up, %s: exit code %s" % (end.name, code))
+
+
 if __name__ == "__main__":
     sys.exit(xvfb.run_tests([
         test_lost_display_ends_the_player_every_time,
         test_lost_display_while_a_box_is_up,
         test_sigterm_and_sigint_end_the_player,
+        test_the_question_box_goes_with_the_display_and_on_a_signal,
     ]))

@@ -64,8 +64,14 @@ def parse_args(argv=None):
     args = parser.parse_args(argv)
     args.build_dir = os.path.abspath(args.build_dir)
     args.source_dir = os.path.abspath(args.source_dir)
-    _ONLY = set(args.only.split(",")) if args.only else None
+    run_only(args.only)
     return args
+
+
+def run_only(names):
+    """Makes run_tests run only the tests named in names (comma-separated); None: all of them."""
+    global _ONLY
+    _ONLY = set(names.split(",")) if names else None
 
 
 def player_binary(build_dir):

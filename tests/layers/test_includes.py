@@ -3,9 +3,9 @@
 link is an arrow from the folder that states it to the folder it names, and only the arrows in
 ALLOWED may exist. The runtime's backend interface is seen only by the runtime and its backends
 (and the player's main, which picks the platform's backend). The libraries of one platform (SDL,
-X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten, libarchive) are included and linked only in
-that platform's folders; the units, the reader's room, the program's entry, the runtime above its
-backends and the image library are plain C++: the standard library's headers and the project's own
+X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten, libarchive, MeCab) are included and
+linked only in that platform's folders; the units, opening a story, the reader's room, the program's entry, the
+runtime above its backends and the image library are plain C++: the standard library's headers and the project's own
 libraries only. The web page's modules import only from their own layer or below (PAGE_LAYERS), and
 its pure modules touch no DOM. Every folder the tables name exists. docs/ARCHITECTURE.md draws the
 same layers.
@@ -32,8 +32,10 @@ ALLOWED = {
     # host/libarchive: archives through libarchive, shared by the platforms that read them with it,
     # each answering its ArchiveNames.h (how a name comes out of libarchive) in its own folder.
     "host/libarchive": {"host", "host/libarchive", "image"},
-    "host/posix": {"host", "host/posix", "host/libarchive", "image"},
-    "host/win32": {"host", "host/win32", "host/libarchive", "image"},
+    # host/speech: the session a speech service is talked to on, shared by the platforms that talk to one.
+    "host/speech": {"host", "host/speech", "image"},
+    "host/posix": {"host", "host/posix", "host/libarchive", "host/speech", "image"},
+    "host/win32": {"host", "host/win32", "host/libarchive", "host/speech", "image"},
     "host/web": {"host", "host/web", "host/posix", "image", "midi"},
     # The window runtime and its backends; a backend may use its own platform's services.
     "runtime": {"runtime", "host", "image"},
@@ -47,15 +49,18 @@ ALLOWED = {
     "story": {"story", "graphics", "script", "page"} | BELOW_THE_UNITS,
     "clock": {"clock"} | BELOW_THE_UNITS,
     "sound": {"sound"} | BELOW_THE_UNITS,
-    # The reader's services sit above the units they drive; the program's entry and main window above them.
+    # Opening a story where it lies (folders and archives): the host's files and archives alone.
+    "opening": {"opening"} | BELOW_THE_UNITS,
+    # The web page's archive reader: a program of opening a story and the web's archives.
+    "opening/web": {"opening", "opening/web", "host/web"} | BELOW_THE_UNITS,
+    # The reader's services sit above the units they drive; the program's entry and main window above
+    # them and opening a story.
     "reader": {"reader"} | UNITS | BELOW_THE_UNITS,
-    # The web page's archive reader: a program of the reader's services and the web's archives.
-    "reader/web": {"reader", "reader/web", "host/web"} | UNITS | BELOW_THE_UNITS,
-    "app": {"app", "reader"} | UNITS | BELOW_THE_UNITS,
+    "app": {"app", "reader", "opening"} | UNITS | BELOW_THE_UNITS,
     "midi": {"midi"},
     # vestrel-preview and the BMP writer: the player's units on the off-screen backend; cp932-table,
     # which writes the web's code page tables in their layout (host/web/Cp932Table.h).
-    "tools": {"tools", "app", "reader", "runtime/offscreen", "host/web"} | UNITS | BELOW_THE_UNITS,
+    "tools": {"tools", "app", "reader", "opening", "runtime/offscreen", "host/web"} | UNITS | BELOW_THE_UNITS,
 }
 # Arrows that are links only: the player program links the window backend of its platform, which
 # it reaches through runtime/WindowBackend.h, never through the backend's own files.
@@ -63,11 +68,14 @@ LINKED_ONLY = {"app": {"runtime/sdl", "runtime/win32", "runtime/web"}}
 # Tests, benchmarks and fuzz targets may look at anything they exercise.
 UNCHECKED = {"tests", "bench", "fuzz"}
 
-# Headers of the runtime that only some folders may include: the backend interface belongs to the
-# runtime and its backends; the platform's backend is chosen by the player's main.
+# Headers of the runtime that only some folders may include: the backend interface, what a window
+# does for the reader and what the desktop windows share belong to the runtime and its backends; the
+# platform's backend is chosen by the player's main.
 RUNTIME_FOLDERS = {"runtime", "runtime/sdl", "runtime/win32", "runtime/web", "runtime/offscreen"}
 RESTRICTED_HEADERS = {
     "runtime/Backend.h": RUNTIME_FOLDERS,
+    "runtime/ReaderWindow.h": RUNTIME_FOLDERS,
+    "runtime/DesktopWindow.h": RUNTIME_FOLDERS,
     "runtime/WindowBackend.h": RUNTIME_FOLDERS | {"app/main.cpp"},
 }
 
@@ -76,7 +84,7 @@ PLATFORM_HEADERS = {
     "SDL": {"runtime/sdl", "bench"},
     "X11/": {"runtime/sdl", "bench"},
     # tests/marker: the libraries and the program that the load-order tests plant and run.
-    "windows.h": {"host/win32", "runtime/win32", "tests/unit/win32", "tests/support/win32", "tests/marker"},
+    "windows.h": {"host/win32", "runtime/win32", "tests/unit/win32", "tests/support/win32", "tests/marker", "tests/wine"},
     "mmsystem.h": {"runtime/win32", "tests/marker"},
     # The web's face comes in pieces, checked glyph by glyph against the whole face.
     "ft2build.h": {"host/posix", "tests/unit/web"},
@@ -85,10 +93,11 @@ PLATFORM_HEADERS = {
     "iconv.h": {"host/posix", "tools/cp932_table", "tests/unit/posix"},
     "dlfcn.h": {"host/posix"},
     "libspeechd": {"host/posix"},
+    "mecab.h": {"host/posix"},
     "sapi": {"host/win32"},
     # libarchive: host/libarchive/ alone, which the platforms that read archives compile.
     "archive": {"host/libarchive"},
-    "emscripten": {"host/web", "runtime/web", "reader/web", "tests/unit/web"},
+    "emscripten": {"host/web", "runtime/web", "opening/web", "tests/unit/web"},
 }
 # The same libraries as link items -> the folders whose CMakeLists.txt may link them.
 PLATFORM_LIBRARIES = {
@@ -98,6 +107,7 @@ PLATFORM_LIBRARIES = {
     "PkgConfig::FONTCONFIG": {"host/posix"},
     "PkgConfig::LIBARCHIVE": {"host/posix"},
     "PkgConfig::SPEECHD": {"host/posix"},
+    "MeCab::MeCab": {"host/posix"},
     "sapi": {"host/win32"},
     "ole32": {"host/win32"},
     "gdi32": {"host/win32", "runtime/win32"},
@@ -107,7 +117,7 @@ PLATFORM_LIBRARIES = {
 
 # Plain C++: these layers include the C++ standard library's headers (and the compiler's intrinsics,
 # where a kernel is chosen at run time) and the project's own, and link only the project's libraries.
-PLAIN_CPP = UNITS | {"reader", "app", "runtime", "image"}
+PLAIN_CPP = UNITS | {"opening", "reader", "app", "runtime", "image"}
 STANDARD_HEADERS = {
     "algorithm", "any", "array", "atomic", "barrier", "bit", "bitset", "cassert", "cctype", "cerrno", "cfenv",
     "cfloat", "charconv", "chrono", "cinttypes", "climits", "clocale", "cmath", "codecvt", "compare", "complex",
@@ -130,12 +140,17 @@ PAGE_LAYERS = [
     ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "archive-reading.js", "stories.js", "published.js", "ahead.js",
               "lines.js", "aloud.js", "pieces.js", "sample.js", "page-facts.js"}),
     ("program", {"player.js", "archive-reader.js", "archive-worker.js", "vestrel.js", "vestrel-archive.js"}),
-    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "stage.js"}),
+    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "history.js", "stage.js"}),
     ("entry", {"vestrel-page.js"}),
 ]
 # What a pure module may not name: the page's document and window, and what only a browser has.
 DOM_WORDS = re.compile(r"\b(document|window|navigator|localStorage|HTMLElement|customElements)\b")
 PAGE_IMPORT = re.compile(r"""(?:\bfrom\s*|\bimport\s*\(\s*|\bimportScripts\s*\(\s*|new\s+URL\s*\(\s*)['"]\./([\w.-]+\.m?js)['"]""")
+
+# The window's paint box is written by the graphics room (and the runtime that owns it) alone: the
+# reader's features draw through graphics/UnitOverlay.
+PAINT_BOX_WRITERS = {"graphics", "runtime"}
+PAINT_BOX = re.compile(r"\bPaintBox\(\)")
 
 SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
@@ -145,12 +160,12 @@ LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
 
 
 def layer_of(path):
-    """The layer a file of the tree belongs to: host/<folder>, runtime/<folder> and reader/<folder>
+    """The layer a file of the tree belongs to: host/<folder>, runtime/<folder> and opening/<folder>
     for the platform folders, else the first folder of its path; None for files outside every layer."""
     parts = Path(path).parts
     if len(parts) < 2:
         return None
-    if parts[0] in {"host", "runtime", "reader"} and len(parts) > 2:
+    if parts[0] in {"host", "runtime", "opening"} and len(parts) > 2:
         return parts[0] + "/" + parts[1]
     return parts[0]
 
@@ -229,6 +244,14 @@ def link_violations(cmake_files):
                 if fault:
                     found.append(fault)
     return found
+
+
+def paint_box_violations(sources):
+    """sources: {file: its text}. One line per file outside PAINT_BOX_WRITERS that names the paint box."""
+    return [f"{source} writes into the paint box, which only {', '.join(sorted(PAINT_BOX_WRITERS))} may"
+            for source, text in sorted(sources.items())
+            if layer_of(source) not in UNCHECKED and (layer_of(source) or "").split("/")[0] not in PAINT_BOX_WRITERS
+            and PAINT_BOX.search(text)]
 
 
 def page_layer(module):
@@ -310,6 +333,16 @@ class Layers(unittest.TestCase):
         wrong = link_violations(cmake_files)
         self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
 
+    def test_only_the_graphics_room_draws_into_the_paint_box(self):
+        sources = {str(relative): text for relative, text in tree_files(self.root, lambda p: p.suffix in SOURCE_SUFFIXES)}
+        wrong = paint_box_violations(sources)
+        self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
+        self.assertEqual(len(paint_box_violations({
+            "reader/UnitHistory.cpp": "Runtime::BitBlt(Runtime::PaintBox(), 0, 0, 600, 400, drawn, 0, 0);",
+            "graphics/UnitOverlay.cpp": "Runtime::BitBlt(Runtime::PaintBox(), 0, 0, 600, 400, page, 0, 0);",
+            "bench/frame_stages_bench.cpp": "Runtime::BitBlt(Runtime::PaintBox(), 0, 0, 600, 400, screen, 0, 0);",
+        })), 1)
+
     def test_every_page_module_follows_the_page_layers(self):
         modules = read_page_modules(self.root)
         self.assertGreater(len(modules), 5, "no modules found under web/page")
@@ -333,11 +366,12 @@ class Layers(unittest.TestCase):
             "midi/GuruGuruSMF.cpp": [('"', "host/Library.h")],
             # Platform headers in plain C++: the units, the reader's room, the program's entry.
             "story/UnitStory.cpp": [('<', "unistd.h")],
-            "reader/UnitOpen.cpp": [('<', "spawn.h")],
+            "opening/UnitOpen.cpp": [('<', "spawn.h")],
+            "opening/UnitOpen.h": [('"', "story/UnitStory.h")],
             "app/main.cpp": [('<', "shellapi.h")],
             "runtime/Application.cpp": [('<', "pthread.h")],
             "clock/MyTime.cpp": [('<', "immintrin.h")],
-            "reader/UnitOpen.cpp": [('<', "archive.h")],
+            "reader/UnitReading.cpp": [('<', "archive.h")],
             "host/posix/ArchiveNames.cpp": [('<', "archive_entry.h")],
             "host/Files.cpp": [('"', "host/libarchive/ArchiveNames.h")],
         }

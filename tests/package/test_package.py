@@ -94,10 +94,11 @@ def test_fields():
                "file name %s" % os.path.basename(ARGS.deb))
     xvfb.check(field("Section") == "games", "Section: %s" % field("Section"))
     depends = {re.sub(r"\s*\(.*\)", "", part.strip()) for part in field("Depends").split(",")}
-    for needed in ("fonts-ipafont-gothic", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1", "libspeechd2", "libc6",
-                   "libstdc++6"):
+    for needed in ("fonts-ipafont-gothic", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1", "libspeechd2", "libmecab2",
+                   "libc6", "libstdc++6"):
         xvfb.check(needed in depends, "Depends lacks %s: %s" % (needed, field("Depends")))
-    xvfb.check(field("Recommends") == "xfonts-base, speech-dispatcher", "Recommends: %s" % field("Recommends"))
+    xvfb.check(field("Recommends") == "xfonts-base, speech-dispatcher, mecab-ipadic-utf8 | mecab-naist-jdic",
+               "Recommends: %s" % field("Recommends"))
 
 
 def test_file_list():

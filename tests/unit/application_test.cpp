@@ -41,11 +41,27 @@ class RecordingForm : public Runtime::TForm {
     if (onClick) onClick();
   }
   void FormDropFile(const std::string& path) override { events.push_back("drop " + path); }
-  void FormReaderAction(Runtime::ReaderAction action) override {
-    events.push_back("action " + std::string(Runtime::ReaderActionName(action)));
-  }
 
   std::function<bool()> shownAt;
+};
+
+// The reader's side, recording into the form's events what reaches it; it uses up the keys it is told to.
+class RecordingReader : public Runtime::ReaderListener {
+ public:
+  explicit RecordingReader(std::vector<std::string>& events) : events_(events) {}
+  bool usesUpKeys = false;
+
+  Runtime::ReaderMode Mode() override { return Runtime::ReaderMode::reading; }
+  bool UsesUpKey(Runtime::ReaderAction action) override {
+    events_.push_back("pressed " + std::string(Runtime::ReaderActionName(action)));
+    return usesUpKeys;
+  }
+  void Act(Runtime::ReaderAction action, int) override {
+    events_.push_back("action " + std::string(Runtime::ReaderActionName(action)));
+  }
+
+ private:
+  std::vector<std::string>& events_;
 };
 
 class ApplicationTest : public Testing::OffscreenTest {
@@ -56,6 +72,7 @@ class ApplicationTest : public Testing::OffscreenTest {
   }
 
   RecordingForm form_;
+  RecordingReader reader_{form_.events};
 };
 
 TEST_F(ApplicationTest, ADropReachesTheFormWithItsPath) {
@@ -133,8 +150,10 @@ TEST_F(ApplicationTest, AltF4ClosesUnlessTheFormHandlesIt) {
   }
 }
 
-// A key-down passes FormShortCut first; one it leaves alone acts as the reader's key table says,
-// when it is meant for the picture and not the key held down; the window's own keys go to it.
+// A key-down passes FormShortCut first. One it leaves alone that the reader pressed (no shift key
+// alone, none with Alt) reaches the reader with the action the key has, which may use it up; else it
+// acts as the reader's key table says, when it is meant for the picture and not the key held down; the
+// window's own keys go to it. A key meant for the window's own controls reaches no one.
 TEST_F(ApplicationTest, KeysReachTheReaderAsTheTableSays) {
   struct Case {
     const char* what;
@@ -143,26 +162,35 @@ TEST_F(ApplicationTest, KeysReachTheReaderAsTheTableSays) {
     bool repeat;
     bool forReader;
     bool handledByForm;
+    bool usedUp;
     std::vector<std::string> events;
   };
   const std::string space = "key " + std::to_string(Runtime::VK_SPACE);
+  const std::string enter = "key " + std::to_string(Runtime::VK_RETURN);
   const Case cases[] = {
-      {"Space turns the page", Runtime::VK_SPACE, 0, false, true, false, {space, "action turnPage"}},
-      {"Shift makes no difference", Runtime::VK_SPACE, Runtime::ssShift, false, true, false, {space, "action turnPage"}},
-      {"held down it acts once", Runtime::VK_SPACE, 0, true, true, false, {space}},
-      {"a key meant for the page's controls", Runtime::VK_SPACE, 0, false, false, false, {space}},
-      {"a key the form took", Runtime::VK_SPACE, 0, false, true, true, {space}},
-      {"Alt+Space is the window system's", Runtime::VK_SPACE, Runtime::ssAlt, false, true, false, {space}},
-      {"Alt+Enter is the window's fullscreen", Runtime::VK_RETURN, Runtime::ssAlt, false, true, false,
-       {"key " + std::to_string(Runtime::VK_RETURN)}},
-      {"a key of no meaning", 'B', 0, false, true, false, {"key 66"}},
+      {"Space turns the page", Runtime::VK_SPACE, 0, false, true, false, false, {space, "pressed turnPage", "action turnPage"}},
+      {"Shift makes no difference", Runtime::VK_SPACE, Runtime::ssShift, false, true, false, false,
+       {space, "pressed turnPage", "action turnPage"}},
+      {"held down it acts once", Runtime::VK_SPACE, 0, true, true, false, false, {space, "pressed turnPage"}},
+      {"a key meant for the page's controls", Runtime::VK_SPACE, 0, false, false, false, false, {}},
+      {"a key the form took", Runtime::VK_SPACE, 0, false, true, true, false, {space}},
+      {"a key the reader used up", Runtime::VK_SPACE, 0, false, true, false, true, {space, "pressed turnPage"}},
+      {"Alt+Space is the window system's", Runtime::VK_SPACE, Runtime::ssAlt, false, true, false, true, {space}},
+      {"Shift alone", Runtime::VK_SHIFT, Runtime::ssShift, false, true, false, true, {"key 16"}},
+      {"Tab goes to the window's controls", Runtime::VK_TAB, 0, false, true, false, true, {"key 9"}},
+      {"Alt+Enter is the window's fullscreen", Runtime::VK_RETURN, Runtime::ssAlt, false, true, false, false, {enter}},
+      {"F11 too, pressed by the reader", Runtime::VK_F11, 0, false, true, false, false, {"key 122", "pressed toggleFullscreen"}},
+      {"a key of no meaning", 'B', 0, false, true, false, false, {"key 66", "pressed "}},
+      {"Ctrl+A means nothing", 'A', Runtime::ssCtrl, false, true, false, false, {"key 65", "pressed "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     form_.events.clear();
     form_.handleShortCuts = c.handledByForm;
+    reader_.usesUpKeys = c.usedUp;
     Runtime::CreateForm(form_);
+    Runtime::ListenForReader(&reader_);
     Runtime::InputEvent event;
     event.type = Runtime::InputEvent::Type::KeyDown;
     event.key = c.key;
@@ -216,7 +244,10 @@ TEST(ReaderInput, EveryReaderKeyAndItsAction) {
       {history, Runtime::VK_ESCAPE, 0, ReaderAction::closeHistory, false},
       {history, 'H', 0, ReaderAction::closeHistory, false},
       {history, Runtime::VK_SPACE, 0, ReaderAction::none, false},
-      {history, Runtime::VK_LEFT, 0, ReaderAction::none, false},
+      {history, Runtime::VK_LEFT, 0, ReaderAction::chooseEarlierPage, true},
+      {history, Runtime::VK_RIGHT, 0, ReaderAction::chooseLaterPage, true},
+      {history, Runtime::VK_RETURN, 0, ReaderAction::goToPage, false},
+      {history, Runtime::VK_RETURN, Runtime::ssAlt, ReaderAction::toggleFullscreen, false},
       {history, Runtime::VK_F11, 0, ReaderAction::toggleFullscreen, false},
   };
   for (const Case& c : cases) {
@@ -229,9 +260,16 @@ TEST(ReaderInput, EveryReaderKeyAndItsAction) {
   EXPECT_EQ(Runtime::WheelAction(history, -1), ReaderAction::scrollUp);
   EXPECT_EQ(Runtime::WheelAction(history, 1), ReaderAction::scrollDownOrClose);
   EXPECT_EQ(Runtime::WheelAction(reading, 0), ReaderAction::none);
+  EXPECT_EQ(Runtime::SwipeAction(reading, -1), ReaderAction::turnPage) << "toward the left: the next page";
+  EXPECT_EQ(Runtime::SwipeAction(reading, 1), ReaderAction::backPage) << "toward the right: the page before";
+  EXPECT_EQ(Runtime::SwipeAction(history, -1), ReaderAction::none);
+  EXPECT_EQ(Runtime::SwipeAction(reading, 0), ReaderAction::none);
   // The page's lists: every key of each table.
   for (const ReaderMode mode : {reading, history}) {
-    for (const Runtime::ReaderKey& key : Runtime::ReaderKeys(mode)) EXPECT_EQ(Runtime::KeyAction(mode, key.key, 0, false), key.action);
+    for (const Runtime::ReaderKey& key : Runtime::ReaderKeys(mode)) {
+      const int shift = key.chord == Runtime::KeyChord::alt ? Runtime::ssAlt : 0;
+      EXPECT_EQ(Runtime::KeyAction(mode, key.key, shift, false), key.action);
+    }
   }
 }
 

@@ -19,7 +19,7 @@
 #include "host/Files.h"
 #include "image/Bitmap.h"
 #include "page/UnitCommon.h"
-#include "reader/UnitOpen.h"
+#include "opening/UnitOpen.h"
 #include "runtime/Application.h"
 #include "story/UnitStory.h"
 #include "tests/support/OffscreenTest.h"

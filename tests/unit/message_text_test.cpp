@@ -53,6 +53,26 @@ TEST(VisibleText, ShowsControlCharactersAsSymbols) {
   }
 }
 
+// What reaches a speech service: no control character, which it would say or obey.
+TEST(SpeakableText, LeavesControlCharactersOut) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"ESC, BEL and TAB between words", "\x1b[2Jbell\x07\tsea", "[2Jbell sea"},
+      {"a run of them is one space, none at the ends", "\t\x01one\r\n\x7ftwo\x1b", "one two"},
+      {"NUL, C1 controls and bytes that are not UTF-8", std::string("a\0b\xc2\x85" "c\xff", 7), "a b c"},
+      {"nothing but controls", "\x1b\x07\t", ""},
+      {"Japanese stays", "海が見える。", "海が見える。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Host::SpeakableText(c.utf8), c.said);
+  }
+}
+
 TEST(ShortenedInMiddle, KeepsWholeCharactersAtBothEnds) {
   const std::string kanji = Cp932("漢");
   const std::string ellipsis = Cp932("…");

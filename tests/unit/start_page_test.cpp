@@ -148,11 +148,22 @@ TEST_F(StartPage, AShorterStoryStopsAtItsLastPage) {
     Click();
     EXPECT_TRUE(Look().quit);
   }
-  // A story that ends before its first page still ends at once.
+  // A story that ends before its first page still ends at once; one whose only step fails shows its
+  // box, as start-up's first step does, and the next click ends it.
   Restart();
   WriteStory("#end\n");
   UnitStory::SetStartPage(3);
   StartUp();
+  EXPECT_TRUE(Look().quit);
+  Restart();
+  WriteStory("a\n#cg missing.bmp\n#end\n");
+  UnitStory::SetStartPage(3);
+  StartUp();
+  const Seen failed = Look();
+  EXPECT_EQ(failed.boxes.size(), 1u);
+  EXPECT_FALSE(failed.quit);
+  EXPECT_EQ(failed.pageNumber, 0);
+  Click();
   EXPECT_TRUE(Look().quit);
 }
 
@@ -346,6 +357,95 @@ TEST_F(Bookmark, AStateFolderThatCannotBeWrittenCostsOneLine) {
   EXPECT_TRUE(seen.boxes.empty());
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("not kept"), std::string::npos) << said;
+}
+
+// A write that fails is tried again at the next turn, and the end forgets the place whatever failed
+// before: the place catches up once the folder can be written, and is gone at the story's end.
+TEST_F(Bookmark, AFailedWriteIsTriedAgainAndTheEndForgetsThePlace) {
+  WriteStory("一\n@\n二\n@\n三\n@\n四\n#end\n");
+  const fs::path blocked = state_.Write("blocked", "not a folder");
+  UnitBookmark::KeepPlacesIn(blocked.string(), UnitBookmark::Reopening::asGiven);
+  UnitForm::TFormMain form;
+  Runtime::CreateForm(form);
+  testing::internal::CaptureStderr();
+  backend_->FeedClick();
+  Runtime::PumpMessages();
+  fs::remove(blocked);
+  backend_->FeedClick();
+  Runtime::PumpMessages();
+  std::string place;
+  for (const auto& entry : fs::directory_iterator(blocked)) place = Read(entry.path());
+  EXPECT_EQ(place, "2\n") << "the place caught up at the turn after the failure";
+  backend_->FeedClick();
+  backend_->FeedClick();
+  Runtime::PumpMessages();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Runtime::QuitRequested());
+  EXPECT_TRUE(fs::is_empty(blocked)) << "the end left the place";
+  // One line for the failure, naming the place (not the copy that was being written), one for the
+  // place kept again.
+  const std::string failed = "vestrel: your place in the story is not kept: cannot write ";
+  const std::string named = UnitBookmark::StoryKey() + ".place: ";
+  EXPECT_EQ(said.substr(0, failed.size()), failed) << said;
+  EXPECT_NE(said.find(named), std::string::npos) << said;
+  EXPECT_EQ(said.substr(said.find('\n') + 1), "vestrel: your place in the story is kept again\n") << said;
+  Runtime::CallHandler([&] { form.FormDestroy(); });
+}
+
+// What a place file holds is bounded before it counts: a count beyond the story's end is offered as
+// its last page, and what is no count of pages starts the story at its first.
+TEST_F(Bookmark, APlaceIsBoundedBeforeItIsOffered) {
+  struct Case {
+    const char* record;
+    int offered;  // the page the question names; 0: no question
+  };
+  const Case cases[] = {
+      {"3\n", 4},          {"5\n", 6},           {"50\n", 6}, {"2147483647\n", 6}, {"99999999999999999999\n", 6},
+      {"-99999999999\n", 0}, {"-2\n", 0}, {"0\n", 0},  {"x\n", 0},          {"", 0},
+  };
+  WriteStory(kSixPages);
+  const fs::path place = state_.Path() / (UnitBookmark::StoryKey() + ".place");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    Restart();
+    state_.Write(place.filename(), c.record);
+    UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::ask);
+    backend_->AnswerQuestions({true});
+    const Seen seen = Play(0);
+    if (c.offered == 0) {
+      EXPECT_TRUE(seen.boxes.empty());
+      EXPECT_EQ(seen.pageNumber, 1);
+      continue;
+    }
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    const std::string number = std::to_string(c.offered);
+    EXPECT_EQ(seen.boxes[0], Host::Cp932("前回は " + number + " ページまで読みました。続きから読みますか？\nYou stopped at page " +
+                                         number + ". Continue from there?"));
+    EXPECT_EQ(seen.pageNumber, c.offered);
+  }
+}
+
+// Copies that a player killed during a write left beside the place are removed when it is opened;
+// other stories' places and files stay.
+TEST_F(Bookmark, OpeningAPlaceRemovesItsLeftoverCopies) {
+  // The copy a write makes beside the file: mkstemp's on POSIX systems, a fixed name on Windows.
+#ifdef _WIN32
+  const std::vector<std::string> copies = {".new"};
+#else
+  const std::vector<std::string> copies = {".Ab3xYz", ".q1w2e3"};
+#endif
+  WriteStory(kSixPages);
+  const std::string place = UnitBookmark::StoryKey() + ".place";
+  std::vector<std::string> kept = {place, place + ".notes", "other.place", "other.place" + copies[0]};
+  for (const std::string& name : kept) state_.Write(name, "2\n");
+  for (const std::string& copy : copies) state_.Write(place + copy, "2\n");
+  UnitBookmark::KeepPlacesIn(state_.Path().string(), UnitBookmark::Reopening::asGiven);
+  Play(0);
+  std::vector<std::string> names;
+  for (const fs::path& path : Places()) names.push_back(path.filename().string());
+  std::sort(names.begin(), names.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names, kept);
 }
 
 #endif

@@ -3,24 +3,15 @@
 // message) finds nothing moderate, serious or critical; the keyboard's focus ring stands out 3:1
 // from whatever it is drawn on; a page's lines reach screen readers each in its own language.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  clickPicture, kDesktop, kPhone, kSample, kScreenshotDir, openSession, previewPages, scratch, waitForLiveText,
+  axeFindings, clickPicture, kDesktop, kPhone, kSample, kScreenshotDir, openSession, previewPages, scratch, waitForLiveText,
 } from './harness.mjs';
 
 const sample = previewPages(kSample);
-const kAxe = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const lines = (i) => sample.steps[i].text.join('\n');
-
-// axe-core's findings on the page as it stands, but the minor ones.
-async function axeFindings(page) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: kAxe });
-  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
-    .map((rule) => ({ id: rule.id, impact: rule.impact, nodes: rule.nodes.map((node) => node.target.join(' ')) })));
-  return violations.filter((rule) => rule.impact !== 'minor');
-}
 
 // The contrast ratio of two colours given as CSS rgb() text (WCAG's relative luminance).
 function contrast(a, b) {
@@ -117,6 +108,7 @@ for (const [name, options] of [['phone, Japanese', { ...kPhone, locale: 'ja-JP' 
     assert.deepEqual(await linesAt(page, '#page-text'), expected);
     await page.click('#menu-button');
     await page.click('#menu-history');
+    await page.locator('#history').waitFor({ state: 'visible' });
     assert.deepEqual(await linesAt(page, '#history-pages section:last-child p'), expected);
     await check(page, 'the story so far', { rings: 3 });
     await page.keyboard.press('Escape');

@@ -1,7 +1,8 @@
 // tests/web/harness.mjs -- what the web build's end-to-end tests share: the built page served on
 // 127.0.0.1, Debian's Chromium driven headless by playwright-core (speaking, where a case asks, through
 // a speech-dispatcher of the test's own), the player's frames read from the canvas, the desktop's
-// vestrel-preview as the oracle of what each page must show, and a new version of the page.
+// vestrel-preview as the oracle of what each page must show, a new version of the page, fingers on a
+// touch screen, and axe-core's findings.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -299,4 +300,39 @@ export function newVersion(site) {
 export async function tapPicture(page, x = 300, y = 200) {
   const box = await page.locator('#screen').boundingBox();
   await page.touchscreen.tap(box.x + (x * box.width) / 600, box.y + (y * box.height) / 400);
+}
+
+// Fingers on a touch screen, as real touch events through the DevTools protocol: each finger goes
+// from its first point to its last ([{ x, y }, { x, y }] in the page's CSS pixels), put down one
+// after the other, moved together in `steps`, and lifted together.
+export async function touch(page, fingers, { steps = 12 } = {}) {
+  const cdp = await page.context().newCDPSession(page);
+  const at = (step) => fingers.map(([from, to], id) => ({
+    id, x: from.x + ((to.x - from.x) * step) / steps, y: from.y + ((to.y - from.y) * step) / steps,
+  }));
+  const down = at(0);
+  for (let count = 1; count <= down.length; count += 1) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: down.slice(0, count) });
+  }
+  for (let step = 1; step <= steps; step += 1) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(step) });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+// A pinch of two fingers spread apart across the middle of the picture, which zooms the page in.
+export async function pinch(page) {
+  const picture = await page.locator('#screen').boundingBox();
+  const y = picture.y + picture.height / 2;
+  const centre = picture.x + picture.width / 2;
+  await touch(page, [[{ x: centre - 30, y }, { x: centre - 150, y }], [{ x: centre + 30, y }, { x: centre + 150, y }]]);
+}
+
+const kAxe = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+// axe-core's findings on the page as it stands, but the minor ones.
+export async function axeFindings(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: kAxe });
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+    .map((rule) => ({ id: rule.id, impact: rule.impact, nodes: rule.nodes.map((node) => node.target.join(' ')) })));
+  return violations.filter((rule) => rule.impact !== 'minor');
 }

@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  kPhone, kSample, kScreenshotDir, openSession, previewPages, tapPicture, waitForLiveText, waitFrames,
+  kPhone, kSample, kScreenshotDir, openSession, pinch, previewPages, tapPicture, waitForLiveText, waitFrames,
 } from './harness.mjs';
 
 const sample = previewPages(kSample);
@@ -37,25 +37,8 @@ async function waitForLinesBeneath(page, expected) {
     .map((line) => line.textContent)) === JSON.stringify(texts), expected, { timeout: 20000 });
 }
 
-// A pinch of two fingers on the picture, through the DevTools protocol: down one after the other,
-// apart, up.
-async function pinch(page, context) {
-  const cdp = await context.newCDPSession(page);
-  const picture = await page.locator('#screen').boundingBox();
-  const y = picture.y + picture.height / 2;
-  const centre = picture.x + picture.width / 2;
-  const points = (spread) => [{ x: centre - spread, y, id: 0 }, { x: centre + spread, y, id: 1 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [points(30)[0]] });
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(30) });
-  for (let spread = 40; spread <= 150; spread += 10) {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(spread) });
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await cdp.detach();
-}
-
 test('a phone in portrait: the lines beneath the picture, at the reader\'s size in both languages; a pinch turns no page', async (t) => {
-  const { server, context, page, assertClean } = await openSession(t, { ...kPhone, locale: 'ja-JP' });
+  const { server, page, assertClean } = await openSession(t, { ...kPhone, locale: 'ja-JP' });
   await page.goto(`${server.url}index.html?story=sample.zip`);
   await waitForLiveText(page, lines(0).join('\n'));
   await waitForLinesBeneath(page, lines(0));
@@ -105,7 +88,7 @@ test('a phone in portrait: the lines beneath the picture, at the reader\'s size 
   assert.equal((await beneath(page)).size, 32);
 
   // Two fingers zoom the page and turn none.
-  await pinch(page, context);
+  await pinch(page);
   await page.waitForTimeout(500);
   assert.deepEqual((await beneath(page)).lines.map(([, line]) => line), lines(1), 'the pinch turned no page');
   assert.ok(await page.evaluate(() => window.visualViewport.scale) > 1.2, 'the pinch zoomed the page');

@@ -24,6 +24,8 @@ function spoken(i, language = 'en') {
 }
 
 const liveText = (page) => page.locator('#page-text').textContent();
+// The page numbers the story so far lists.
+const historyPages = (page) => page.locator('#history-pages button.history-go').allTextContents();
 
 // The focused element: its id, its tag, and whether a focus ring is drawn around it.
 const focused = (page) => page.evaluate(() => {
@@ -123,6 +125,64 @@ test('back a page, the wheel, the story so far and pages turning by themselves, 
   assertClean();
 });
 
+test('the story so far from the program: pages 1 to the one shown, each number going back to its page; the picture focused after it', async (t) => {
+  const { server, page, assertClean } = await openSession(t);
+  await page.goto(server.url);
+  await page.click('#play-sample');
+  await waitForLiveText(page, spoken(0));
+  await page.locator('#screen').focus();
+  for (let i = 1; i <= 3; i += 1) {
+    await page.keyboard.press('Space');
+    await waitForLiveText(page, spoken(i));
+  }
+  await page.keyboard.press('ArrowLeft');
+  await waitForLiveText(page, spoken(2));
+  // H: pages 1 to 3 (not the log of pages shown), the newest chosen; Escape gives the picture the focus.
+  await page.keyboard.press('KeyH');
+  await page.locator('#history').waitFor({ state: 'visible' });
+  assert.deepEqual(await historyPages(page), ['Page 1', 'Page 2', 'Page 3']);
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.page), '3');
+  assert.equal(await page.locator('#history-pages section:nth-child(2) p').textContent(), sample.steps[1].text.join('\n'));
+  await page.screenshot({ path: join(kScreenshotDir, 'desktop-history-pages-en.png') });
+  await page.keyboard.press('Escape');
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  assert.equal((await focused(page)).id, 'screen');
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(3));
+
+  // From the menu, at the reader's text size: a click on page 1's number goes back to page 1.
+  await page.evaluate(() => {
+    const select = document.getElementById('menu-text-size');
+    select.value = '24';
+    select.dispatchEvent(new Event('change'));
+  });
+  await page.click('#menu-button');
+  await page.click('#menu-history');
+  await page.locator('#history').waitFor({ state: 'visible' });
+  assert.deepEqual(await historyPages(page), ['Page 1', 'Page 2', 'Page 3', 'Page 4']);
+  assert.equal(await page.locator('#history-pages section p').first().evaluate((p) => getComputedStyle(p).fontSize), '24px');
+  await page.locator('#history-pages button.history-go').first().click();
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  await waitForLiveText(page, spoken(0));
+  await assertShows(page, sample.images, sample.steps[0].image, 'page 1 gone back to');
+  assert.equal((await focused(page)).id, 'screen');
+
+  // By the keyboard: → to page 2, then H, ← to page 1's number and Enter.
+  await page.keyboard.press('ArrowRight');
+  await waitForLiveText(page, spoken(1));
+  await page.keyboard.press('KeyH');
+  await page.locator('#history').waitFor({ state: 'visible' });
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.page), '1');
+  await page.keyboard.press('Enter');
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  await waitForLiveText(page, spoken(0));
+  assert.equal((await focused(page)).id, 'screen');
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(1));
+  assertClean();
+});
+
 test('a phone: taps on the bars above and below the picture, and beside the menu, turn the page', async (t) => {
   const { server, page, assertClean } = await openSession(t, kPhone);
   await page.goto(server.url);
@@ -132,7 +192,7 @@ test('a phone: taps on the bars above and below the picture, and beside the menu
   const menu = await page.locator('#menu-button').boundingBox();
   const taps = [
     ['the bar below the picture', 195, picture.y + picture.height + 100],
-    ['the bar above the picture', 195, (menu.y + menu.height + picture.y) / 2],
+    ['the bar above the picture', 195, picture.y / 2],
     ['beside the menu button', 30, menu.y + menu.height / 2],
   ];
   for (const [i, [where, x, y]] of taps.entries()) {
@@ -167,7 +227,8 @@ test('continue: three pages turned, the page reloaded, the reader continues at p
   await assertShows(page, sample.images, sample.steps[3].image, 'the page continued at');
   await page.click('#menu-button');
   await page.click('#menu-history');
-  assert.match(await page.locator('#history-pages').textContent(), /^You started reading at page 4\.Page 4/);
+  await page.locator('#history').waitFor({ state: 'visible' });
+  assert.deepEqual(await historyPages(page), ['Page 1', 'Page 2', 'Page 3', 'Page 4'], 'the pages before it too, as the program reads them');
   await page.keyboard.press('Escape');
 
   // Starting again from the beginning is the other choice.
@@ -380,6 +441,7 @@ test('screenshots: the stage menu, the story so far and the continue choice, pho
       await page.click('#menu-button');
       await page.screenshot({ path: join(kScreenshotDir, `${name}-menu-${lang}.png`) });
       await page.click('#menu-history');
+      await page.locator('#history').waitFor({ state: 'visible' });
       assert.equal(await page.locator('#history-pages h3').count(), 2);
       await page.screenshot({ path: join(kScreenshotDir, `${name}-history-${lang}.png`) });
       await page.reload();

@@ -1,11 +1,12 @@
 // Reading aloud in the browser: the menu's entry, each page's lines handed to the browser's speech
-// synthesis in Japanese, a page turn stopping the last page, the voice and rate remembered, and when
+// synthesis in their languages (an English line in an English voice), a page turn stopping the last page, the voice and rate remembered, and when
 // a page has been read. Chromium speaks through Debian's speech-dispatcher with espeak-ng here; the
 // test keeps what the page hands to speechSynthesis.speak and cancel, and passes each call on. It
 // holds with a Japanese voice and without one (the entry then says so), and in a browser with no voice.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { lineLanguage } from '../../web/page/lines.js';
 import {
   clickPicture, kDesktop, kSample, kScreenshotDir, openSession, previewPages, waitForLiveText,
 } from './harness.mjs';
@@ -32,7 +33,15 @@ function recordSpeech() {
 const spoken = (page) => page.evaluate(() => window.vestrelSpeech.splice(0));
 const japaneseVoices = (page) => page.evaluate(() => speechSynthesis.getVoices()
   .filter((voice) => /^ja([-_]|$)/i.test(voice.lang)).map((voice) => voice.name));
-const said = (texts, voice, rate) => texts.map((text) => ({ text, lang: 'ja-JP', voice, rate }));
+// The browser's English voice (its default first), which English lines are read in.
+const englishVoice = (page) => page.evaluate(() => {
+  const voices = speechSynthesis.getVoices().filter((voice) => /^en([-_]|$)/i.test(voice.lang));
+  return (voices.find((voice) => voice.default) || voices[0])?.name;
+});
+// What the page hands the synthesis for lines: Japanese in the voice given, English in english.
+const said = (texts, voice, rate, english) => texts.map((text) => (lineLanguage(text) === 'en'
+  ? { text, lang: 'en-US', voice: english, rate }
+  : { text, lang: 'ja-JP', voice, rate }));
 
 async function openStory(t, { speech }) {
   const session = await openSession(t, kDesktop, { speech });
@@ -76,7 +85,8 @@ test('read aloud: each page in Japanese, stopped by a page turn, the voice and r
     await entry.click();
     assert.equal(await entry.getAttribute('aria-pressed'), 'true');
     assert.deepEqual(await page.locator('#menu-voice option').allTextContents(), voices, 'the Japanese voices');
-    assert.deepEqual(await spoken(page), ['cancel', ...said(lines(0), voices[0], 1)]);
+    const english = await englishVoice(page);
+    assert.deepEqual(await spoken(page), ['cancel', ...said(lines(0), voices[0], 1, english)]);
     await page.screenshot({ path: join(kScreenshotDir, 'desktop-menu-aloud-en.png') });
 
     // Another voice, faster; the page turn stops the page being read and reads the next.
@@ -86,7 +96,8 @@ test('read aloud: each page in Japanese, stopped by a page turn, the voice and r
     await page.keyboard.press('Escape');
     await clickPicture(page);
     await waitForLiveText(page, lines(1).join('\n'));
-    assert.deepEqual(await spoken(page), ['cancel', ...said(lines(1), voice, 1.5)]);
+    assert.deepEqual(await spoken(page), ['cancel', ...said(lines(1), voice, 1.5, english)]);
+    assert.ok(said(lines(1), voice, 1.5, english).some((line) => line.lang === 'en-US'), 'the sample\'s English line');
     // The page is read to its end (the sound goes to a null device here), which whoever waits for it learns.
     assert.equal(await page.evaluate(async () => (await import('./stage.js')).pageRead()), 'read');
 
@@ -96,7 +107,7 @@ test('read aloud: each page in Japanese, stopped by a page turn, the voice and r
     await page.click('#start-over');
     await waitForLiveText(page, lines(0).join('\n'));
     await page.waitForFunction(() => window.vestrelSpeech.length > 0, null, { timeout: 20000 });
-    assert.deepEqual((await spoken(page)).filter((call) => call !== 'cancel'), said(lines(0), voice, 1.5));
+    assert.deepEqual((await spoken(page)).filter((call) => call !== 'cancel'), said(lines(0), voice, 1.5, english));
     // Turned off, it stops and reads no more.
     await page.click('#menu-button');
     await entry.click();

@@ -36,11 +36,13 @@ parser.add_argument("--build-dir", required=True)
 parser.add_argument("--source-dir", required=True)
 parser.add_argument("--wine-run", required=True, help="runs a Windows program under Wine (the build's wine-run)")
 parser.add_argument("--linux-preview", required=True, help="vestrel-preview built for this machine")
+parser.add_argument("--only", help="comma-separated names of the tests to run")
 ARGS = parser.parse_args()
 
 PLAYER = os.path.join(ARGS.build_dir, "app", "vestrel.exe")
 PREVIEW = os.path.join(ARGS.build_dir, "tools", "vestrel-preview.exe")
 LIBRARY = os.path.join(ARGS.build_dir, "midi", "GuruGuruSMF.dll")
+SEND_DPI_CHANGE = os.path.join(ARGS.build_dir, "tests", "wine", "send_dpi_change.exe")
 SAMPLE_DAT = os.path.join(ARGS.source_dir, "sample", "dat")
 
 RED, GREEN, BLUE = (200, 30, 30), (30, 160, 60), (40, 60, 200)
@@ -311,6 +313,27 @@ def test_space_left_the_story_so_far_and_the_box_that_offers_to_continue():
                 xvfb.check(p.wait(15) == 0, "exit code %s" % p.process.returncode)
 
 
+def test_reading_aloud_never_holds_the_window():
+    # Whatever SAPI does here (Wine's may have no voice, or one that never ends a page), V leaves the
+    # window answering: pages turn, the story so far opens, V again turns it off, the window closes.
+    script = "#cg red.bmp\n日本語の文です。\nFar away, a little bell was ringing.\n@\n#cg green.bmp\n二ページ目\n@\n" \
+             "#cg blue.bmp\n三ページ目\n@\n#end\n"
+    with Story(script) as folder, player(folder) as p:
+        window = main_window(p)
+        wait_for_colour(p, window, RED, "the first page")
+        p.key(window, "v")
+        for key, colour in (("space", GREEN), ("Left", RED), ("space", GREEN)):
+            p.key(window, key)
+            wait_for_colour(p, window, colour, "after %s with reading aloud on" % key)
+        p.key(window, "v")
+        p.key(window, "space")
+        wait_for_colour(p, window, BLUE, "after V off")
+        p.close_window(window)
+        xvfb.check(p.wait(15) == 0, "exit code %s; stderr: %s" % (p.process.returncode, p.stderr()))
+        said = [line for line in p.stderr().splitlines() if "aloud" in line]
+        xvfb.check(len(said) <= 1, "standard error: %r" % p.stderr())
+
+
 def test_last_click_ends_with_code_0():
     with Story("#cg red.bmp\n#notext\n@\n#end\n") as folder, player(folder) as p:
         window = main_window(p)
@@ -469,6 +492,31 @@ def test_scale_2():
             xvfb.check(p.running(), "the player ended")
 
 
+def test_a_monitor_of_another_scale_is_fitted_to_the_work_area():
+    # The monitor's scale becomes 3 (288 dots per inch): 1800 x 1200 does not fit the 1600 x 1200
+    # screen, so the window takes the largest scale that does, 2, as it would have at start-up; back at
+    # 96 it is 600 x 400 again.
+    with Story(None, dat_source=SAMPLE_DAT) as folder, player(folder) as p:
+        window = main_window(p)
+        frame = p.geometry(window)
+        frame_width, frame_height = frame["width"] - 600, frame["height"] - 400
+        for dpi, scale in ((288, 2), (96, 1)):
+            subprocess.run([ARGS.wine_run, SEND_DPI_CHANGE, str(dpi)], check=True, timeout=60,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            size = (600 * scale + frame_width, 400 * scale + frame_height)
+            xvfb.wait_until(lambda: (p.geometry(window)["width"], p.geometry(window)["height"]) == size, 15,
+                            what="the window at %d x %d for %d dots per inch" % (*size, dpi))
+        border = frame_width // 2
+        top = frame_height - border
+        subprocess.run([ARGS.wine_run, SEND_DPI_CHANGE, "288"], check=True, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb.wait_until(lambda: p.geometry(window)["width"] == 1200 + frame_width, 15, what="scale 2 again")
+        time.sleep(SETTLE)
+        pixels = p.screenshot(window, keep_as="dpi-288")
+        xvfb.check(magnified(pixels, border, top, 2), "the picture is not magnified by 2 after the monitor's change")
+        xvfb.check(p.running(), "the player ended")
+
+
 def test_preview_frames_match_this_machines_tool():
     script = "#cg sea.bmp\n#notext\n@\n#cg night.bmp\n#notext\n@\n#cg lantern.bmp\n#notext\n@\n#end\n"
     with Story(script, dat_source=SAMPLE_DAT) as folder:
@@ -508,6 +556,7 @@ class SessionDisplay(xvfb.Xvfb):
 
 def main():
     global SERVER
+    xvfb.run_only(ARGS.only)
     given = os.environ.get("VESTREL_WINE_DISPLAY")
     with (SessionDisplay(given) if given else xvfb.Xvfb(1600, 1200)) as server:
         SERVER = server
@@ -520,6 +569,7 @@ def main():
             test_preview_writes_text_not_commands,
             test_alt_f4_ends_with_code_0,
             test_last_click_ends_with_code_0,
+            test_reading_aloud_never_holds_the_window,
             test_space_left_the_story_so_far_and_the_box_that_offers_to_continue,
             test_missing_midi_library_shows_its_box_and_fails,
             test_planted_winmm_is_not_loaded,
@@ -527,6 +577,7 @@ def main():
             test_folder_and_zip_arguments_from_another_folder,
             test_manifest_declares_per_monitor_dpi_awareness,
             test_scale_2,
+            test_a_monitor_of_another_scale_is_fitted_to_the_work_area,
             test_preview_frames_match_this_machines_tool,
         ])
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/Library.h"
-#include "reader/UnitOpen.h"
+#include "opening/UnitOpen.h"
 #include "tools/preview/Check.h"
 #include "tools/preview/Output.h"
 #include "tools/preview/StoryRun.h"

@@ -1,5 +1,5 @@
 // web/page/archive-reading.js -- a story's archive (zip or LHA) read by the page's archive reader,
-// vestrel-archive (reader/web/StoryArchive.cpp: the desktop player's own archive code, built for
+// vestrel-archive (opening/web/StoryArchive.cpp: the desktop player's own archive code, built for
 // wasm), where the page keeps it: the reader asks for the archive's bytes at any offset through
 // `readAt` (synchronous: a slice of a File or Blob, or an HTTP range request, in the worker), lists
 // the story folder's dat/ files, and unpacks a file a piece at a time as it is asked for; and how the

@@ -28,7 +28,8 @@ export function showLines(element, lines, tag = 'span') {
   element.replaceChildren(...nodes);
 }
 
-const textSize = () => remembered.textSize(kTextSizes[0], kTextSizes[kTextSizes.length - 1]) ?? kDefaultTextSize;
+// The reader's text size in CSS pixels, for the lines beneath and the story so far.
+export const textSize = () => remembered.textSize(kTextSizes[0], kTextSizes[kTextSizes.length - 1]) ?? kDefaultTextSize;
 
 function applyTextSize() {
   $('page-lines').style.setProperty('--text-size', `${textSize()}px`);

@@ -129,10 +129,10 @@ export class Remembered {
     this.set(kRateKey, String(rate));
   }
 
-  // How fast pages turn by themselves: the milliseconds a character the reader chose within
-  // [least, most], else null.
-  autoPace(least, most) {
-    return numberWithin(this.get(kAutoPaceKey), least, most);
+  // How fast pages turn by themselves: the milliseconds a character the reader chose (the program
+  // takes only one of its paces), else null.
+  autoPace() {
+    return numberWithin(this.get(kAutoPaceKey), 1, Number.MAX_SAFE_INTEGER);
   }
 
   setAutoPace(milliseconds) {

@@ -20,12 +20,16 @@ export function showScreen(name) {
   for (const screen of kScreens) $(screen).hidden = screen !== name;
 }
 
-// A message on the start screen (a phrase of words.js, or plain text; none for null), which is shown.
+// A message on the start screen (a phrase of words.js, or plain text; none for null), which is shown,
+// and taken to: it has the focus and is in view, below the choices on a small screen too.
 export function say(said) {
   const message = $('message');
   show(message, said || '');
   message.hidden = !said;
   showScreen('start');
+  if (!said) return;
+  message.focus({ preventScroll: true });
+  message.scrollIntoView({ block: 'center' });
 }
 
 // How the page's own offline copy stands (offline.js's 'ready' or 'failed'; null: not yet), on the

@@ -1,21 +1,20 @@
 // web/page/stage.js -- the stage around the player's canvas: the picture fitted to the screen, the menu
-// in its corner (back to the start, the page before, pages turning by themselves and their pace, full
-// screen, the story so far, still pictures, the size of the text beneath the picture, reading aloud
-// with its voice and rate, the language), the text of each page shown into a polite live region, into
-// the history, beneath the picture (beneath.js) and read aloud (aloud.js), and the reader's choices
-// (still pictures, by default the browser's reduced motion; the pace) handed to the player. The
-// history takes the reader's keys of the program's story so far.
+// opening from its button at the lower edge (back to the start, the page before, pages turning by
+// themselves and their pace, full screen, the story so far, still pictures, the size of the text
+// beneath the picture, reading aloud with its voice and rate, the language), the mark of pages
+// turning by themselves beside it, the text of each page shown into a polite live region, beneath the
+// picture (beneath.js) and read aloud (aloud.js), the story so far as the program hands it
+// (history.js), and the reader's choices (still pictures, by default the browser's reduced motion; the
+// pace, one of the program's) handed to the player, which also hears while the menu or the history
+// covers the picture.
 import { ReadAloud, kRates } from './aloud.js';
 import { fillChoices, setUpLinesBeneath, showLines, showLinesBeneath } from './beneath.js';
+import { closeHistory, setUpHistory } from './history.js';
 import { onLanguageChange, show, word } from './language.js';
 import { phrase } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
-
-// How fast pages turn by themselves: the milliseconds a character of each of the reader's choices.
-export const kAutoPaces = [90, 60, 35];
-const kDefaultAutoPace = 60;
 
 let remembered = null;
 let readAloud = null;
@@ -23,7 +22,8 @@ let readAloud = null;
 let readings = 0;
 let leave = () => {};
 let player = null;
-let shownPages = [];
+// The lines of the page shown last, for reading aloud when it is turned on.
+let lastLines = null;
 // Whether the reader's last input was a key (else a press, or none yet).
 let keyboardUsed = false;
 
@@ -72,75 +72,6 @@ async function toggleFullscreen() {
   if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
 }
 
-// One page of the history: its number and its lines (a page without text says so).
-function historyEntry({ page, lines }) {
-  const entry = document.createElement('section');
-  entry.className = 'history-page';
-  const title = document.createElement('h3');
-  show(title, phrase('historyPage', { page }));
-  const text = document.createElement('p');
-  if (lines.length === 0) {
-    text.className = 'no-text';
-    show(text, phrase('noText'));
-  } else {
-    showLines(text, lines);
-  }
-  entry.append(title, text);
-  return entry;
-}
-
-function openHistory() {
-  closeMenu({ focus: false });
-  if ($('history').open) return;
-  const pages = $('history-pages');
-  const entries = shownPages.map(historyEntry);
-  if (entries.length === 0) {
-    const empty = document.createElement('p');
-    show(empty, phrase('historyEmpty'));
-    entries.push(empty);
-  } else if (shownPages[0].page > 1) {
-    const note = document.createElement('p');
-    note.className = 'history-note';
-    show(note, phrase('historyNote', { page: shownPages[0].page }));
-    entries.unshift(note);
-  }
-  pages.replaceChildren(...entries);
-  $('history').showModal();
-  // The latest page in view; the list can be scrolled with the keys once it has the focus.
-  pages.scrollTop = pages.scrollHeight;
-  pages.focus();
-}
-
-// The history closes as the program's does: at its close button, Escape or H, a press beside it, or
-// the wheel turned down once its end is in view; the arrows and Page Up and Down scroll it.
-function setUpHistoryKeys() {
-  const dialog = $('history');
-  const pages = $('history-pages');
-  const line = () => parseFloat(getComputedStyle(pages).lineHeight) || 24;
-  const scrolls = {
-    scrollUp: () => -line(), scrollDown: () => line(),
-    pageUp: () => -pages.clientHeight * 0.9, pageDown: () => pages.clientHeight * 0.9,
-  };
-  dialog.addEventListener('keydown', (event) => {
-    const action = player ? player.webWindow.keyAction(event, 'history') : '';
-    if (action === 'closeHistory') {
-      event.preventDefault();
-      dialog.close();
-    } else if (action in scrolls) {
-      event.preventDefault();
-      pages.scrollBy({ top: scrolls[action]() });
-    }
-  });
-  dialog.addEventListener('wheel', (event) => {
-    const atEnd = pages.scrollTop + pages.clientHeight >= pages.scrollHeight - 1;
-    if (event.deltaY > 0 && atEnd) dialog.close();
-  });
-  // A press on the backdrop lands on the dialog itself.
-  dialog.addEventListener('click', (event) => {
-    if (event.target === dialog) dialog.close();
-  });
-}
-
 // Reads a page's lines aloud, telling the player while it does (pages turning by themselves wait).
 function readPage(lines) {
   const reading = readAloud.read(lines);
@@ -154,9 +85,9 @@ function readPage(lines) {
 }
 
 // A page shown by the player: its lines to the live region (read out by a screen reader as the page
-// turns), to the history, beneath the picture and to the reading aloud.
+// turns), beneath the picture and to the reading aloud.
 function onPageShown({ detail }) {
-  shownPages.push(detail);
+  lastLines = detail.lines;
   const region = $('page-text');
   if (detail.lines.length === 0) show(region, phrase('noText'));
   else showLines(region, detail.lines);
@@ -164,38 +95,52 @@ function onPageShown({ detail }) {
   readPage(detail.lines);
 }
 
-// Pages turning by themselves: the program says when they start and stop; the menu asks it, with the
-// reader's pace.
-const autoPace = () => remembered.autoPace(kAutoPaces[kAutoPaces.length - 1], kAutoPaces[0]) ?? kDefaultAutoPace;
+// Pages turning by themselves: the program says when they start and stop, and which paces it offers
+// (at create); the menu asks it to start or stop them, and offers its paces whether they turn or not.
+let autoPaces = [];  // { name, milliseconds }, slow to fast
 
 function followAuto(on) {
   $('menu-auto').setAttribute('aria-pressed', String(on));
-  $('menu-auto-choice').hidden = !on;
-  fillChoices($('menu-auto-pace'), kAutoPaces, (pace) => word(`autoPace${pace}`), autoPace());
+  $('auto-mark').hidden = !on;
+}
+
+function offerPaces(chosen) {
+  const label = (milliseconds) => word(`autoPace.${autoPaces.find((pace) => pace.milliseconds === milliseconds).name}`);
+  fillChoices($('menu-auto-pace'), autoPaces.map((pace) => pace.milliseconds), label, chosen);
 }
 
 function setUpAuto() {
   $('screen').addEventListener('vestrelauto', ({ detail }) => followAuto(detail.on));
+  $('screen').addEventListener('vestrelcreate', ({ detail }) => {
+    autoPaces = detail?.autoPaces || [];
+    offerPaces(detail?.autoPace);
+  });
   $('menu-auto').addEventListener('click', () => {
     if (player) player.webWindow.act('toggleAuto');
     closeMenu();
   });
   $('menu-auto-pace').addEventListener('change', (event) => {
     remembered.setAutoPace(Number(event.target.value));
-    if (player) player.webWindow.setAutoPace(autoPace());
+    if (player) player.webWindow.setAutoPace(Number(event.target.value));
   });
   $('menu-back-page').addEventListener('click', () => {
     if (player) player.webWindow.act('backPage');
   });
-  onLanguageChange(() => followAuto($('menu-auto').getAttribute('aria-pressed') === 'true'));
+  onLanguageChange(() => offerPaces(Number($('menu-auto-pace').value)));
   followAuto(false);
+}
+
+// The menu or the story so far over the picture: the program holds pages turning by themselves
+// meanwhile, and gives the page its whole wait once they are gone.
+function followCover() {
+  if (player) player.webWindow.setCovered(menuOpen() || $('history').open);
 }
 
 function toggleReadAloud() {
   if (!readAloud.available) return;
   readAloud.setOn(!readAloud.on);
   // Turned on, it reads the page that shows.
-  if (readAloud.on && shownPages.length > 0) readPage(shownPages[shownPages.length - 1].lines);
+  if (readAloud.on && lastLines) readPage(lastLines);
 }
 
 // How the reading aloud of the page shown last ends (aloud.js: kRead, kStopped, or kSilent at once
@@ -260,12 +205,13 @@ export function setUpStage({ store, backToStart }) {
   setUpLinesBeneath({ store, onLanguageChange });
   setUpReadAloud();
   setUpAuto();
-  setUpHistoryKeys();
+  setUpHistory(() => player);
   $('screen').addEventListener('vestrelpage', onPageShown);
+  new MutationObserver(followCover).observe($('menu-panel'), { attributes: true, attributeFilter: ['hidden'] });
+  new MutationObserver(followCover).observe($('history'), { attributes: true, attributeFilter: ['open'] });
   // The reader's keys or wheel asked for what the page does itself.
   $('screen').addEventListener('vestrelaction', ({ detail }) => {
-    if (detail.action === 'openHistory') openHistory();
-    else if (detail.action === 'toggleReadAloud') toggleReadAloud();
+    if (detail.action === 'toggleReadAloud') toggleReadAloud();
   });
   document.addEventListener('keydown', () => { keyboardUsed = true; }, { capture: true });
   document.addEventListener('pointerdown', () => { keyboardUsed = false; }, { capture: true });
@@ -275,9 +221,11 @@ export function setUpStage({ store, backToStart }) {
     closeMenu({ focus: false });
     leave();
   });
-  $('menu-history').addEventListener('click', openHistory);
-  $('history-close').addEventListener('click', () => $('history').close());
-  $('history').addEventListener('close', () => $('menu-button').focus());
+  // The story so far comes from the program, which reads it as the pages were shown.
+  $('menu-history').addEventListener('click', () => {
+    closeMenu({ focus: false });
+    if (player) player.webWindow.act('openHistory');
+  });
   $('menu-still').addEventListener('click', () => {
     remembered.setStillPictures(!stillPictures());
     followStillPictures();
@@ -312,7 +260,7 @@ export function setUpStage({ store, backToStart }) {
 // What the player is created with for the stage: where presses turn the page, and the still-pictures
 // choice and the pace of pages turning by themselves at start.
 export function stageOptions() {
-  return { inputArea: $('stage'), still: stillPictures(), autoPace: autoPace() };
+  return { inputArea: $('stage'), still: stillPictures(), autoPace: remembered.autoPace() ?? 0 };
 }
 
 // The stage for a story starting to play: an empty history and live region. A reader on the keyboard
@@ -320,7 +268,7 @@ export function stageOptions() {
 // and the keys that turn the page work all the same.
 export function enterStage(playing) {
   player = playing;
-  shownPages = [];
+  lastLines = null;
   followAuto(false);
   show($('page-text'), '');
   showLinesBeneath([]);
@@ -335,6 +283,6 @@ export function leaveStage() {
   player = null;
   readAloud.stop();
   closeMenu({ focus: false });
-  if ($('history').open) $('history').close();
+  closeHistory();
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
 }

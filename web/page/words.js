@@ -18,7 +18,10 @@ export const kWords = {
     intro: 'Vestrel は物語を再生します。文の添えられた絵を 1 ページずつ表示します。絵やその周りをクリックかタップ、' +
       'またはスペースキー、Enter キー、→ キーでページをめくります。',
     keys: 'キー: スペース、Enter、→、Page Down、ホイールを手前に回すと次のページ。←、Page Up、Backspace で前のページ。' +
-      '↑、H、ホイールを奥に回すとこれまでの文章。A で自動でめくる（もう一度 A、クリック、キーで止まります）。V で読み上げ。',
+      '↑、H、ホイールを奥に回すとこれまでの文章（ページ番号でそのページに戻れます。← → でページを選び Enter）。' +
+      'A で自動でめくる（もう一度 A、クリック、キーで止まります）。V で読み上げ。',
+    touch: 'タッチ画面: 左へスワイプすると次のページ、右へスワイプすると前のページ。タップするたびに 1 ページめくるので、' +
+      'ダブルタップでは 2 ページめくります。二本の指で絵を拡大でき、拡大中は一本の指で絵を動かせます（タップではページをめくります）。',
     choose: '物語を選んでください。`dat` フォルダーを含むフォルダー、その `dat` フォルダーのファイル、' +
       'またはそのどちらかをまとめた `.zip` や `.lzh` を選べます。フォルダーやアーカイブをこのページにドロップしても再生できます。',
     playSample: 'サンプルの物語を再生',
@@ -68,9 +71,10 @@ export const kWords = {
     backPage: '前のページ',
     auto: '自動でめくる',
     autoPace: 'めくる速さ',
-    autoPace90: 'ゆっくり',
-    autoPace60: 'ふつう',
-    autoPace35: 'はやい',
+    'autoPace.slow': 'ゆっくり',
+    'autoPace.normal': 'ふつう',
+    'autoPace.fast': 'はやい',
+    autoMark: '自動',
     fullscreen: '全画面表示',
     leaveFullscreen: '全画面表示を終了',
     history: 'これまでの文章',
@@ -85,7 +89,8 @@ export const kWords = {
     historyTitle: 'これまでの文章',
     historyPage: '{page} ページ',
     historyEmpty: 'まだページが表示されていません。',
-    historyNote: '{page} ページから読み始めました。',
+    historyHint: 'ページ番号を押すと、そのページに戻ります。',
+    historyLeftOut: { count: 'pages', other: 'これより前の {pages} ページは載せていません。' },
     close: '閉じる',
     noText: '文のない絵のページ',
     boxOk: 'OK',
@@ -145,8 +150,11 @@ export const kWords = {
     intro: 'Vestrel plays a story: pictures with lines of text, page by page. Click or tap the picture or anywhere ' +
       'around it, or press Space, Enter or →, to turn the page.',
     keys: 'Keys: Space, Enter, →, Page Down or the wheel turned down show the next page; ←, Page Up or Backspace the ' +
-      'page before; ↑, H or the wheel turned up the story so far. A turns pages by themselves (A again, a click or ' +
-      'a key stops them). V reads aloud.',
+      'page before; ↑, H or the wheel turned up the story so far, where a page\'s number goes back to that page ' +
+      '(← and → choose one, Enter goes). A turns pages by themselves (A again, a click or a key stops them). V reads aloud.',
+    touch: 'On a touch screen, swipe left for the next page and right for the page before. Every tap turns a page, ' +
+      'so a double tap turns two. Two fingers zoom the picture; zoomed in, one finger moves it around (a tap still ' +
+      'turns the page).',
     choose: 'Choose a story: the folder that holds its `dat` folder, the files of that `dat` folder, or a `.zip` or ' +
       '`.lzh` of either. You can also drop a folder or an archive anywhere on this page.',
     playSample: 'Play the sample story',
@@ -195,9 +203,10 @@ export const kWords = {
     backPage: 'Previous page',
     auto: 'Turn pages by themselves',
     autoPace: 'Pace',
-    autoPace90: 'Slow',
-    autoPace60: 'Normal',
-    autoPace35: 'Fast',
+    'autoPace.slow': 'Slow',
+    'autoPace.normal': 'Normal',
+    'autoPace.fast': 'Fast',
+    autoMark: 'Auto',
     fullscreen: 'Full screen',
     leaveFullscreen: 'Leave full screen',
     history: 'The story so far',
@@ -212,7 +221,12 @@ export const kWords = {
     historyTitle: 'The story so far',
     historyPage: 'Page {page}',
     historyEmpty: 'No page has been shown yet.',
-    historyNote: 'You started reading at page {page}.',
+    historyHint: 'Choose a page\'s number to go back to that page.',
+    historyLeftOut: {
+      count: 'pages',
+      one: 'The {pages} page before these is not listed.',
+      other: 'The {pages} pages before these are not listed.',
+    },
     close: 'Close',
     noText: 'A picture without text',
     boxOk: 'OK',

@@ -1,9 +1,10 @@
 // Reading aloud (web/page/aloud.js) under Node, with a speech synthesis of the test's own that keeps
 // what it is asked to say and says it when told: the Japanese voices, the reader's voice and rate,
-// a new page stopping the last, and when a page has been read.
+// each line in its language, a new page stopping the last, when a page has been read, and a page
+// whose synthesis never ends a line.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { ReadAloud, kRead, kSilent, kStopped } from '../../../web/page/aloud.js';
+import { ReadAloud, kLineBaseMs, kLineMsPerCharacter, kRead, kSilent, kStopped } from '../../../web/page/aloud.js';
 import { Remembered } from '../../../web/page/remembered.js';
 
 // A synthesis as the browser's behaves: utterances queue, each ends in turn (finish()), cancel() ends
@@ -47,10 +48,31 @@ const kVoices = [
   { name: 'Javanese', lang: 'jv', default: false },
 ];
 
+// Timers of the test's own: each set is kept with its delay and run when the test says.
+class Timers {
+  constructor() {
+    this.pending = new Map();
+    this.next = 1;
+    this.set = (callback, delay) => {
+      this.pending.set(this.next, { callback, delay });
+      return this.next++;
+    };
+    this.clear = (id) => this.pending.delete(id);
+  }
+
+  // The one timer pending: its delay, and a way to let it run out.
+  only() {
+    assert.equal(this.pending.size, 1, 'one timer pending');
+    const [[id, timer]] = this.pending;
+    return { delay: timer.delay, runOut: () => { this.pending.delete(id); timer.callback(); } };
+  }
+}
+
 function reader(voices = kVoices, store = new Remembered(null)) {
   const synthesis = new Synthesis(voices);
-  const aloud = new ReadAloud({ synthesis, makeUtterance: (text) => ({ text }), store });
-  return { synthesis, aloud, store };
+  const timers = new Timers();
+  const aloud = new ReadAloud({ synthesis, makeUtterance: (text) => ({ text }), store, timers });
+  return { synthesis, aloud, store, timers };
 }
 
 // Whether a promise has settled yet, and with what.
@@ -73,17 +95,17 @@ test('only the Japanese voices are offered; the reader\'s choices are kept', () 
   assert.equal(new ReadAloud({ synthesis: null, makeUtterance: () => ({}), store }).available, false, 'no speech synthesis');
 });
 
-test('a page is read line by line in Japanese, and has been read once its last line ends', async () => {
+test('a page is read line by line, each in its language, and has been read once its last line ends', async () => {
   const { synthesis, aloud } = reader();
   aloud.setOn(true);
   aloud.setRate(1.25);
   const heard = [];
   aloud.addEventListener('pageread', () => heard.push('pageread'));
-  const read = aloud.read(['一行目', 'second line']);
+  const read = aloud.read(['一行目', '\x1b[2Jsecond\tline\x07', '\t\x1b']);
   assert.deepEqual(synthesis.spoken, [
     { text: '一行目', lang: 'ja-JP', voice: 'Japanese A', rate: 1.25 },
-    { text: 'second line', lang: 'ja-JP', voice: 'Japanese A', rate: 1.25 },
-  ]);
+    { text: '[2Jsecond line', lang: 'en-US', voice: 'English', rate: 1.25 },
+  ], 'the English line in the English voice; no control character said, and no line of nothing else');
   synthesis.finish();
   assert.equal(await settled(read), 'pending', 'not read while a line is left');
   synthesis.finish();
@@ -118,6 +140,22 @@ test('nothing is said, and nothing waited for, when there is nothing to read', a
     assert.equal(await aloud.read(lines), kSilent, name);
     assert.deepEqual(synthesis.spoken, [], name);
   }
+});
+
+test('a line whose end never comes stops the page once its time is out', async () => {
+  const { synthesis, aloud, timers } = reader();
+  aloud.setOn(true);
+  aloud.setRate(2);
+  const read = aloud.read(['一二三', '四']);
+  assert.equal(timers.only().delay, (kLineBaseMs + 3 * kLineMsPerCharacter) / 2, 'the first line\'s time, at the rate');
+  synthesis.finish();
+  const next = timers.only();
+  assert.equal(next.delay, (kLineBaseMs + kLineMsPerCharacter) / 2, 'the next line\'s time from its start');
+  assert.equal(await settled(read), 'pending');
+  next.runOut();
+  assert.equal(await read, kStopped, 'not read: the synthesis never said the end');
+  assert.equal(synthesis.queue.length, 0, 'what was left is cancelled');
+  assert.equal(timers.pending.size, 0);
 });
 
 test('a line the synthesis fails to say stops the page; voices that come late are heard of', async () => {

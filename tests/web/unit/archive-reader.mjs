@@ -1,5 +1,5 @@
 // tests/web/unit/archive-reader.mjs -- the page's archive reader (vestrel-archive, the web build's
-// reader/web program) as the page's worker runs it, for the tests of archive.js, stories.js and
+// opening/web program) as the page's worker runs it, for the tests of archive.js, stories.js and
 // published.js. The program is the one VESTREL_ARCHIVE_READER names (the web build's ctest sets it),
 // else the one of build/web.
 import { readFileSync } from 'node:fs';
@@ -7,7 +7,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { StoryArchive } from '../../../web/page/archive-reading.js';
 
 const kProgram = process.env.VESTREL_ARCHIVE_READER
-  || fileURLToPath(new URL('../../../build/web/reader/web/vestrel-archive.js', import.meta.url));
+  || fileURLToPath(new URL('../../../build/web/opening/web/vestrel-archive.js', import.meta.url));
 // The reader is built for a worker alone, which it finds its place from (self.location): Node is
 // given that much, and its wasm is handed to it, as the page's worker hands it.
 globalThis.self ??= { location: { href: pathToFileURL(kProgram).href } };

@@ -124,7 +124,7 @@ test('the known messages cover every message the player and its host write', () 
 });
 
 test('every reason the archive reader gives is worded by the page', () => {
-  const reasons = new Set([...source('reader/web/StoryArchive.cpp').matchAll(/Fail\("(\w+)"/g)].map((match) => match[1]));
+  const reasons = new Set([...source('opening/web/StoryArchive.cpp').matchAll(/Fail\("(\w+)"/g)].map((match) => match[1]));
   const worded = new Set([...source('web/page/stories.js').matchAll(/case '(\w+)':/g)].map((match) => match[1]));
   assert.ok(reasons.size >= 4, `the reader's reasons: ${[...reasons]}`);
   // A damaged archive is what the page says of any reason it does not know.

@@ -1,4 +1,4 @@
-// reader/UnitOpen.h -- opens the story that the player's or vestrel-preview's STORY argument names: a
+// opening/UnitOpen.h -- opens the story that the player's or vestrel-preview's STORY argument names: a
 // story folder, its dat/ folder, or a zip or LHA archive of one.
 #pragma once
 

@@ -1,4 +1,4 @@
-// reader/web/StoryArchive.cpp -- the web page's archive reader, a program of its own
+// opening/web/StoryArchive.cpp -- the web page's archive reader, a program of its own
 // (vestrel-archive.js and .wasm) that the page fetches only when a story comes as an archive and runs
 // in a worker (web/page/archive-worker.js) for as long as the story plays. It reads the archive where
 // the page keeps it (a file chosen from disk, a download kept as a Blob, a published archive on its
@@ -22,7 +22,7 @@
 #include "host/Archive.h"
 #include "host/CodePage.h"
 #include "host/Files.h"
-#include "reader/UnitOpen.h"
+#include "opening/UnitOpen.h"
 
 // The worker's read of the archive: up to `length` bytes at `offset`, fewer only at its end; -1 when
 // it cannot be read.

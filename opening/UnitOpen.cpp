@@ -1,5 +1,5 @@
-// reader/UnitOpen.cpp -- opens the story a STORY argument names.
-#include "reader/UnitOpen.h"
+// opening/UnitOpen.cpp -- opens the story a STORY argument names.
+#include "opening/UnitOpen.h"
 
 #include <algorithm>
 #include <set>
