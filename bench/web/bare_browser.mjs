@@ -66,7 +66,8 @@ export async function launchBareBrowser({ width = 1000, height = 700 } = {}) {
       const exited = new Promise((resolve) => browser.once('exit', resolve));
       browser.kill('SIGTERM');
       await exited;
-      rmSync(profile, { recursive: true, force: true });
+      // Its helper processes may still be writing into the profile as they end.
+      rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
 }
