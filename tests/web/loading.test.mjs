@@ -68,7 +68,7 @@ test('a double tap on the sample starts one player; after its end no frame is dr
 
 test('a story can be left while it loads (Cancel) and while it plays or has ended (the browser\'s Back)', async (t) => {
   const { server, context, page, assertClean } = await openSession(t);
-  const release = await holdRequests(context, '**/sample.zip');
+  const release = await holdRequests(context, '**/sample/dat/story.txt.gz');
   await page.goto(server.url);
   await page.click('#play-sample');
   await page.locator('#loading').waitFor({ state: 'visible' });
