@@ -156,7 +156,7 @@ Module.webWindow = (() => {
     // The reader's keys act only while the picture (or nothing) has the focus and the page has not
     // taken the key itself; then the browser must not act on them (Space would scroll).
     const reader = !event.defaultPrevented && forThePicture(event.target);
-    if (reader && key in facts.readerKeys) event.preventDefault();
+    if (reader && facts.readerKeys.includes(key)) event.preventDefault();
     // The program drops the keys that would enter menu mode; the browser must not act on them either.
     if (facts.menuModeKeys.includes(key)) event.preventDefault();
     push(record({ type: facts.types.keyDown, shift: shiftState(event), key, repeat: event.repeat ? 1 : 0, reader: reader ? 1 : 0 }));
@@ -255,7 +255,7 @@ Module.webWindow = (() => {
       canvas = Module.canvas;
       inputArea = Module.inputArea || canvas;
       still = Boolean(Module.still);
-      autoPace = knownPace(Module.autoPace) ? Module.autoPace : facts.normalAutoPace;
+      autoPace = knownPace(Module.autoPace) ? Module.autoPace : facts.defaultAutoPace;
       canvas.width = facts.width;
       canvas.height = facts.height;
       context = canvas.getContext('2d', { alpha: false });
@@ -348,11 +348,6 @@ Module.webWindow = (() => {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelpage', { detail: { page, lines } }));
     },
-    // The reader's keys by mode ({ reading, history }: key code to action name), for the page's own
-    // views that take the same keys (its story so far).
-    readerKeys() {
-      return facts ? { reading: facts.readerKeys, history: facts.historyKeys } : null;
-    },
     // An action of the reader's that the page's controls ask the program for (an action name of
     // ReaderInput.h: 'backPage', 'toggleAuto', 'openHistory'; 'goToPage' with the page of the story so
     // far to go to); false when the program knows no such action.
@@ -374,12 +369,20 @@ Module.webWindow = (() => {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelhistory', { detail: { first, pages } }));
     },
-    // The action name a key-down has in a mode ('reading' or 'history') of the program's key table; ''
-    // for none (with Alt or Ctrl, none).
+    // The action names of the program's key table, wheel and press in a mode ('reading' or
+    // 'history'), for the page's own views that take the same input; '' for none. A key-down's action
+    // holds its shift keys and whether it is held down repeating as the program's rule has it.
     keyAction(event, mode) {
-      if (!facts || event.altKey || event.ctrlKey) return '';
-      const keys = mode === 'history' ? facts.historyKeys : facts.readerKeys;
-      return keys[virtualKey(event.code)] || '';
+      if (!facts) return '';
+      const repeat = event.repeat ? 1 : 0;
+      return facts.modes[mode].keys[`${virtualKey(event.code)} ${shiftState(event)} ${repeat}`] || '';
+    },
+    wheelAction(event, mode) {
+      if (!facts || event.deltaY === 0) return '';
+      return event.deltaY > 0 ? facts.modes[mode].wheelDown : facts.modes[mode].wheelUp;
+    },
+    pressAction(mode) {
+      return facts ? facts.modes[mode].press : '';
     },
     // Whether pages turn by themselves, as the program says (a vestrelauto event { on } for the page).
     autoTurning(on) {

@@ -183,6 +183,41 @@ test('the story so far from the program: pages 1 to the one shown, each number g
   assertClean();
 });
 
+test('the story so far takes the program\'s input rules: H held opens it and its repeat closes nothing; the wheel at its end and a press beside it close it and turn no page', async (t) => {
+  const { server, page, assertClean } = await openSession(t);
+  await page.goto(server.url);
+  await page.click('#play-sample');
+  await waitForLiveText(page, spoken(0));
+  await page.locator('#screen').focus();
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(1));
+  // H held down: the first key-down opens it, the repeats do nothing more (as on the desktop); the
+  // dialog still takes its keys after them.
+  await page.keyboard.down('KeyH');
+  await page.locator('#history').waitFor({ state: 'visible' });
+  await page.keyboard.down('KeyH');
+  await page.keyboard.down('KeyH');
+  await page.keyboard.up('KeyH');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.page), '1');
+  assert.ok(await page.locator('#history').isVisible(), 'a held H left the story so far open');
+  // Two pages are all in view: the wheel turned down closes it, and that turn of the wheel turns no page.
+  const picture = await page.locator('#screen').boundingBox();
+  await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
+  await page.mouse.wheel(0, 100);
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(2));
+  // A press beside the story so far (on its backdrop) closes it and turns no page either.
+  await page.keyboard.press('KeyH');
+  await page.locator('#history').waitFor({ state: 'visible' });
+  await page.mouse.click(2, 2);
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(3));
+  assertClean();
+});
+
 test('a phone: taps on the bars above and below the picture, and beside the menu, turn the page', async (t) => {
   const { server, page, assertClean } = await openSession(t, kPhone);
   await page.goto(server.url);
