@@ -139,9 +139,10 @@ INTRINSICS = {"immintrin.h": {"graphics", "image"}}
 # them as they are); the program's side runs the player and the workers; the screens are the page.
 PAGE_LAYERS = [
     ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "archive-reading.js", "stories.js", "published.js", "ahead.js",
-              "lines.js", "aloud.js", "pieces.js", "sample.js", "page-facts.js"}),
+              "lines.js", "aloud.js", "pieces.js", "sample.js", "fitting.js", "page-facts.js"}),
     ("program", {"player.js", "archive-reader.js", "archive-worker.js", "vestrel.js", "vestrel-archive.js"}),
-    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "history.js", "stage.js"}),
+    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "history.js", "stage-menu.js", "stage-fit.js",
+                 "stage-auto.js", "stage-aloud.js", "stage.js"}),
     ("entry", {"vestrel-page.js"}),
 ]
 # What a pure module may not name: the page's document and window, and what only a browser has.
