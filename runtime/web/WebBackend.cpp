@@ -1,12 +1,12 @@
 // runtime/web/WebBackend.cpp -- the browser window backend: the paint box is a canvas of the picture's
 // size, input comes from pointer, touch and key events, boxes are in-page modal dialogs, each shown
 // page's lines go to the page (its live region), so does the story so far (the page's own view of
-// it), and the reader's still-pictures choice, the pace of pages turning by themselves and whether
-// the page's controls cover the picture come from it. The frame loop and the boxes block as on the
-// desktop: a wait suspends the program
-// (ASYNCIFY) until input arrives or time is up. The page side of each call is in WebWindow.js, which
-// learns what it must know of the program (sizes, the event record, key codes) from PageFacts at
-// create.
+// it) and the question whether to continue a story (the page's own screen), and the reader's
+// still-pictures choice, the pace of pages turning by themselves and whether the page's controls
+// cover the picture come from it. The frame loop, the boxes and the question block as on the desktop:
+// a wait suspends the program (ASYNCIFY) until input arrives or time is up. The page side of each call
+// is in WebWindow.js, which learns what it must know of the program (sizes, the event record, key
+// codes, what the reader's input does) from PageFacts at create.
 #include "runtime/WindowBackend.h"
 
 #include <emscripten.h>
@@ -34,6 +34,7 @@ EM_ASYNC_JS(void, WebWindowWait, (double timeoutMs), { await Module.webWindow.wa
 EM_ASYNC_JS(void, WebWindowBox, (const char* text, const char* caption, int error), {
   await Module.webWindow.box(UTF8ToString(text), UTF8ToString(caption), error !== 0);
 });
+EM_ASYNC_JS(int, WebWindowAskToContinue, (int page), { return (await Module.webWindow.askToContinue(page)) ? 1 : 0; });
 EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
 EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
 EM_JS(int, WebWindowCovered, (), { return Module.webWindow.covered() ? 1 : 0; });
@@ -246,8 +247,10 @@ class WebBackend : public Backend, public ReaderWindow {
   bool StillPictures() override { return WebWindowStill() != 0; }
   bool PictureCovered() override { return WebWindowCovered() != 0; }
 
-  // The page asks whether to continue a story itself, before the program starts: never asked here.
+  // The page asks whether to continue a story on a screen of its own, in its language (AskToContinue):
+  // the program asks nothing else.
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  std::optional<bool> AskToContinue(int page) override { return WebWindowAskToContinue(page) != 0; }
 
   int AutoPace() override { return WebWindowAutoPace(); }
   bool PageBeingRead() override { return WebWindowPageBeingRead() != 0; }

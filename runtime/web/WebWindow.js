@@ -13,6 +13,12 @@
 //                     data-zoomed, for the scrolling parts inside it to let one finger pan too;
 //   Module.boxWords   (text) => { ok, explanation }: the words of a box's button, and a line under its
 //                     text in the page's language ('' for none);
+//   Module.askToContinue  (page) => a promise of true to continue the story at `page`, where the
+//                     reader stopped, or false to start at its first page (the program decides when
+//                     to ask and which page; the page asks in its own words). None: the first page;
+//   Module.state      the page's storage for what the program keeps between visits (host/web/State.cpp):
+//                     read(item) (its text, or null), write(item, text) and remove(item) (true when
+//                     done);
 //   Module.still      the still-pictures choice at start (setStill changes it);
 //   Module.autoPace   the milliseconds a character that pages turning by themselves wait, one of the
 //                     program's paces (else its normal one; setAutoPace changes it).
@@ -310,6 +316,19 @@ Module.webWindow = (() => {
       });
     },
     box,
+    // The question whether to continue the story at `page`, modal as a box: the picture takes nothing
+    // meanwhile.
+    async askToContinue(page) {
+      if (closed || !Module.askToContinue) return false;
+      boxOpen = true;
+      queue.length = 0;
+      try {
+        return Boolean(await Module.askToContinue(page));
+      } finally {
+        boxOpen = false;
+        queue.length = 0;
+      }
+    },
     fill(grey) {
       if (!context || closed) return;
       context.fillStyle = `rgb(${grey}, ${grey}, ${grey})`;

@@ -298,6 +298,33 @@ test('continue: three pages turned, the page reloaded, the reader continues at p
   assertClean();
 });
 
+test('continue by the program\'s record: a place kept as the page kept it before is offered, one beyond the story\'s end offers its last page', async (t) => {
+  const { server, page, assertClean } = await openSession(t);
+  await page.goto(`${server.url}index.html?story=sample.zip`);
+  await waitForLiveText(page, spoken(0));
+  await clickPicture(page);
+  await waitForLiveText(page, spoken(1));
+  // The program records the pages turned where the page has always kept them.
+  const kept = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('vestrel-place-')));
+  assert.equal(kept.length, 1);
+  assert.equal(Number(await page.evaluate((key) => localStorage.getItem(key), kept[0])), 1);
+  const pages = sample.steps.filter((step) => !step.quit).length;
+  const cases = [
+    ['2', 3, 'two pages turned, as the page wrote a place before'],
+    ['1000', pages, 'more pages turned than the story has (storage changed by hand): its last page'],
+  ];
+  for (const [record, offered, what] of cases) {
+    await page.evaluate(([key, value]) => localStorage.setItem(key, value), [kept[0], record]);
+    await page.reload();
+    await page.locator('#continue').waitFor({ state: 'visible', timeout: 20000 });
+    assert.equal(await page.locator('#continue-reading').textContent(), `Continue from page ${offered}`, what);
+    await page.click('#continue-reading');
+    await waitForLiveText(page, spoken(offered - 1));
+    await assertShows(page, sample.images, sample.steps[offered - 1].image, what);
+  }
+  assertClean();
+});
+
 test('storage that cannot be used (turned off) keeps nothing past the page and stops nothing; still pictures work', async (t) => {
   const { server, page, context, assertClean } = await openSession(t);
   await context.addInitScript(() => {

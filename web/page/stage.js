@@ -101,6 +101,12 @@ export function enterStage(playingNow) {
   showLinesBeneath([]);
   showFullscreenState();
   followStillPictures();
+  focusStage();
+}
+
+// The stage shown again after a question of the program's (whether to continue): the focus as a
+// story starting finds it.
+export function focusStage() {
   if (keyboardUsed) $('screen').focus();
   else document.activeElement?.blur();
 }
