@@ -1,10 +1,10 @@
 // web/page/history.js -- the story so far on the page: the pages the program hands over when the reader
 // asks for it (the newest the program keeps of pages 1 to the one shown, as the reader saw them, with a
 // note for the pages left out), at the reader's text size, each page's number a button that goes back
-// to that page through the program. It takes the program's history keys, wheel and press (the arrows and Page Up
-// and Down scroll, Left and Right move between the pages' buttons, Escape and H close it, so do the
-// wheel past its end and a press beside it), as the program's own table says; the picture has the
-// focus again once it is closed.
+// to that page through the program. It takes the program's history keys, wheel and press (the arrows
+// and Page Up and Down scroll, Left and Right move between the pages' buttons, Escape and H close it,
+// so do the wheel past its end and a press beside it), as the program's own table says; the picture
+// has the focus again once it is closed.
 import { showLines, textSize } from './beneath.js';
 import { show } from './language.js';
 import { phrase } from './words.js';
