@@ -57,7 +57,7 @@ std::string ContinueQuestion(int page) {
 // or for what is no count of pages.
 int ReadRecord(const std::string& file) {
   try {
-    const std::string text = Host::ReadNativeFile(file, kMaxPlaceBytes);
+    const std::string text = Host::ReadStateFile(file, kMaxPlaceBytes);
     int turns = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), turns);
     if (error == std::errc::result_out_of_range && !text.empty() && text[0] != '-') return kMaxTurns;
@@ -111,7 +111,8 @@ void OpenPlace() {
   const int stoppedAt = std::min(bookmark.recorded + 1, std::max(1, UnitStory::CountPages(bookmark.recorded + 1)));
   if (stoppedAt == 1) return;
   if (bookmark.reopening == Reopening::continueThere ||
-      (bookmark.reopening == Reopening::ask && Runtime::AskYesNo(ContinueQuestion(stoppedAt), Runtime::Title()))) {
+      (bookmark.reopening == Reopening::ask &&
+       Runtime::AskToContinue(stoppedAt, ContinueQuestion(stoppedAt), Runtime::Title()))) {
     UnitStory::SetStartPage(stoppedAt);
   }
 }

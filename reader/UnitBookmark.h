@@ -23,9 +23,9 @@ std::string StoryKey();
 // After LoadStory: finds the loaded story's place (removing the unfinished copies of it that a
 // killed player left); when continuing, sets the start page (UnitStory::SetStartPage) to the page
 // after the pages turned, or the story's last page where that is beyond its end. Asked
-// (Reopening::ask), a box says where the reader stopped and offers to continue there: Yes continues,
-// No starts at page 1 and keeps the old place until a page is turned. A place file that holds no
-// count of pages counts as none.
+// (Reopening::ask), a box (or the window's own question, Runtime::AskToContinue) says where the
+// reader stopped and offers to continue there: Yes continues, No starts at page 1 and keeps the old
+// place until a page is turned. A place file that holds no count of pages counts as none.
 void OpenPlace();
 // The pages turned that the place of the loaded story records; 0 when none.
 int RecordedTurns();

@@ -169,7 +169,7 @@ void ShowStillPage() {
 }
 
 void Click(int x, int y) {
-  if (UnitHistory::IsOpen()) {
+  if (Runtime::PressAction(Mode()) == Runtime::ReaderAction::closeHistory) {
     const int page = UnitHistory::PageAt(x, y);
     CloseHistory();
     GoToPage(page);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "host/CodePage.h"
@@ -244,6 +245,15 @@ bool AskYesNo(const std::string& text, const std::string& caption) {
   if (State().unseen > 0) return true;
   ++State().boxes;
   return CurrentBackend().AskYesNo(BoxText(text), BoxText(caption));
+}
+
+bool AskToContinue(int page, const std::string& text, const std::string& caption) {
+  if (State().unseen > 0) return true;
+  if (const std::optional<bool> answer = CurrentBackend().ReaderFeatures().AskToContinue(page)) {
+    ++State().boxes;
+    return *answer;
+  }
+  return AskYesNo(text, caption);
 }
 
 int BoxesShown() { return State().boxes; }

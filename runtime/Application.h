@@ -105,6 +105,9 @@ void WaitForMessage(std::uint32_t timeoutMs);
 void ShowMessageBox(const std::string& text, const std::string& caption);
 // A modal box with Yes (the default) and No; true for Yes. Unseen, it answers Yes without a box.
 bool AskYesNo(const std::string& text, const std::string& caption);
+// Asks whether to continue a story at `page`: the window's own question where it has one
+// (ReaderWindow::AskToContinue), else AskYesNo with text and caption; true to continue.
+bool AskToContinue(int page, const std::string& text, const std::string& caption);
 // How many boxes (message, error or question) have been shown since start-up: a reader's feature
 // that must wait for a box compares it before and after.
 int BoxesShown();

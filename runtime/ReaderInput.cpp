@@ -97,6 +97,10 @@ ReaderAction WheelAction(ReaderMode mode, int notches) {
   return notches > 0 ? ReaderAction::turnPage : ReaderAction::openHistory;
 }
 
+ReaderAction PressAction(ReaderMode mode) {
+  return mode == ReaderMode::history ? ReaderAction::closeHistory : ReaderAction::turnPage;
+}
+
 ReaderAction WheelGestures::Action(ReaderMode mode, int notches, std::uint32_t nowMs) {
   // Clock arithmetic wraps, as the clock does.
   if (!turned_ || nowMs - lastMs_ >= kWheelGesturePauseMs) done_ = false;

@@ -49,6 +49,10 @@ bool ReaderPressed(int key, int shift);
 // The action of a turn of the wheel: notches > 0 turned toward the reader (down), < 0 away (up).
 ReaderAction WheelAction(ReaderMode mode, int notches);
 
+// The action of a press of any mouse button on the picture, or a tap: in the story so far it closes it
+// (going to the page pressed, where one is), else it turns the page.
+ReaderAction PressAction(ReaderMode mode);
+
 // A pause between turns of the wheel this long ends a gesture: a flick of the wheel, a trackpad's swipe.
 constexpr std::uint32_t kWheelGesturePauseMs = 250;
 

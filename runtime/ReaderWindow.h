@@ -1,12 +1,13 @@
 // runtime/ReaderWindow.h -- what a window does for the reader besides showing the picture: the pace of
-// pages turning by themselves, the page read aloud by the window, still pictures, each shown page's
-// lines, the story so far shown by the window itself, and the reader's actions the window does itself.
+// pages turning by themselves, the page read aloud by the window, still pictures, the question whether
+// to continue a story, each shown page's lines, the story so far shown by the window itself, and the reader's actions the window does itself.
 // A backend offers it beside Backend (Backend::ReaderFeatures); the units and the reader's room reach it
 // through Application.h.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,13 @@ class ReaderWindow {
   // cannot switch does nothing); the web page also reads aloud itself. False for the actions the
   // program does (they go to the reader).
   virtual bool TakeAction(ReaderAction action) { return action == ReaderAction::toggleFullscreen; }
+  // Asks whether to continue a story at `page`, where the reader stopped: a window that asks in a way
+  // of its own (the web page, in its language) answers, true to continue; the others answer nothing,
+  // and the program asks in a box (AskYesNo).
+  virtual std::optional<bool> AskToContinue(int page) {
+    (void)page;
+    return std::nullopt;
+  }
   // A page has been shown, with its number and text lines (cp932): a window that gives them to the
   // reader another way too takes them here.
   virtual void PageShown(int page, std::span<const std::string> lines) {

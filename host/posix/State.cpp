@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "host/Files.h"
+
 namespace Host {
 namespace {
 
@@ -121,6 +123,8 @@ void RemoveLeftoverCopies(const std::string& nativePath) {
   }
   closedir(listing);
 }
+
+std::string ReadStateFile(const std::string& nativePath, std::uint64_t limit) { return ReadNativeFile(nativePath, limit); }
 
 bool RemoveFile(const std::string& nativePath) { return unlink(nativePath.c_str()) == 0 || errno == ENOENT; }
 

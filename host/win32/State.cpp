@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "host/Files.h"
 #include "host/win32/WideText.h"
 
 #include <windows.h>
@@ -77,6 +78,8 @@ bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes
 }
 
 void RemoveLeftoverCopies(const std::string& nativePath) { DeleteFileW((WideFromUtf8(nativePath) + kCopySuffix).c_str()); }
+
+std::string ReadStateFile(const std::string& nativePath, std::uint64_t limit) { return ReadNativeFile(nativePath, limit); }
 
 bool RemoveFile(const std::string& nativePath) {
   return DeleteFileW(WideFromUtf8(nativePath).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||

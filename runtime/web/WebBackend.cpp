@@ -1,12 +1,12 @@
 // runtime/web/WebBackend.cpp -- the browser window backend: the paint box is a canvas of the picture's
 // size, input comes from pointer, touch and key events, boxes are in-page modal dialogs, each shown
 // page's lines go to the page (its live region), so does the story so far (the page's own view of
-// it), and the reader's still-pictures choice, the pace of pages turning by themselves and whether
-// the page's controls cover the picture come from it. The frame loop and the boxes block as on the
-// desktop: a wait suspends the program
-// (ASYNCIFY) until input arrives or time is up. The page side of each call is in WebWindow.js, which
-// learns what it must know of the program (sizes, the event record, key codes) from PageFacts at
-// create.
+// it) and the question whether to continue a story (the page's own screen), and the reader's
+// still-pictures choice, the pace of pages turning by themselves and whether the page's controls
+// cover the picture come from it. The frame loop, the boxes and the question block as on the desktop:
+// a wait suspends the program (ASYNCIFY) until input arrives or time is up. The page side of each call
+// is in WebWindow.js, which learns what it must know of the program (sizes, the event record, key
+// codes, what the reader's input does) from PageFacts at create.
 #include "runtime/WindowBackend.h"
 
 #include <emscripten.h>
@@ -34,6 +34,7 @@ EM_ASYNC_JS(void, WebWindowWait, (double timeoutMs), { await Module.webWindow.wa
 EM_ASYNC_JS(void, WebWindowBox, (const char* text, const char* caption, int error), {
   await Module.webWindow.box(UTF8ToString(text), UTF8ToString(caption), error !== 0);
 });
+EM_ASYNC_JS(int, WebWindowAskToContinue, (int page), { return (await Module.webWindow.askToContinue(page)) ? 1 : 0; });
 EM_JS(void, WebWindowFill, (int grey), { Module.webWindow.fill(grey); });
 EM_JS(int, WebWindowStill, (), { return Module.webWindow.still() ? 1 : 0; });
 EM_JS(int, WebWindowCovered, (), { return Module.webWindow.covered() ? 1 : 0; });
@@ -112,14 +113,36 @@ std::string Number(int value) { return std::to_string(value); }
 std::string Number(MouseButton button) { return std::to_string(static_cast<int>(button)); }
 std::string Name(ReaderAction action) { return '"' + std::string(ReaderActionName(action)) + '"'; }
 
+// What each key, turn of the wheel and press does in a mode, as KeyAction, WheelAction and PressAction
+// answer it, for the page's own views that take the same input (its story so far): a key by
+// "code shift repeat" (its shift state as ShiftFlags) to its action's name, only those that have one;
+// the wheel turned down and up; a press. F11 and Alt+Enter are left out: fullscreen is the page's.
+std::string ActionsOf(ReaderMode mode) {
+  Members keys;
+  constexpr int kShiftStates = ssShift | ssAlt | ssCtrl;
+  for (int key = 0; key < 256; ++key) {
+    for (int shift = 0; shift <= kShiftStates; ++shift) {
+      for (const bool repeat : {false, true}) {
+        const ReaderAction action = KeyAction(mode, key, shift, repeat);
+        if (action == ReaderAction::none || action == ReaderAction::toggleFullscreen) continue;
+        keys.emplace_back(Number(key) + ' ' + Number(shift) + ' ' + Number(repeat ? 1 : 0), Name(action));
+      }
+    }
+  }
+  return JsonObject({{"keys", JsonObject(keys)},
+                     {"wheelDown", Name(WheelAction(mode, 1))},
+                     {"wheelUp", Name(WheelAction(mode, -1))},
+                     {"press", Name(PressAction(mode))}});
+}
+
 // What WebWindow.js needs of the program, as a JSON object: the picture's size, the height of the
 // page text's cell in picture pixels (the page shows the lines beneath a picture too small to read
 // them in), the event record (field order, types, shift bits, button numbers), the key codes, the
 // keys that enter menu mode, which the browser must not act on either since the program drops them,
 // the reader's keys, which the page keeps from the browser while the picture has the focus (but F11:
-// the browser's own fullscreen is the page's), the reader's actions by name, the pause that ends a
-// gesture of the wheel, and the paces of pages turning by themselves that the page offers (by name,
-// slow to fast, with the normal one).
+// the browser's own fullscreen is the page's), the reader's actions by name, what the reader's input
+// does in each mode (ActionsOf), the pause that ends a gesture of the wheel, and the paces of pages
+// turning by themselves that the page offers (by name, slow to fast, with the one used by default).
 std::string PageFacts() {
   std::vector<std::string> fields;
   for (const char* name : kFieldNames) fields.push_back('"' + std::string(name) + '"');
@@ -129,13 +152,9 @@ std::string PageFacts() {
   for (int key = 0; key < 256; ++key) {
     if (EntersMenuMode(key)) menuModeKeys.push_back(Number(key));
   }
-  // Each key with its action, but F11: the browser's own fullscreen is the page's.
-  Members readerKeys, historyKeys;
+  std::vector<std::string> readerKeys;
   for (const ReaderKey& key : ReaderKeys(ReaderMode::reading)) {
-    if (key.action != ReaderAction::toggleFullscreen) readerKeys.emplace_back(Number(key.key), Name(key.action));
-  }
-  for (const ReaderKey& key : ReaderKeys(ReaderMode::history)) {
-    if (key.action != ReaderAction::toggleFullscreen) historyKeys.emplace_back(Number(key.key), Name(key.action));
+    if (key.action != ReaderAction::toggleFullscreen) readerKeys.push_back(Number(key.key));
   }
   Members actions;
   for (int action = 1; action <= static_cast<int>(kLastAction); ++action) {
@@ -163,12 +182,12 @@ std::string PageFacts() {
       {"f1", Number(VK_F1)},
       {"functionKeys", Number(kFunctionKeys)},
       {"menuModeKeys", JsonArray(menuModeKeys)},
-      {"readerKeys", JsonObject(readerKeys)},
-      {"historyKeys", JsonObject(historyKeys)},
+      {"readerKeys", JsonArray(readerKeys)},
       {"actions", JsonObject(actions)},
+      {"modes", JsonObject({{"reading", ActionsOf(ReaderMode::reading)}, {"history", ActionsOf(ReaderMode::history)}})},
       {"wheelPauseMs", Number(static_cast<int>(kWheelGesturePauseMs))},
       {"autoPaces", JsonArray(paces)},
-      {"normalAutoPace", Number(kAutoPaces[kNormalAutoPace].milliseconds)},
+      {"defaultAutoPace", Number(kDefaultAutoPace)},
   });
 }
 
@@ -228,8 +247,10 @@ class WebBackend : public Backend, public ReaderWindow {
   bool StillPictures() override { return WebWindowStill() != 0; }
   bool PictureCovered() override { return WebWindowCovered() != 0; }
 
-  // The page asks whether to continue a story itself, before the program starts: never asked here.
+  // The page asks whether to continue a story on a screen of its own, in its language (AskToContinue):
+  // the program asks nothing else.
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  std::optional<bool> AskToContinue(int page) override { return WebWindowAskToContinue(page) != 0; }
 
   int AutoPace() override { return WebWindowAutoPace(); }
   bool PageBeingRead() override { return WebWindowPageBeingRead() != 0; }

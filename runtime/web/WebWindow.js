@@ -13,6 +13,12 @@
 //                     data-zoomed, for the scrolling parts inside it to let one finger pan too;
 //   Module.boxWords   (text) => { ok, explanation }: the words of a box's button, and a line under its
 //                     text in the page's language ('' for none);
+//   Module.askToContinue  (page) => a promise of true to continue the story at `page`, where the
+//                     reader stopped, or false to start at its first page (the program decides when
+//                     to ask and which page; the page asks in its own words). None: the first page;
+//   Module.state      the page's storage for what the program keeps between visits (host/web/State.cpp):
+//                     read(item) (its text, or null), write(item, text) and remove(item) (true when
+//                     done);
 //   Module.still      the still-pictures choice at start (setStill changes it);
 //   Module.autoPace   the milliseconds a character that pages turning by themselves wait, one of the
 //                     program's paces (else its normal one; setAutoPace changes it).
@@ -156,7 +162,7 @@ Module.webWindow = (() => {
     // The reader's keys act only while the picture (or nothing) has the focus and the page has not
     // taken the key itself; then the browser must not act on them (Space would scroll).
     const reader = !event.defaultPrevented && forThePicture(event.target);
-    if (reader && key in facts.readerKeys) event.preventDefault();
+    if (reader && facts.readerKeys.includes(key)) event.preventDefault();
     // The program drops the keys that would enter menu mode; the browser must not act on them either.
     if (facts.menuModeKeys.includes(key)) event.preventDefault();
     push(record({ type: facts.types.keyDown, shift: shiftState(event), key, repeat: event.repeat ? 1 : 0, reader: reader ? 1 : 0 }));
@@ -255,7 +261,7 @@ Module.webWindow = (() => {
       canvas = Module.canvas;
       inputArea = Module.inputArea || canvas;
       still = Boolean(Module.still);
-      autoPace = knownPace(Module.autoPace) ? Module.autoPace : facts.normalAutoPace;
+      autoPace = knownPace(Module.autoPace) ? Module.autoPace : facts.defaultAutoPace;
       canvas.width = facts.width;
       canvas.height = facts.height;
       context = canvas.getContext('2d', { alpha: false });
@@ -310,6 +316,19 @@ Module.webWindow = (() => {
       });
     },
     box,
+    // The question whether to continue the story at `page`, modal as a box: the picture takes nothing
+    // meanwhile.
+    async askToContinue(page) {
+      if (closed || !Module.askToContinue) return false;
+      boxOpen = true;
+      queue.length = 0;
+      try {
+        return Boolean(await Module.askToContinue(page));
+      } finally {
+        boxOpen = false;
+        queue.length = 0;
+      }
+    },
     fill(grey) {
       if (!context || closed) return;
       context.fillStyle = `rgb(${grey}, ${grey}, ${grey})`;
@@ -348,11 +367,6 @@ Module.webWindow = (() => {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelpage', { detail: { page, lines } }));
     },
-    // The reader's keys by mode ({ reading, history }: key code to action name), for the page's own
-    // views that take the same keys (its story so far).
-    readerKeys() {
-      return facts ? { reading: facts.readerKeys, history: facts.historyKeys } : null;
-    },
     // An action of the reader's that the page's controls ask the program for (an action name of
     // ReaderInput.h: 'backPage', 'toggleAuto', 'openHistory'; 'goToPage' with the page of the story so
     // far to go to); false when the program knows no such action.
@@ -374,12 +388,20 @@ Module.webWindow = (() => {
       if (closed) return;
       canvas.dispatchEvent(new CustomEvent('vestrelhistory', { detail: { first, pages } }));
     },
-    // The action name a key-down has in a mode ('reading' or 'history') of the program's key table; ''
-    // for none (with Alt or Ctrl, none).
+    // The action names of the program's key table, wheel and press in a mode ('reading' or
+    // 'history'), for the page's own views that take the same input; '' for none. A key-down's action
+    // holds its shift keys and whether it is held down repeating as the program's rule has it.
     keyAction(event, mode) {
-      if (!facts || event.altKey || event.ctrlKey) return '';
-      const keys = mode === 'history' ? facts.historyKeys : facts.readerKeys;
-      return keys[virtualKey(event.code)] || '';
+      if (!facts) return '';
+      const repeat = event.repeat ? 1 : 0;
+      return facts.modes[mode].keys[`${virtualKey(event.code)} ${shiftState(event)} ${repeat}`] || '';
+    },
+    wheelAction(event, mode) {
+      if (!facts || event.deltaY === 0) return '';
+      return event.deltaY > 0 ? facts.modes[mode].wheelDown : facts.modes[mode].wheelUp;
+    },
+    pressAction(mode) {
+      return facts ? facts.modes[mode].press : '';
     },
     // Whether pages turn by themselves, as the program says (a vestrelauto event { on } for the page).
     autoTurning(on) {

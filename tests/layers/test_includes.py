@@ -7,7 +7,8 @@ X11, Windows, FreeType, fontconfig, iconv, the loader, emscripten, libarchive, M
 linked only in that platform's folders; the units, opening a story, the reader's room, the program's entry, the
 runtime above its backends and the image library are plain C++: the standard library's headers and the project's own
 libraries only. The web page's modules import only from their own layer or below (PAGE_LAYERS), and
-its pure modules touch no DOM. Every folder the tables name exists. docs/ARCHITECTURE.md draws the
+its pure modules touch no DOM, and none of them (nor the page side of the window backend) restates a
+rule the program hands the page (PROGRAM_RULES). Every folder the tables name exists. docs/ARCHITECTURE.md draws the
 same layers.
 
 Run: python3 tests/layers/test_includes.py --source-dir .
@@ -138,9 +139,10 @@ INTRINSICS = {"immintrin.h": {"graphics", "image"}}
 # them as they are); the program's side runs the player and the workers; the screens are the page.
 PAGE_LAYERS = [
     ("pure", {"words.js", "remembered.js", "download.js", "archive.js", "archive-reading.js", "stories.js", "published.js", "ahead.js",
-              "lines.js", "aloud.js", "pieces.js", "sample.js", "page-facts.js"}),
+              "lines.js", "aloud.js", "pieces.js", "sample.js", "fitting.js", "page-facts.js"}),
     ("program", {"player.js", "archive-reader.js", "archive-worker.js", "vestrel.js", "vestrel-archive.js"}),
-    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "history.js", "stage.js"}),
+    ("screens", {"language.js", "offline.js", "screens.js", "beneath.js", "history.js", "stage-menu.js", "stage-fit.js",
+                 "stage-auto.js", "stage-aloud.js", "stage.js"}),
     ("entry", {"vestrel-page.js"}),
 ]
 # What a pure module may not name: the page's document and window, and what only a browser has.
@@ -284,6 +286,52 @@ def page_import_violations(modules):
     return found
 
 
+# The reader's rules the program hands the page (the page facts at create, or generated at build),
+# which no page module may restate: (header, the pattern of the rule's value in it, which code lines
+# of the page would restate it: a literal of that value on a line that says this). The reader's
+# modifier and repeat rule is the program's too: only the window backend's page side reads a key's
+# Alt, Ctrl and repeat, to hand them to the program.
+PROGRAM_RULES = [
+    ("runtime/ReaderWindow.h", r"kAutoPaces\{\{(.*?)\}\};", re.compile(r"pace", re.I)),
+    ("runtime/ReaderInput.h", r"kWheelGesturePauseMs = (\d+);", re.compile(r"wheel|gesture|pause", re.I)),
+    ("reader/UnitHistory.h", r"kMaxPages = (\d+);", re.compile(r"histor|pages", re.I)),
+    ("host/Archive.h", r"kMaxArchiveFiles = (\d+);", re.compile(r"")),
+]
+KEY_STATE = re.compile(r"\.(altKey|ctrlKey|metaKey|repeat)\b")
+KEY_STATE_READERS = {"WebWindow.js"}
+
+
+def program_rule_values(root):
+    """[(value, what the lines that restate it say)] of PROGRAM_RULES, read from the program's headers."""
+    values = []
+    for header, pattern, context in PROGRAM_RULES:
+        found = re.search(pattern, (root / header).read_text(encoding="utf-8"), re.S)
+        if not found:
+            raise AssertionError(f"{header} no longer matches {pattern}: update PROGRAM_RULES")
+        for number in re.findall(r"\d+", found.group(1)):
+            values.append((int(number), context))
+    return values
+
+
+def program_rule_violations(modules, values):
+    """modules: {module file name: its text}; values: program_rule_values. One line per code line that
+    restates a value of the program's rules, and per module beside the window backend that reads a
+    key's modifiers or repeat."""
+    found = []
+    for module, text in sorted(modules.items()):
+        code = re.sub(r"//[^\n]*|/\*.*?\*/", "", text, flags=re.S)
+        for number, line in enumerate(code.splitlines(), 1):
+            literals = {int(literal) for literal in re.findall(r"(?<![\w.])(\d+)(?![\w.])", line)}
+            for value, context in values:
+                if value in literals and context.search(line):
+                    found.append(f"{module}:{number} restates the program's {value}: take it from the page facts")
+            state = KEY_STATE.search(line)
+            if state and module not in KEY_STATE_READERS:
+                found.append(f"{module}:{number} reads a key's {state.group(1)}: the program's key table decides "
+                             "(webWindow.keyAction)")
+    return found
+
+
 def named_folders():
     """Every folder the tables name."""
     folders = set(ALLOWED) | set().union(*ALLOWED.values()) | set().union(*LINKED_ONLY.values())
@@ -312,6 +360,13 @@ def read_includes(root):
 def read_page_modules(root):
     page = root / "web" / "page"
     return {path.name: path.read_text(encoding="utf-8") for path in sorted(page.glob("*.js"))}
+
+
+def read_page_side(root):
+    """The page's modules and the window backend's page side: what PROGRAM_RULES looks through."""
+    modules = read_page_modules(root)
+    modules["WebWindow.js"] = (root / "runtime" / "web" / "WebWindow.js").read_text(encoding="utf-8")
+    return modules
 
 
 def read_cmake_files(root):
@@ -348,6 +403,30 @@ class Layers(unittest.TestCase):
         self.assertGreater(len(modules), 5, "no modules found under web/page")
         wrong = page_import_violations(modules)
         self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
+
+    def test_no_page_module_restates_a_rule_of_the_program(self):
+        values = program_rule_values(self.root)
+        self.assertGreater(len(values), 4, "the program's rules were not found")
+        wrong = program_rule_violations(read_page_side(self.root), values)
+        self.assertEqual(wrong, [], "\n" + "\n".join(wrong))
+
+    def test_a_restated_rule_is_caught(self):
+        values = [(60, re.compile(r"pace", re.I)), (300, re.compile(r"histor|pages", re.I)),
+                  (100000, re.compile(r""))]
+        cases = {
+            "stage.js": "const kNormalPace = 60;\n",                          # the default pace
+            "history.js": "const shown = pages.slice(-300); // the newest\n",  # the history's limit
+            "stories.js": "if (files.length > 100000) throw fail('tooManyFiles');\n",
+            "beneath.js": "if (event.ctrlKey || event.altKey) return;\n",      # the modifier rule
+            "aloud.js": "if (event.repeat) return '';\n",                       # the repeat rule
+        }
+        wrong = program_rule_violations(cases, values)
+        self.assertEqual(sorted({line.split(":", 1)[0] for line in wrong}), sorted(cases), "\n".join(wrong))
+        self.assertEqual(program_rule_violations({
+            "aloud.js": "export const kLineMsPerCharacter = 300;\n",      # a number of the page's own
+            "stage.js": "// the normal pace, 60 ms a character\nconst pace = facts.defaultAutoPace;\n",
+            "WebWindow.js": "const shift = event.altKey ? alt : 0;\n",     # handed to the program
+        }, values), [])
 
     def test_every_folder_the_tables_name_exists(self):
         missing = sorted(f for f in named_folders() if not (self.root / f).is_dir())
@@ -417,7 +496,7 @@ class Layers(unittest.TestCase):
             "stories.js": "import { show } from './stage.js';\n",            # a pure module imports a screen
             "player.js": "const words = await import('./language.js');\n",  # the program's side imports a screen
             "words.js": "export const kLanguage = navigator.language;\n",   # a pure module names the DOM
-            "menu.js": "export const kMenu = 1;\n",                          # a module in no layer
+            "curtain.js": "export const kCurtain = 1;\n",                    # a module in no layer
             "stage.js": "import { x } from './missing.js';\n",              # an import in no layer
         }
         wrong = page_import_violations(cases)

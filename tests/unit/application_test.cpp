@@ -264,6 +264,8 @@ TEST(ReaderInput, EveryReaderKeyAndItsAction) {
   EXPECT_EQ(Runtime::SwipeAction(reading, 1), ReaderAction::backPage) << "toward the right: the page before";
   EXPECT_EQ(Runtime::SwipeAction(history, -1), ReaderAction::none);
   EXPECT_EQ(Runtime::SwipeAction(reading, 0), ReaderAction::none);
+  EXPECT_EQ(Runtime::PressAction(reading), ReaderAction::turnPage);
+  EXPECT_EQ(Runtime::PressAction(history), ReaderAction::closeHistory);
   // The page's lists: every key of each table.
   for (const ReaderMode mode : {reading, history}) {
     for (const Runtime::ReaderKey& key : Runtime::ReaderKeys(mode)) {

@@ -183,6 +183,41 @@ test('the story so far from the program: pages 1 to the one shown, each number g
   assertClean();
 });
 
+test('the story so far takes the program\'s input rules: H held opens it and its repeat closes nothing; the wheel at its end and a press beside it close it and turn no page', async (t) => {
+  const { server, page, assertClean } = await openSession(t);
+  await page.goto(server.url);
+  await page.click('#play-sample');
+  await waitForLiveText(page, spoken(0));
+  await page.locator('#screen').focus();
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(1));
+  // H held down: the first key-down opens it, the repeats do nothing more (as on the desktop); the
+  // dialog still takes its keys after them.
+  await page.keyboard.down('KeyH');
+  await page.locator('#history').waitFor({ state: 'visible' });
+  await page.keyboard.down('KeyH');
+  await page.keyboard.down('KeyH');
+  await page.keyboard.up('KeyH');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.page), '1');
+  assert.ok(await page.locator('#history').isVisible(), 'a held H left the story so far open');
+  // Two pages are all in view: the wheel turned down closes it, and that turn of the wheel turns no page.
+  const picture = await page.locator('#screen').boundingBox();
+  await page.mouse.move(picture.x + picture.width / 2, picture.y + picture.height / 2);
+  await page.mouse.wheel(0, 100);
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(2));
+  // A press beside the story so far (on its backdrop) closes it and turns no page either.
+  await page.keyboard.press('KeyH');
+  await page.locator('#history').waitFor({ state: 'visible' });
+  await page.mouse.click(2, 2);
+  await page.locator('#history').waitFor({ state: 'hidden' });
+  await page.keyboard.press('Space');
+  await waitForLiveText(page, spoken(3));
+  assertClean();
+});
+
 test('a phone: taps on the bars above and below the picture, and beside the menu, turn the page', async (t) => {
   const { server, page, assertClean } = await openSession(t, kPhone);
   await page.goto(server.url);
@@ -260,6 +295,33 @@ test('continue: three pages turned, the page reloaded, the reader continues at p
   await page.click('#play-again');
   await waitForLiveText(page, spoken(0));
   assert.equal(await page.locator('#continue').isHidden(), true, 'an ended story starts again at page one');
+  assertClean();
+});
+
+test('continue by the program\'s record: a place kept as the page kept it before is offered, one beyond the story\'s end offers its last page', async (t) => {
+  const { server, page, assertClean } = await openSession(t);
+  await page.goto(`${server.url}index.html?story=sample.zip`);
+  await waitForLiveText(page, spoken(0));
+  await clickPicture(page);
+  await waitForLiveText(page, spoken(1));
+  // The program records the pages turned where the page has always kept them.
+  const kept = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('vestrel-place-')));
+  assert.equal(kept.length, 1);
+  assert.equal(Number(await page.evaluate((key) => localStorage.getItem(key), kept[0])), 1);
+  const pages = sample.steps.filter((step) => !step.quit).length;
+  const cases = [
+    ['2', 3, 'two pages turned, as the page wrote a place before'],
+    ['1000', pages, 'more pages turned than the story has (storage changed by hand): its last page'],
+  ];
+  for (const [record, offered, what] of cases) {
+    await page.evaluate(([key, value]) => localStorage.setItem(key, value), [kept[0], record]);
+    await page.reload();
+    await page.locator('#continue').waitFor({ state: 'visible', timeout: 20000 });
+    assert.equal(await page.locator('#continue-reading').textContent(), `Continue from page ${offered}`, what);
+    await page.click('#continue-reading');
+    await waitForLiveText(page, spoken(offered - 1));
+    await assertShows(page, sample.images, sample.steps[offered - 1].image, what);
+  }
   assertClean();
 });
 

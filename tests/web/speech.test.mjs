@@ -99,7 +99,7 @@ test('read aloud: each page in Japanese, stopped by a page turn, the voice and r
     assert.deepEqual(await spoken(page), ['cancel', ...said(lines(1), voice, 1.5, english)]);
     assert.ok(said(lines(1), voice, 1.5, english).some((line) => line.lang === 'en-US'), 'the sample\'s English line');
     // The page is read to its end (the sound goes to a null device here), which whoever waits for it learns.
-    assert.equal(await page.evaluate(async () => (await import('./stage.js')).pageRead()), 'read');
+    assert.equal(await page.evaluate(async () => (await import('./stage-aloud.js')).pageRead()), 'read');
 
     // The next visit reads in the same voice and rate.
     await page.reload();

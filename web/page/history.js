@@ -1,9 +1,10 @@
 // web/page/history.js -- the story so far on the page: the pages the program hands over when the reader
-// asks for it (the newest 300 of pages 1 to the one shown, as the reader saw them, with a note for the
-// pages left out), at the reader's text size, each page's number a button that goes back to that page
-// through the program. It takes the program's history keys (the arrows and Page Up and Down scroll,
-// Left and Right move between the pages' buttons, Escape and H close it) and closes as the program's
-// does; the picture has the focus again once it is closed.
+// asks for it (the newest the program keeps of pages 1 to the one shown, as the reader saw them, with a
+// note for the pages left out), at the reader's text size, each page's number a button that goes back
+// to that page through the program. It takes the program's history keys, wheel and press (the arrows
+// and Page Up and Down scroll, Left and Right move between the pages' buttons, Escape and H close it,
+// so do the wheel past its end and a press beside it), as the program's own table says; the picture
+// has the focus again once it is closed.
 import { showLines, textSize } from './beneath.js';
 import { show } from './language.js';
 import { phrase } from './words.js';
@@ -126,17 +127,21 @@ export function setUpHistory(playing) {
     closeHistory();
     if (player) player.webWindow.act('goToPage', Number(go.dataset.page));
   });
-  // The wheel turned down past the end closes it; the rest of that turn of the wheel turns no page.
+  // The wheel and a press act as the program says they do in its story so far: turned down, the wheel
+  // scrolls (the browser's own scrolling) or closes it once its end is in view, and the rest of that
+  // turn of the wheel turns no page; a press on the backdrop (it lands on the dialog itself) closes it.
   dialog.addEventListener('wheel', (event) => {
-    const atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
-    if (!(event.deltaY > 0 && atEnd)) return;
-    closeHistory();
     player = playing();
-    if (player) player.webWindow.wheelUsed();
+    const action = player ? player.webWindow.wheelAction(event, 'history') : '';
+    const atEnd = list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+    if (!(action === 'scrollDownOrClose' && atEnd)) return;
+    closeHistory();
+    player.webWindow.wheelUsed();
   });
-  // A press on the backdrop lands on the dialog itself.
   dialog.addEventListener('click', (event) => {
-    if (event.target === dialog) closeHistory();
+    if (event.target !== dialog) return;
+    player = playing();
+    if (!player || player.webWindow.pressAction('history') === 'closeHistory') closeHistory();
   });
   $('history-close').addEventListener('click', closeHistory);
   // Closed while a story plays, the picture has the focus (not when the story has left the stage).

@@ -206,9 +206,13 @@ function storyBridge(source) {
 // started yet. `inputArea` is where presses turn the page, `still` the still-pictures choice at
 // start, `autoPace` the milliseconds a character pages turning by themselves wait (0: the program's
 // own), `words(key)` the page's words now (for the boxes' button and the English line under a known
-// message of the player on the English page). Rejects with a LoadError when the module cannot be
-// instantiated (the program's own loader would wait for ever).
-export async function createPlayer(canvas, source, { inputArea = canvas, still = false, autoPace = 0, words, language } = {}) {
+// message of the player on the English page), `state` where the program keeps what it remembers
+// (the reader's place: read, write and remove of an item, WebWindow.js) and `askToContinue(page)`
+// the page's question whether to continue the story where the reader stopped. Rejects with a
+// LoadError when the module cannot be instantiated (the program's own loader would wait for ever).
+export async function createPlayer(canvas, source, {
+  inputArea = canvas, still = false, autoPace = 0, words, language, state = null, askToContinue = null,
+} = {}) {
   const { createVestrel, module } = await loadProgram();
   let refuse;
   const refused = new Promise((resolve, reject) => { refuse = reject; });
@@ -220,6 +224,8 @@ export async function createPlayer(canvas, source, { inputArea = canvas, still =
     inputArea,
     still,
     autoPace,
+    state,
+    askToContinue,
     boxWords: (text) => ({ ok: words('boxOk'), explanation: language() === 'en' ? explainPlayerMessage(text) : '' }),
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module),
@@ -232,9 +238,9 @@ export async function createPlayer(canvas, source, { inputArea = canvas, still =
   return Promise.race([ready, refused]);
 }
 
-// The arguments of the player's main: the program's name, then --page N for a later start page.
-function mainArguments(player, startPage) {
-  const words = ['vestrel', ...(startPage > 1 ? ['--page', String(startPage)] : [])];
+// The arguments of the player's main: the program's name alone (it asks where to start itself).
+function mainArguments(player) {
+  const words = ['vestrel'];
   const pointers = words.map((text) => {
     const size = player.lengthBytesUTF8(text) + 1;
     const pointer = player._malloc(size);
@@ -273,13 +279,14 @@ export async function storyPictures(player) {
   return paths.split('\n').filter(Boolean);
 }
 
-// Runs the main of a player whose story is open (openStory), from `startPage` (a story with fewer pages
-// stops at its last). Resolves with the exit code (null when the page left the story). However the
-// program ends, its window is closed for good: no frame is drawn after.
-export async function runPlayer(player, { startPage = 1 } = {}) {
+// Runs the main of a player whose story is open (openStory): it starts where the reader stopped, when
+// they choose to continue there (createPlayer's askToContinue). Resolves with the exit code (null when
+// the page left the story). However the program ends, its window is closed for good: no frame is
+// drawn after.
+export async function runPlayer(player) {
   const left = new Promise((resolve) => { player.leave = () => resolve(null); });
   try {
-    const main = player.ccall('main', 'number', ['number', 'number'], mainArguments(player, startPage), { async: true });
+    const main = player.ccall('main', 'number', ['number', 'number'], mainArguments(player), { async: true });
     return await Promise.race([main, left]);
   } catch (error) {
     // The program leaves through exit(), which arrives here as its exit status.

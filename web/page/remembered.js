@@ -1,13 +1,12 @@
-// web/page/remembered.js -- what the page remembers for the reader between visits: for each story, how
-// many pages were turned (under the key the program gives the story, made of the bytes of its
-// dat/story.txt, so a changed story is a new one), the still-pictures choice, the language, the size
-// of the text beneath the picture and reading aloud (on or off, the voice, the rate). Kept in a
-// Storage (the browser's localStorage) and, for as long as the page is open, in the page itself:
-// when storage fails (private browsing, a full quota, storage turned off) the reader's choices still
-// hold until the page is left, and nothing else changes. No DOM: Node tests it as it is.
+// web/page/remembered.js -- what the page remembers for the reader between visits: what the program
+// keeps (each reader's place in a story, as items named by the program: host/web/State.cpp), the
+// still-pictures choice, the language, the size of the text beneath the picture and reading aloud
+// (on or off, the voice, the rate). Kept in a Storage (the browser's localStorage) and, for as long as
+// the page is open, in the page itself: when storage fails (private browsing, a full quota, storage
+// turned off) the reader's choices still hold until the page is left, and nothing else changes. No
+// DOM: Node tests it as it is.
 
 const kPrefix = 'vestrel-';
-const kPlacePrefix = `${kPrefix}place-`;
 const kStillKey = `${kPrefix}still-pictures`;
 const kLanguageKey = `${kPrefix}language`;
 const kTextSizeKey = `${kPrefix}text-size`;
@@ -15,8 +14,6 @@ const kReadAloudKey = `${kPrefix}read-aloud`;
 const kVoiceKey = `${kPrefix}voice`;
 const kRateKey = `${kPrefix}rate`;
 const kAutoPaceKey = `${kPrefix}auto-pace`;
-// A place is a whole number of pages turned, written in decimal.
-const kMaxTurns = 1e9;
 
 // The storage's calls, each failure taken as "nothing remembered".
 function quietly(call, fallback = null) {
@@ -57,20 +54,18 @@ export class Remembered {
     if (this.storage) quietly(() => this.storage.removeItem(key));
   }
 
-  // The pages turned in the story with this key (0 for none).
-  turnedPages(key) {
-    const turned = Number(this.get(kPlacePrefix + key));
-    return Number.isInteger(turned) && turned > 0 && turned <= kMaxTurns ? turned : 0;
+  // An item the program keeps (its name, as the program names it: 'place-' and the story's key): its
+  // text, or null. Kept under the page's prefix, where the page has always kept a reader's places.
+  programItem(name) {
+    return this.get(kPrefix + name);
   }
 
-  // Records the pages turned; none clears the story's place.
-  setTurnedPages(key, turned) {
-    if (turned > 0) this.set(kPlacePrefix + key, String(Math.min(turned, kMaxTurns)));
-    else this.remove(kPlacePrefix + key);
+  setProgramItem(name, text) {
+    this.set(kPrefix + name, String(text));
   }
 
-  forgetPlace(key) {
-    this.remove(kPlacePrefix + key);
+  removeProgramItem(name) {
+    this.remove(kPrefix + name);
   }
 
   // The still-pictures choice: true or false where the reader made one, else null.

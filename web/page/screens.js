@@ -106,21 +106,21 @@ export function showLoading(parts) {
   $('loading-title').focus();
 }
 
-// Asks whether to continue a story in which `turned` pages were turned before: resolves with the page
-// to start at (the one after them, or the first).
-export function askToContinue(turned) {
-  show($('continue-detail'), phrase('continueDetail', { turned }));
-  show($('continue-reading'), phrase('continueFrom', { page: turned + 1 }));
+// Asks whether to continue a story at `page`, where the reader stopped (the program offers it):
+// resolves with true to continue there, false to start at the first page.
+export function askToContinue(page) {
+  show($('continue-detail'), phrase('continueDetail', { turned: page - 1 }));
+  show($('continue-reading'), phrase('continueFrom', { page }));
   showScreen('continue');
   $('continue-reading').focus();
   return new Promise((resolve) => {
-    const answer = (page) => () => {
+    const answer = (yes) => () => {
       $('continue-reading').onclick = null;
       $('start-over').onclick = null;
-      resolve(page);
+      resolve(yes);
     };
-    $('continue-reading').onclick = answer(turned + 1);
-    $('start-over').onclick = answer(1);
+    $('continue-reading').onclick = answer(true);
+    $('start-over').onclick = answer(false);
   });
 }
 

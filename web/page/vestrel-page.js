@@ -1,10 +1,12 @@
 // web/page/vestrel-page.js -- the page's entry: the reader's choices (folder, files, zip, a drop, the
 // sample or ?story=) wired to the story sources (stories.js, published.js), read ahead (ahead.js), the
 // player (player.js), the screens (screens.js) and the stage (stage.js), one story at a time; the
-// reader's place in each story and choices kept (remembered.js); the page in the reader's language
-// (language.js); the offline copy (offline.js) and the published story kept offline. A story loading
-// or playing can be left: the loading screen's Cancel, the stage menu's way back and the browser's
-// Back (each story has an entry in its history) return to the start screen.
+// reader's choices and what the program keeps (its record of the reader's place in each story) kept
+// in the page's storage (remembered.js), and the program's question whether to continue asked on the
+// page's screen; the page in the reader's language (language.js); the offline copy (offline.js) and
+// the published story kept offline. A story loading or playing can be left: the loading screen's
+// Cancel, the stage menu's way back and the browser's Back (each story has an entry in its history)
+// return to the start screen.
 import { withReadAhead } from './ahead.js';
 import { useStoryFace } from './beneath.js';
 import { Progress } from './download.js';
@@ -20,7 +22,7 @@ import { fromSample } from './sample.js';
 import {
   askToContinue, canvas, enableChoices, say, sayOffline, sayPageOffline, showEnded, showLoading, showScreen, showUpdate,
 } from './screens.js';
-import { enterStage, leaveStage, setUpStage, stageOptions } from './stage.js';
+import { enterStage, focusStage, leaveStage, setUpStage, stageOptions } from './stage.js';
 import {
   StoryError, archiveFailure, browserSaid, fromArchiveFile, fromDatFiles, fromDrop, fromFolderPicker, kStoryCache, takeDrop,
 } from './stories.js';
@@ -83,28 +85,38 @@ async function sourceOptions(progress, signal, onBroken) {
   return { openArchive, stories, online: () => navigator.onLine, progress, signal, onBroken };
 }
 
-// The page the story with this key (null: none) starts at: where the reader stopped, when they choose
-// to continue there.
-async function startOfStory(key) {
-  const turned = key ? remembered.turnedPages(key) : 0;
-  return { key, startPage: turned > 0 ? await askToContinue(turned) : 1 };
+// Where the program keeps what it remembers between visits (the reader's place in each story, which
+// it records as pages turn and forgets at the end): the page's storage.
+const programState = {
+  read: (item) => remembered.programItem(item),
+  write: (item, text) => {
+    remembered.setProgramItem(item, text);
+    return true;
+  },
+  remove: (item) => {
+    remembered.removeProgramItem(item);
+    return true;
+  },
+};
+
+// The program's question whether to continue the story at `page`, asked on the page's own screen;
+// the stage again once it is answered.
+async function askWhereToStart(page) {
+  const yes = await askToContinue(page);
+  showScreen('stage');
+  focusStage();
+  return yes;
 }
 
 // Runs the player on the stage until the story ends (resolves with its exit code) or the reader
-// leaves it (null, once `signal` aborts). The reader's place is kept as each page shows, and cleared
-// when the story ends.
-async function playOnStage(player, { key, startPage }, signal) {
-  const keepPlace = ({ detail }) => { if (key) remembered.setTurnedPages(key, detail.page - 1); };
-  canvas().addEventListener('vestrelpage', keepPlace);
+// leaves it (null, once `signal` aborts).
+async function playOnStage(player, signal) {
   signal.addEventListener('abort', () => leavePlayer(player), { once: true });
   showScreen('stage');
   enterStage(player);
   try {
-    const code = await runPlayer(player, { startPage });
-    if (code === 0 && key) remembered.forgetPlace(key);
-    return code;
+    return await runPlayer(player);
   } finally {
-    canvas().removeEventListener('vestrelpage', keepPlace);
     leaveStage();
   }
 }
@@ -141,8 +153,9 @@ async function play(getStory) {
     const given = await until(getStory(await sourceOptions(storyProgress, left.signal, onBroken)), left.signal);
     lastSource = given;
     source = withReadAhead(given);
-    const player = await until(createPlayer(canvas(), source, { ...stageOptions(), words: word, language: currentLanguage }),
-      left.signal);
+    const player = await until(createPlayer(canvas(), source, {
+      ...stageOptions(), words: word, language: currentLanguage, state: programState, askToContinue: askWhereToStart,
+    }), left.signal);
     // The pieces of the face the story's text needs, before anything plays.
     const face = await until(loadStoryFace(source, storyProgress), left.signal);
     useStoryFace(face);
@@ -150,10 +163,9 @@ async function play(getStory) {
     // A published story the reader keeps comes whole for offline reading after its first page: its
     // archive, or the files its script names.
     const files = key && given.keepRest ? ['dat/story.txt', ...(await until(storyPictures(player), left.signal))] : [];
-    const start = await until(startOfStory(key), left.signal);
     playing = true;
     storyArrived.then(() => keepStoryOffline(given, files, sayOffline)).catch(() => {});
-    const code = await playOnStage(player, start, left.signal);
+    const code = await playOnStage(player, left.signal);
     next = code === null ? () => backToStart(broken && broken.phrase) : () => showEnded({ code });
   } catch (error) {
     if (broken) next = () => backToStart(broken.phrase);

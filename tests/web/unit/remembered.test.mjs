@@ -1,5 +1,5 @@
-// What the page remembers (web/page/remembered.js) under Node: places, choices, and storage that
-// fails (the choices then hold while the page is open).
+// What the page remembers (web/page/remembered.js) under Node: what the program keeps, choices, and
+// storage that fails (the choices then hold while the page is open).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Remembered } from '../../../web/page/remembered.js';
@@ -15,18 +15,20 @@ function storage() {
   };
 }
 
-test('places and the reader\'s choices are kept, each on its own', () => {
+test('what the program keeps and the reader\'s choices are kept, each on its own', () => {
   const store = storage();
   const remembered = new Remembered(store);
-  assert.equal(remembered.turnedPages('k1'), 0);
-  remembered.setTurnedPages('k1', 3);
-  remembered.setTurnedPages('k2', 7);
-  assert.equal(remembered.turnedPages('k1'), 3);
-  assert.equal(new Remembered(() => store).turnedPages('k2'), 7, 'a later visit finds it');
-  remembered.forgetPlace('k1');
-  assert.equal(remembered.turnedPages('k1'), 0);
-  remembered.setTurnedPages('k2', 0);
-  assert.equal(store.items.size, 0, 'no pages turned keeps no place');
+  assert.equal(remembered.programItem('place-k1'), null);
+  remembered.setProgramItem('place-k1', '3\n');
+  remembered.setProgramItem('place-k2', '7\n');
+  assert.equal(remembered.programItem('place-k1'), '3\n');
+  assert.equal(store.items.get('vestrel-place-k2'), '7\n', 'where the page has always kept places');
+  store.items.set('vestrel-place-k3', '4');
+  assert.equal(new Remembered(() => store).programItem('place-k3'), '4', 'a later visit finds a place kept before');
+  remembered.removeProgramItem('place-k1');
+  remembered.removeProgramItem('place-k2');
+  remembered.removeProgramItem('place-k3');
+  assert.equal(store.items.size, 0);
 
   assert.equal(remembered.stillPictures(), null, 'no choice made');
   remembered.setStillPictures(false);
@@ -51,10 +53,6 @@ test('places and the reader\'s choices are kept, each on its own', () => {
 test('what storage holds that the page did not write there counts as nothing', () => {
   const store = storage();
   const remembered = new Remembered(store);
-  for (const value of ['-2', 'three', '1.5', '1e12', '']) {
-    store.items.set('vestrel-place-k', value);
-    assert.equal(remembered.turnedPages('k'), 0, value);
-  }
   store.items.set('vestrel-still-pictures', 'yes');
   assert.equal(remembered.stillPictures(), null);
   store.items.set('vestrel-language', 'fr');
@@ -86,16 +84,16 @@ test('storage that fails (private browsing, a full quota, turned off) is silent;
   ];
   for (const [name, open] of cases) {
     const remembered = open();
-    remembered.setTurnedPages('k', 3);
+    remembered.setProgramItem('place-k', '3\n');
     remembered.setStillPictures(true);
     remembered.setLanguage('ja');
     remembered.setTextSize(32);
-    assert.equal(remembered.turnedPages('k'), 3, name);
+    assert.equal(remembered.programItem('place-k'), '3\n', name);
     assert.equal(remembered.stillPictures(), true, `${name}: the choice holds`);
     assert.equal(remembered.language(), 'ja', name);
     assert.equal(remembered.textSize(16, 32), 32, name);
-    remembered.forgetPlace('k');
-    assert.equal(remembered.turnedPages('k'), 0, name);
+    remembered.removeProgramItem('place-k');
+    assert.equal(remembered.programItem('place-k'), null, name);
     const nextVisit = open();
     assert.equal(nextVisit.textSize(16, 32), null, `${name}: nothing is kept past the page`);
     assert.equal(nextVisit.stillPictures(), name === 'a full quota' ? false : null, name);
