@@ -21,8 +21,8 @@ function rangesOf(header, size) {
   const match = /^bytes=(.+)$/.exec(header || '');
   if (!match) return null;
   const ranges = [];
-  for (const spec of match[1].split(',')) {
-    const range = /^\s*(\d*)-(\d*)\s*$/.exec(spec);
+  for (const asked of match[1].split(',')) {
+    const range = /^\s*(\d*)-(\d*)\s*$/.exec(asked);
     if (!range || (range[1] === '' && range[2] === '')) return null;
     if (range[1] === '') ranges.push({ start: Math.max(0, size - Number(range[2])), end: size - 1 });
     else ranges.push({ start: Number(range[1]), end: range[2] === '' ? size - 1 : Math.min(size - 1, Number(range[2])) });
