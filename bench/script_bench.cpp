@@ -1,4 +1,5 @@
-// bench/script_bench.cpp -- loading a 100 000-line script, beside a plain std::getline reading of the same file.
+// bench/script_bench.cpp -- loading a 100 000-line script, beside a plain std::getline reading of the same file;
+// listing the characters its text lines show, beside the loading it follows.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "host/CodePage.h"
 #include "script/MyScript.h"
+#include "story/UnitStory.h"
 
 namespace {
 
@@ -65,6 +67,15 @@ void BM_LoadScriptText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_LoadScriptText)->Unit(benchmark::kMillisecond);
+
+// The characters the text lines show (what the web player asks the page's face for), once the
+// script is loaded: beside BM_LoadScriptText, which it follows on every load.
+void BM_ShownCharacters(benchmark::State& state) {
+  MyScript::LoadScriptText(MakeScript(), false);
+  for (auto _ : state) benchmark::DoNotOptimize(UnitStory::ShownCharacters().data());
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_ShownCharacters)->Unit(benchmark::kMillisecond);
 
 // Reference: the same file read line by line into a vector, with no comment or marker handling.
 void BM_GetlineReference(benchmark::State& state) {

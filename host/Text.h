@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/Bitmap.h"
 
@@ -52,6 +55,13 @@ struct TextFaceInfo {
   bool japanese = false;  // covers kana and kanji
 };
 const TextFaceInfo& TextFace();
+
+// Makes the face ready to draw the code page 932 characters that `codes` lists (a single byte as
+// itself, a pair as lead * 256 + trail), before text is first drawn or measured. On the web, where
+// the page hands the player the face in pieces, the page is asked for the pieces holding them that
+// are not yet in the player's file system, and the program waits for them; elsewhere the whole face
+// is there: nothing happens and `codes` is not called.
+void PrepareFaceFor(const std::function<std::vector<std::uint16_t>()>& codes);
 
 // Character height in pixels for a size in points at 96 dots per inch, rounded (0 for sizes
 // below 1, at most kMaxCharacterHeight). The text cell is this high with FreeType, and as high as

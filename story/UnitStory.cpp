@@ -1,6 +1,7 @@
 // story/UnitStory.cpp -- turns the script into pages, one step per click.
 #include "story/UnitStory.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "graphics/UnitBmp.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
+#include "host/Text.h"
 #include "page/UnitCommon.h"
 #include "runtime/Application.h"
 #include "script/MyScript.h"
@@ -64,7 +66,35 @@ MyScript::ScriptPosition PositionOf(const PageRecord& record) { return {record.l
 void LoadStory() {
   // A story that cannot be loaded plays nothing: the store must not keep an earlier run's lines.
   MyScript::ResetScript();
-  MyScript::LoadScript("dat\\story.txt", false);
+  if (MyScript::LoadScript("dat\\story.txt", false)) Host::PrepareFaceFor(ShownCharacters);
+}
+
+std::vector<std::uint16_t> ShownCharacters() {
+  std::vector<bool> shown(0x10000);
+  const std::string_view text = MyScript::ScriptLines().text;
+  std::string name;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (KindOfLine(line, name) != LineKind::text) continue;
+    for (std::size_t i = 0; i < line.size();) {
+      const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(line[at]); };
+      if (Host::CharacterLength(line, i) == 2) {
+        shown[byte(i) * 256 + byte(i + 1)] = true;
+        i += 2;
+      } else {
+        // A lead byte ending the line is drawn as nothing.
+        if (!Host::IsLeadByte(byte(i))) shown[byte(i)] = true;
+        i += 1;
+      }
+    }
+  }
+  std::vector<std::uint16_t> codes;
+  for (std::size_t code = 0; code < shown.size(); ++code) {
+    if (shown[code]) codes.push_back(static_cast<std::uint16_t>(code));
+  }
+  return codes;
 }
 
 LineKind KindOfLine(std::string_view line, std::string& name) {

@@ -1,6 +1,7 @@
 // story/UnitStory.h -- turns the script into pages, one step per click.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,8 +10,13 @@
 namespace UnitStory {
 
 // Loads "dat\story.txt" into the script store (a missing file is reported and ends the program).
-// The store is emptied first, so a story that fails to load leaves nothing to play.
+// The store is emptied first, so a story that fails to load leaves nothing to play. The face is
+// then made ready for every character the story's text lines can show (ShownCharacters).
 void LoadStory();
+// The code page 932 codes of the characters in the store's text lines (as KindOfLine tells them),
+// each once, in order: a single byte as itself, a pair as lead * 256 + trail. A lead byte that ends
+// its line is no character.
+std::vector<std::uint16_t> ShownCharacters();
 // Prepares the next page, or ends the program once the story has ended: ReadStep, then, when it
 // closed a page, ComposePage. Each step that composes a page counts one more page (PageNumber),
 // keeps its record (where its step began in the script, the picture in effect) and hands the page's

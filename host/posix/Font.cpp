@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "host/Text.h"
+
 namespace Host {
 namespace {
 
@@ -131,5 +133,8 @@ FaceLocation LocateTextFace(bool bold, const std::string& configFile) {
   }
   return Locate(config.get(), bold);
 }
+
+// Fontconfig's face is whole: every character it has is there already.
+void PrepareFaceFor(const std::function<std::vector<std::uint16_t>()>&) {}
 
 }  // namespace Host

@@ -5,13 +5,23 @@
 #include "host/posix/Font.h"
 
 #include <dirent.h>
+#include <emscripten.h>
 
 #include <algorithm>
 
 #include "host/Paths.h"
+#include "host/Text.h"
 
 namespace Host {
 namespace {
+
+// The page's Module.face.prepare(codes) puts the pieces holding the codes in the folder, those
+// not there yet fetched first. Without it (the tests under Node, with the face whole, and built
+// without the suspending of the program) there is nothing to ask.
+EM_JS(int, WebFaceInPieces, (), { return Module.face ? 1 : 0; });
+EM_ASYNC_JS(void, WebFacePrepare, (const std::uint16_t* codes, int count), {
+  await Module.face.prepare(HEAPU16.slice(codes >> 1, (codes >> 1) + count));
+});
 
 constexpr const char* kFaceFile = VESTREL_WEB_FACE;
 constexpr const char* kPieceFolder = VESTREL_WEB_FACE_FOLDER;
@@ -48,6 +58,12 @@ FaceLocation LocateTextFace(bool, const std::string&) {
   }
   location.japanese = true;
   return location;
+}
+
+void PrepareFaceFor(const std::function<std::vector<std::uint16_t>()>& codes) {
+  if (WebFaceInPieces() == 0) return;
+  const std::vector<std::uint16_t> listed = codes();
+  WebFacePrepare(listed.data(), static_cast<int>(listed.size()));
 }
 
 }  // namespace Host

@@ -280,4 +280,7 @@ int TextWidth(const Image::TFont& font, std::string_view text, int limit) {
   return static_cast<int>(width);
 }
 
+// GDI's face is the system's, whole.
+void PrepareFaceFor(const std::function<std::vector<std::uint16_t>()>&) {}
+
 }  // namespace Host

@@ -165,6 +165,30 @@ TEST_F(StoryStepping, UpcomingPicturesAreThoseOfTheNextSteps) {
   ExpectStep(Click(), Shows({"b"}, "x.bmp"), 1);
 }
 
+// The characters the face is made ready for: those of the text lines the store keeps, as the
+// lines are kept (comments gone, a CR inside a line dropped), and no others.
+TEST_F(StoryStepping, ShownCharactersAreThoseOfTheTextLines) {
+  struct Case {
+    const char* name;
+    std::string_view script;  // code page 932
+    std::vector<std::uint16_t> codes;
+  };
+  const Case cases[] = {
+      {"commands, markers and comments show nothing",
+       "#cg \x8a\x43.bmp\n@\x96\xe9\n#notext\n\x90\xaf // \x8c\x8e\n", {0x20, 0x90af}},
+      {"each character once, half-width katakana a single byte", "ab\xb1\nba\x90\xaf\n\x90\xaf\n", {'a', 'b', 0xb1, 0x90af}},
+      {"a lead byte ending its line is no character", "a\x88\n\x9f\n", {'a'}},
+      {"a CR inside a line is dropped, so a lead byte takes the byte after it", "\x9f\r\x54\r\n", {0x9f54}},
+      {"lines after the end mark are read too", "a\n#end\nz\n", {'a', 'z'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDat("story.txt", c.script);
+    UnitStory::LoadStory();
+    EXPECT_EQ(UnitStory::ShownCharacters(), c.codes);
+  }
+}
+
 TEST_F(StoryStepping, EndClosesThePageAndTheNextClickQuits) {
   WriteStory("a\n#end\nnever shown\n");
   Step first = StartUp();

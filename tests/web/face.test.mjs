@@ -1,6 +1,7 @@
 // The face in pieces: a story fetches only the pieces of the face its text needs, and draws its first
-// page byte for byte as the desktop does from the whole face; after one visit the offline copy has
-// every piece; a piece that cannot be fetched stops the story with the page's message.
+// page byte for byte as the desktop does from the whole face; a character the page's early guess
+// misses is fetched when the player asks for it; after one visit the offline copy has every piece; a
+// piece that cannot be fetched stops the story with the page's message.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -11,7 +12,7 @@ import {
 } from './harness.mjs';
 
 const { kFace } = await import(pathToFileURL(join(kSite, 'page-facts.js')).href);
-const { piecesFor } = await import(pathToFileURL(join(kSourceDir, 'web/page/pieces.js')).href);
+const { piecesFor, piecesOfCodes } = await import(pathToFileURL(join(kSourceDir, 'web/page/pieces.js')).href);
 
 // The stories, their lines in code page 932 (hexadecimal), each a picture and one page of text.
 const kStories = {
@@ -26,11 +27,15 @@ const kStories = {
   halfWidth: ['caddb6b820b6c0b6c520c3debda1a7a8a9aaabafacadaeb0a2a3a4a5', '4142432078797a2030313233207e5c202340213f'],
 };
 
+// A story whose 鬱 (9F54) has a stray CR between its bytes, which the script drops: the page's early
+// guess reads the bytes as they stand and sees no 鬱.
+const kUnguessed = [kStories.common[0], '9f0d54'];
+
 // Writes the story `name` into `folder`: its script (CR LF line ends) and its picture.
-async function writeStory(folder, name) {
+async function writeStory(folder, name, hexLines = kStories[name]) {
   const dir = join(folder, name);
   mkdirSync(join(dir, 'dat'), { recursive: true });
-  const lines = kStories[name].map((line) => Buffer.from(`${line}0d0a`, 'hex'));
+  const lines = hexLines.map((line) => Buffer.from(`${line}0d0a`, 'hex'));
   const script = Buffer.concat([Buffer.from('#cg hills.bmp\r\n'), ...lines, Buffer.from('#end\r\n')]);
   writeFileSync(join(dir, 'dat', 'story.txt'), script);
   writeFileSync(join(dir, 'dat', 'hills.bmp'), readFileSync(join(kSample, 'dat', 'hills.bmp')));
@@ -87,18 +92,40 @@ test('the face in pieces: only a story\'s pieces are fetched, each first page is
   assertClean();
 });
 
-test('a piece of the face that cannot be fetched: the page\'s message, and the story does not start', async (t) => {
+test('a character the page\'s guess misses: the player asks for its piece, and its first page is the desktop\'s byte for byte', async (t) => {
   const folder = scratch();
   t.after(folder.remove);
-  const story = await writeStory(folder.folder, 'common');
-  const { server, context, page } = await openSession(t, { ...kDesktop, serviceWorkers: 'block' });
-  const missing = kFace.pieces[story.pieces.at(-1)];
-  await context.route(`**/fonts/${missing}.gz`, (route) => route.fulfill({ status: 404, body: '' }));
+  const story = await writeStory(folder.folder, 'unguessed', kUnguessed);
+  story.expected = previewPages(story.dir);
+  const [rarePiece] = piecesOfCodes(kFace, [0x9f54]);
+  assert.ok(!story.pieces.includes(rarePiece), 'the guess misses the piece of 鬱');
+  const { server, page, assertClean } = await openSession(t, { ...kDesktop, reducedMotion: 'reduce', serviceWorkers: 'block' });
+  const requested = [];
+  page.on('request', (request) => requested.push(new URL(request.url()).pathname));
   await page.goto(server.url);
-  await page.setInputFiles('#choose-folder', story.dir);
-  const message = page.locator('#message');
-  await message.waitFor({ state: 'visible', timeout: 20000 });
-  assert.match(await message.textContent(), /^The font could not be downloaded \(the site answered 404/);
-  assert.equal(await page.locator('#stage').isHidden(), true);
-  assert.equal(await page.evaluate(() => window.vestrelFrames), 0, 'no frame was drawn');
+  await assertFirstPage(page, story, 'a character the guess misses');
+  assert.ok(requested.map(pieceRequested).includes(kFace.pieces[rarePiece]), 'the piece of 鬱 was fetched');
+  assertClean();
+});
+
+test('a piece of the face that cannot be fetched, guessed by the page or asked by the player: the page\'s message, and the story does not start', async (t) => {
+  const folder = scratch();
+  t.after(folder.remove);
+  const common = await writeStory(folder.folder, 'common');
+  const unguessed = await writeStory(folder.folder, 'unguessed', kUnguessed);
+  const cases = [
+    { name: 'guessed', story: common, missing: kFace.pieces[common.pieces.at(-1)] },
+    { name: 'asked by the player', story: unguessed, missing: kFace.pieces[piecesOfCodes(kFace, [0x9f54])[0]] },
+  ];
+  for (const c of cases) {
+    const { server, context, page } = await openSession(t, { ...kDesktop, serviceWorkers: 'block' });
+    await context.route(`**/fonts/${c.missing}.gz`, (route) => route.fulfill({ status: 404, body: '' }));
+    await page.goto(server.url);
+    await page.setInputFiles('#choose-folder', c.story.dir);
+    const message = page.locator('#message');
+    await message.waitFor({ state: 'visible', timeout: 20000 });
+    assert.match(await message.textContent(), /^The font could not be downloaded \(the site answered 404/, c.name);
+    assert.equal(await page.locator('#stage').isHidden(), true, c.name);
+    assert.equal(await page.evaluate(() => window.vestrelFrames), 0, `${c.name}: no frame was drawn`);
+  }
 });

@@ -1,7 +1,8 @@
-// web/page/pieces.js -- which pieces of the face a story's text needs. The build cuts the face into
+// web/page/pieces.js -- which pieces of the face characters need. The build cuts the face into
 // pieces of characters and tells the page which piece holds the character of each code of code page
 // 932 (page-facts.js's kFace, from web/cut_face.py); the player draws each character from the piece
-// that holds it. No DOM: Node tests it as it is.
+// that holds it, and asks the page for the pieces its story's lines need (Module.face, player.js).
+// No DOM: Node tests it as it is.
 
 const kNone = -1;
 const kLead = -2;
@@ -25,10 +26,23 @@ function lookUp(table) {
   return lookups.get(table);
 }
 
-// The pieces of the face that a script's lines can show, as its bytes come in pieces (add), in
-// order (pieces()); the first piece, with the everyday characters, always among them. The text is
-// walked as the player keeps its lines: split at line feeds, without carriage returns, a lead byte
-// taking the byte after it, a lead byte that ends a line standing alone (no character).
+// The numbers of the pieces that hold the characters `codes` (a single byte as itself, a pair as
+// lead * 256 + trail, as the player lists them), in order, each once.
+export function piecesOfCodes(table, codes) {
+  const { single, pairs } = lookUp(table);
+  const needed = new Set();
+  for (const code of codes) {
+    const piece = code < 256 ? single[code] : pairs[code];
+    if (piece >= 0) needed.add(piece);
+  }
+  return [...needed].sort((a, b) => a - b);
+}
+
+// The page's early guess at the pieces a script needs, fetched while the player loads: the pieces of
+// every character its bytes hold, read as code page 932 text (a lead byte takes the byte after it),
+// as the bytes come in pieces (add), in order (pieces()); the first piece, with the everyday
+// characters, always among them. The player asks for what the guess missed itself, once it has read
+// the script.
 export class ScriptPieces {
   constructor(table) {
     this.lookup = lookUp(table);
@@ -47,12 +61,9 @@ export class ScriptPieces {
       const end = Math.min(bytes.length, start + kBytesAtOnce);
       for (let i = start; i < end; i += 1) {
         const byte = bytes[i];
-        if (byte === 0x0d) continue;
         let piece = kNone;
-        if (lead !== kNone && byte !== 0x0a) {
+        if (lead !== kNone) {
           piece = pairs[lead * 256 + byte];
-          lead = kNone;
-        } else if (byte === 0x0a) {
           lead = kNone;
         } else if (single[byte] === kLead) {
           lead = byte;
@@ -70,8 +81,7 @@ export class ScriptPieces {
   }
 }
 
-// The numbers of the pieces that the lines of `script` (the bytes of dat/story.txt, or null) can
-// show, in order, as ScriptPieces finds them.
+// The numbers of the pieces ScriptPieces guesses for `script` (the bytes of dat/story.txt, or null).
 export async function piecesFor(table, script) {
   const walk = new ScriptPieces(table);
   if (script) await walk.add(script);

@@ -6,7 +6,7 @@
 // afterwards.
 import { Progress, gunzipped, joined, readBody, sharedProgress } from './download.js';
 import { kFace } from './page-facts.js';
-import { ScriptPieces } from './pieces.js';
+import { ScriptPieces, piecesOfCodes } from './pieces.js';
 import { StoryError, browserSaid, storyScript } from './stories.js';
 import { explainPlayerMessage, phrase } from './words.js';
 
@@ -115,9 +115,10 @@ export async function loadFace(numbers = [0]) {
 const kScriptPiece = 1024 * 1024;
 const kKeptScript = 4 * 1024 * 1024;
 
-// The pieces of the face that the story's script needs (its dat/story.txt read from `source` a
-// piece at a time; none beyond the everyday characters when it has none), as loadFace resolves.
-// `progress` tells how far the script has been read.
+// The pieces of the face that the story's script likely needs (its dat/story.txt read from `source`
+// a piece at a time, pieces.js's guess; none beyond the everyday characters when it has none), as
+// loadFace resolves, fetched while the program loads; the program asks for any the guess missed
+// (faceBridge). `progress` tells how far the script has been read.
 export async function loadStoryFace(source, progress = new Progress()) {
   const walk = new ScriptPieces(kFace);
   const path = storyScript(await source.list());
@@ -142,6 +143,32 @@ export async function loadStoryFace(source, progress = new Progress()) {
   }
   progress.set({ phase: 'done' });
   return loadFace(walk.pieces());
+}
+
+// Puts the pieces of the face (loadFace's) in a player's file system.
+function putFace(player, face) {
+  player.FS.mkdirTree(kFace.folder);
+  for (const piece of face) player.FS.writeFile(`${kFace.folder}/${piece.name}`, piece.bytes);
+}
+
+// The pieces of the face as the program asks for them once it has read its story: Module.face, the
+// call of host/web/Font.cpp. The pieces holding the codes that are not yet in the player's file
+// system are fetched and put there; when one cannot be fetched the program is not answered, and
+// `failed` is told the LoadError (the page then leaves the story).
+function faceBridge(player, failed) {
+  return {
+    async prepare(codes) {
+      const missing = piecesOfCodes(kFace, codes)
+        .filter((number) => !player().FS.analyzePath(`${kFace.folder}/${kFace.pieces[number]}`).exists);
+      if (missing.length === 0) return;
+      try {
+        putFace(player(), await loadFace(missing));
+      } catch (error) {
+        failed(error);
+        await new Promise(() => {});
+      }
+    },
+  };
 }
 
 // The story source (stories.js) as the program asks for it: Module.story, the calls of
@@ -207,13 +234,16 @@ function storyBridge(source) {
 // start, `autoPace` the milliseconds a character pages turning by themselves wait (0: the program's
 // own), `words(key)` the page's words now (for the boxes' button and the English line under a known
 // message of the player on the English page), `state` where the program keeps what it remembers
-// (the reader's place: read, write and remove of an item, WebWindow.js) and `askToContinue(page)`
-// the page's question whether to continue the story where the reader stopped. Rejects with a
+// (the reader's place: read, write and remove of an item, WebWindow.js), `askToContinue(page)`
+// the page's question whether to continue the story where the reader stopped and `faceFailed(error)`
+// told when a piece of the face the program asked for cannot be fetched (a LoadError). Rejects with a
 // LoadError when the module cannot be instantiated (the program's own loader would wait for ever).
 export async function createPlayer(canvas, source, {
   inputArea = canvas, still = false, autoPace = 0, words, language, state = null, askToContinue = null,
+  faceFailed = () => {},
 } = {}) {
   const { createVestrel, module } = await loadProgram();
+  let player = null;
   let refuse;
   const refused = new Promise((resolve, reject) => { refuse = reject; });
   const ready = createVestrel({
@@ -226,6 +256,7 @@ export async function createPlayer(canvas, source, {
     autoPace,
     state,
     askToContinue,
+    face: faceBridge(() => player, faceFailed),
     boxWords: (text) => ({ ok: words('boxOk'), explanation: language() === 'en' ? explainPlayerMessage(text) : '' }),
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(module, imports).then((instance) => done(instance, module),
@@ -235,7 +266,8 @@ export async function createPlayer(canvas, source, {
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   });
-  return Promise.race([ready, refused]);
+  player = await Promise.race([ready, refused]);
+  return player;
 }
 
 // The arguments of the player's main: the program's name alone (it asks where to start itself).
@@ -263,9 +295,7 @@ export function leavePlayer(player) {
 // dat/story.txt: the key its places are kept under), or null when the story has no script; rejects
 // with a StoryError when the program refuses the story (more files than it lists).
 export async function openStory(player, face) {
-  const fs = player.FS;
-  fs.mkdirTree(kFace.folder);
-  for (const piece of face) fs.writeFile(`${kFace.folder}/${piece.name}`, piece.bytes);
+  putFace(player, face);
   const failure = await player.ccall('VestrelOpenStory', 'string', [], [], { async: true });
   if (failure === 'tooManyFiles') throw new StoryError('tooManyFiles');
   if (failure) throw new StoryError('unlisted');

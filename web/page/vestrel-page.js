@@ -130,7 +130,8 @@ async function play(getStory) {
   busy = true;
   const left = new AbortController();
   leaveStory = () => left.abort();
-  // Why the story had to stop while it played (its archive's reader ended), said on the start screen.
+  // Why the story had to stop while it played (its archive's reader ended, a piece of the face the
+  // program asked for could not be fetched), said on the start screen.
   let broken = null;
   const onBroken = (error) => {
     broken = archiveFailure(error);
@@ -155,8 +156,14 @@ async function play(getStory) {
     source = withReadAhead(given);
     const player = await until(createPlayer(canvas(), source, {
       ...stageOptions(), words: word, language: currentLanguage, state: programState, askToContinue: askWhereToStart,
+      // A piece of the face the program asked for that cannot be fetched ends the story with its message.
+      faceFailed: (error) => {
+        broken = error;
+        left.abort();
+      },
     }), left.signal);
-    // The pieces of the face the story's text needs, before anything plays.
+    // The pieces of the face the story's text likely needs, fetched while the program loads (it asks
+    // for any more it needs itself, before its first page).
     const face = await until(loadStoryFace(source, storyProgress), left.signal);
     useStoryFace(face);
     const key = await until(openStory(player, face), left.signal);

@@ -2,7 +2,7 @@
 // of the shape the build writes: single bytes, and lead bytes 0x81 and 0x82 with their trail bytes.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { ScriptPieces, piecesFor } from '../../../web/page/pieces.js';
+import { ScriptPieces, piecesFor, piecesOfCodes } from '../../../web/page/pieces.js';
 
 const row = (entries, length) => {
   const characters = Array(length).fill('-');
@@ -21,15 +21,14 @@ const kTable = {
   },
 };
 
-test('a story\'s pieces: piece 0 always, then those its lines\' characters are in', async () => {
+test('the page\'s guess at a story\'s pieces: piece 0 always, then those of the characters its bytes hold', async () => {
   const cases = [
     { name: 'no script', script: null, pieces: [0] },
     { name: 'single bytes', script: [0x41, 0xb1, 0x42], pieces: [0, 3] },
     { name: 'pairs', script: [0x81, 0x41, 0x41, 0x81, 0x40], pieces: [0, 1, 4] },
     { name: 'a trail byte that looks like a single byte is taken with its lead', script: [0x81, 0xb1], pieces: [0] },
     { name: 'a lead byte with an empty row', script: [0x82, 0xb1, 0x81, 0x40], pieces: [0, 1] },
-    { name: 'a lead byte before a line feed stands alone', script: [0x83, 0x0a, 0xb1], pieces: [0, 3] },
-    { name: 'carriage returns are no part of a line', script: [0x83, 0x0d, 0x42, 0x0d, 0x0a], pieces: [0, 11] },
+    { name: 'a lead byte takes a line end after it too', script: [0x83, 0x0a, 0x42, 0x83, 0x0d], pieces: [0, 9, 10] },
     { name: 'a lead byte at the end stands alone', script: [0x41, 0x81], pieces: [0] },
     { name: 'a code past its row\'s end needs no piece', script: [0x81, 0xfc], pieces: [0] },
   ];
@@ -51,4 +50,9 @@ test('a script walked as it arrives in pieces needs what it needs whole, a pair 
     await walk.add(script.subarray(cut));
     assert.deepEqual(walk.pieces(), whole, `cut at ${cut}`);
   }
+});
+
+test('the pieces of the codes the player lists: each once, in order, none for a code no piece holds', () => {
+  assert.deepEqual(piecesOfCodes(kTable, [0x41, 0xb1, 0x8141, 0x8140, 0x8341, 0x81fc, 0x82]), [0, 1, 3, 4]);
+  assert.deepEqual(piecesOfCodes(kTable, []), []);
 });
