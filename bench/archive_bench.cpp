@@ -70,8 +70,8 @@ void OpenStoryInZip(benchmark::State& state) {
   const Story& story = stories.Of(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     const Host::Archive archive(OpenCounted(story.zip));
-    const std::vector<std::string> folder = UnitOpen::StoryFolderIn(archive, "bench");
-    benchmark::DoNotOptimize(UnitOpen::StoryFilesIn(archive, folder).size());
+    const std::vector<std::string> folder = UnitOpen::StoryFolderIn(archive.Files(), "bench");
+    benchmark::DoNotOptimize(UnitOpen::StoryFilesIn(archive.Files(), folder).size());
   }
   state.SetComplexityN(state.range(0));
 }

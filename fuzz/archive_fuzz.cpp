@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   try {
-    const std::vector<std::string> folder = UnitOpen::StoryFolderIn(*archive, "fuzz");
-    for (const Host::Archive::Entry* file : UnitOpen::StoryFilesIn(*archive, folder)) UnitOpen::PathBelow(*file, folder);
+    const std::vector<std::string> folder = UnitOpen::StoryFolderIn(archive->Files(), "fuzz");
+    for (const std::size_t file : UnitOpen::StoryFilesIn(archive->Files(), folder)) {
+      UnitOpen::PathBelow(archive->Files().Names(file), folder);
+    }
   } catch (const UnitOpen::StoryOpenError&) {
   }
   std::size_t files = 0;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "host/FileList.h"
 #include "host/Files.h"
 
 namespace Host {
@@ -47,9 +47,7 @@ class Archive {
 
   // Lists the files of the archive in file, which it keeps open: once, read where it lies (a zip
   // from its central directory, LHA skipping over the data). Left out: folders, links and devices,
-  // paths with a ".." name or that start at a root or drive, names that code page 932 cannot hold,
-  // and everything under a name that starts with "." or is "__MACOSX" (what other systems add
-  // beside the files). Raises ArchiveError when the library cannot read the list, and
+  // and the paths FileNames leaves out. Raises ArchiveError when the library cannot read the list, and
   // TooManyFilesError when it holds more than kMaxArchiveFiles files.
   explicit Archive(std::shared_ptr<RandomAccessFile> file);
   ~Archive();
@@ -57,9 +55,9 @@ class Archive {
   Archive& operator=(const Archive&) = delete;
 
   const std::vector<Entry>& Entries() const { return entries_; }
-  // The file at the names given (code page 932), each found exactly, else as the one name of its
-  // folder that matches it ignoring the case of A to Z; nullptr when there is none (or several).
-  // Looked up in an index: its cost does not grow with the count of files.
+  // The entries' names, numbered as Entries() are.
+  const FileList& Files() const { return files_; }
+  // The file at the names given (code page 932), as FileList::Find finds it; nullptr when none.
   const Entry* Find(const std::vector<std::string>& names) const;
   // A file's data, unpacked as it is read: the library walks the headers up to it again (from the
   // start, or on from the file opened last when that lies before it), which reads little or nothing
@@ -70,16 +68,9 @@ class Archive {
   class Source;
 
  private:
-  // A name's spellings in its folder, and the first file at each: folders are told apart by their
-  // depth of files and the names above, and each name is kept folded as SameIgnoringCase folds it.
-  struct Spelling {
-    std::string name;
-    std::size_t entry = 0;
-  };
-
   std::shared_ptr<Source> source_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::vector<Spelling>> index_;
+  FileList files_;  // the entries' names, in the same order
   // How the names were read, for reading the headers again (the web player, which reads no archive,
   // has no use for it).
   [[maybe_unused]] bool unmarkedAsUtf8_ = false;

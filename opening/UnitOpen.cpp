@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "host/Archive.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
 #include "host/Files.h"
@@ -57,10 +58,10 @@ void MountArchive(const std::string& nativePath) {
     Refuse("『" + nativePath + "』を読めません (" + reason + ")。",
            "The story " + nativePath + " cannot be read (" + reason + ").");
   }
-  std::vector<std::string> folder = StoryFolderIn(*archive, nativePath);
-  for (const Host::Archive::Entry* file : StoryFilesIn(*archive, folder)) {
-    if (!file->encrypted) continue;
-    const std::string name = PathBelow(*file, folder);
+  std::vector<std::string> folder = StoryFolderIn(archive->Files(), nativePath);
+  for (const std::size_t file : StoryFilesIn(archive->Files(), folder)) {
+    if (!archive->Entries()[file].encrypted) continue;
+    const std::string name = PathBelow(archive->Files().Names(file), folder);
     Refuse("『" + nativePath + "』の " + name + " はパスワードで保護されています (対応していません)。",
            "The story " + nativePath + " protects " + name + " with a password, which is not supported.");
   }
@@ -69,19 +70,18 @@ void MountArchive(const std::string& nativePath) {
 
 }  // namespace
 
-std::set<std::vector<std::string>> StoryFoldersIn(const Host::Archive& archive) {
-  if (archive.Find({kDat, kStoryFile}) != nullptr) return {{}};
+std::set<std::vector<std::string>> StoryFoldersIn(const Host::FileList& files) {
+  if (files.Find({kDat, kStoryFile})) return {{}};
   std::set<std::vector<std::string>> folders;
-  for (const Host::Archive::Entry& entry : archive.Entries()) {
-    if (entry.names.size() == 3 && archive.Find({entry.names[0], kDat, kStoryFile}) != nullptr) {
-      folders.insert({entry.names[0]});
-    }
+  for (std::size_t file = 0; file < files.Count(); ++file) {
+    const std::vector<std::string>& names = files.Names(file);
+    if (names.size() == 3 && files.Find({names[0], kDat, kStoryFile})) folders.insert({names[0]});
   }
   return folders;
 }
 
-std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path) {
-  const std::set<std::vector<std::string>> folders = StoryFoldersIn(archive);
+std::vector<std::string> StoryFolderIn(const Host::FileList& files, const std::string& path) {
+  const std::set<std::vector<std::string>> folders = StoryFoldersIn(files);
   if (folders.size() == 1) return *folders.begin();
   if (folders.empty()) {
     Refuse("『" + path + "』に dat/story.txt がありません。",
@@ -95,20 +95,21 @@ std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::
          "The archive " + path + " holds more than one story: " + names + ".");
 }
 
-std::vector<const Host::Archive::Entry*> StoryFilesIn(const Host::Archive& archive, const std::vector<std::string>& folder) {
-  std::vector<const Host::Archive::Entry*> files;
-  for (const Host::Archive::Entry& entry : archive.Entries()) {
-    if (entry.names.size() > folder.size() + 1 && std::equal(folder.begin(), folder.end(), entry.names.begin()) &&
-        Host::SameIgnoringCase(entry.names[folder.size()], kDat)) {
-      files.push_back(&entry);
+std::vector<std::size_t> StoryFilesIn(const Host::FileList& files, const std::vector<std::string>& folder) {
+  std::vector<std::size_t> story;
+  for (std::size_t file = 0; file < files.Count(); ++file) {
+    const std::vector<std::string>& names = files.Names(file);
+    if (names.size() > folder.size() + 1 && std::equal(folder.begin(), folder.end(), names.begin()) &&
+        Host::SameIgnoringCase(names[folder.size()], kDat)) {
+      story.push_back(file);
     }
   }
-  return files;
+  return story;
 }
 
-std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::string>& folder) {
+std::string PathBelow(const std::vector<std::string>& names, const std::vector<std::string>& folder) {
   std::string path;
-  for (std::size_t i = folder.size(); i < file.names.size(); ++i) path += (path.empty() ? "" : "/") + file.names[i];
+  for (std::size_t i = folder.size(); i < names.size(); ++i) path += (path.empty() ? "" : "/") + names[i];
   return Host::Utf8FromCp932(path);
 }
 

@@ -2,12 +2,13 @@
 // story folder, its dat/ folder, or a zip or LHA archive of one.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "host/Archive.h"
+#include "host/FileList.h"
 
 namespace UnitOpen {
 
@@ -23,20 +24,22 @@ class StoryOpenError : public std::runtime_error {
   std::string english_;
 };
 
-// The folders of an archive whose dat/story.txt is a story's (names found as on disk, ignoring the
-// case of A to Z): the top alone when it holds one, else each folder at the top that does.
-std::set<std::vector<std::string>> StoryFoldersIn(const Host::Archive& archive);
+// The folders of a story's files (an archive's, or a folder picked on the web page) whose
+// dat/story.txt is a story's (names found as on disk, ignoring the case of A to Z): the top alone
+// when it holds one, else each folder at the top that does.
+std::set<std::vector<std::string>> StoryFoldersIn(const Host::FileList& files);
 
-// The story folder of an archive, the one StoryFoldersIn finds. Raises StoryOpenError naming path
+// The story folder of the files, the one StoryFoldersIn finds. Raises StoryOpenError naming path
 // when no folder or several do.
-std::vector<std::string> StoryFolderIn(const Host::Archive& archive, const std::string& path);
+std::vector<std::string> StoryFolderIn(const Host::FileList& files, const std::string& path);
 
-// The files of the story's dat/ folder (the story folder's names as StoryFolderIn gives them), in
-// the archive's order: all the player reads of it; whatever lies beside dat/ is not the story's.
-std::vector<const Host::Archive::Entry*> StoryFilesIn(const Host::Archive& archive, const std::vector<std::string>& folder);
+// The numbers of the files of the story's dat/ folder (the story folder's names as StoryFolderIn
+// gives them), in the list's order: all the player reads of it; whatever lies beside dat/ is not
+// the story's.
+std::vector<std::size_t> StoryFilesIn(const Host::FileList& files, const std::vector<std::string>& folder);
 
-// A file's path below the story folder, in UTF-8 ("dat/海.bmp").
-std::string PathBelow(const Host::Archive::Entry& file, const std::vector<std::string>& folder);
+// A file's path below the story folder, in UTF-8 ("dat/海.bmp"), from its names.
+std::string PathBelow(const std::vector<std::string>& names, const std::vector<std::string>& folder);
 
 // Makes the story at a file-system path the one the player reads from "dat\": a folder becomes the
 // current folder (dat/ itself: the folder that holds it, when it holds story.txt); an archive is

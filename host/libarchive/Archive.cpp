@@ -311,31 +311,6 @@ std::optional<std::string> PathOf(archive_entry* header, UnmarkedNames unmarked)
   return Utf8FromCp932(bytes);
 }
 
-bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
-
-// The code page 932 names of a file's UTF-8 path, or nothing when the file is left out (see
-// Archive's constructor).
-std::optional<std::vector<std::string>> FileNames(std::string_view path) {
-  if (path.empty() || IsPathSeparator(path[0])) return std::nullopt;
-  std::vector<std::string> names;
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = start;
-    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
-    const std::string_view name = path.substr(start, end - start);
-    start = end + 1;
-    if (name.empty() || name == ".") continue;
-    // "..", a drive ("C:" as the first name), what macOS and hidden files add.
-    if (name == ".." || name[0] == '.' || name == "__MACOSX") return std::nullopt;
-    if (names.empty() && name.size() == 2 && name[1] == ':') return std::nullopt;
-    std::string cp932 = Cp932(name);
-    if (Utf8FromCp932(cp932) != name) return std::nullopt;
-    names.push_back(std::move(cp932));
-  }
-  if (names.empty()) return std::nullopt;
-  return names;
-}
-
-
 // A file's data, unpacked from its reader as it is read. Closed, it leaves its reader to the
 // archive for the next opening to go on from, unless the data was damaged.
 class ArchiveFile : public PackedFile {
@@ -444,16 +419,6 @@ bool WalkTo(Reader& reader, const Archive::Entry& entry, UnmarkedNames unmarked)
   return true;
 }
 
-// The key of a name in the index: the depth of the files it is found among, the names above it,
-// and the name folded.
-std::string IndexKey(std::size_t depth, const std::vector<std::string>& names, std::size_t level,
-                     const std::string& name) {
-  std::string key = std::to_string(depth);
-  for (std::size_t i = 0; i < level; ++i) (key += '\0') += names[i];
-  (key += '\0') += FoldedCase(name);
-  return key;
-}
-
 }  // namespace
 
 Archive::Archive(std::shared_ptr<RandomAccessFile> file) : source_(std::make_shared<Source>(std::move(file))) {
@@ -466,36 +431,14 @@ Archive::Archive(std::shared_ptr<RandomAccessFile> file) : source_(std::make_sha
     entries_ = std::move(*ListFiles(*source_, UnmarkedNames::kBytes));
   }
   source_->listing = false;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::vector<std::string>& names = entries_[i].names;
-    for (std::size_t level = 0; level < names.size(); ++level) {
-      std::vector<Spelling>& spellings = index_[IndexKey(names.size(), names, level, names[level])];
-      if (std::none_of(spellings.begin(), spellings.end(), [&](const Spelling& s) { return s.name == names[level]; })) {
-        spellings.push_back({names[level], i});
-      }
-    }
-  }
+  for (const Entry& entry : entries_) files_.Add(entry.names);
 }
 
 Archive::~Archive() = default;
 
 const Archive::Entry* Archive::Find(const std::vector<std::string>& names) const {
-  // Level by level, as a folder on disk is searched, among the files as deep as the one asked for:
-  // the exact name, else the one that matches ignoring case (several different ones: none).
-  std::vector<std::string> chosen;
-  for (std::size_t level = 0; level < names.size(); ++level) {
-    const auto found = index_.find(IndexKey(names.size(), chosen, level, names[level]));
-    if (found == index_.end()) return nullptr;
-    const std::vector<Spelling>& spellings = found->second;
-    auto spelling = std::find_if(spellings.begin(), spellings.end(), [&](const Spelling& s) { return s.name == names[level]; });
-    if (spelling == spellings.end()) {
-      if (spellings.size() != 1) return nullptr;
-      spelling = spellings.begin();
-    }
-    if (level + 1 == names.size()) return &entries_[spelling->entry];
-    chosen.push_back(spelling->name);
-  }
-  return nullptr;
+  const std::optional<std::size_t> file = files_.Find(names);
+  return file ? &entries_[*file] : nullptr;
 }
 
 std::unique_ptr<PackedFile> Archive::Open(const Entry& entry) const {

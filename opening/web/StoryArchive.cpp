@@ -96,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE int VestrelOpenArchive(double size) {
   } catch (const std::exception& error) {
     return Fail("damaged", error.what());
   }
-  const std::set<std::vector<std::string>> folders = UnitOpen::StoryFoldersIn(*archive);
+  const std::set<std::vector<std::string>> folders = UnitOpen::StoryFoldersIn(archive->Files());
   if (folders.empty()) return Fail("noStory");
   if (folders.size() > 1) {
     std::string names;
@@ -106,10 +106,10 @@ EMSCRIPTEN_KEEPALIVE int VestrelOpenArchive(double size) {
     return Fail("severalStories", names);
   }
   const std::vector<std::string>& storyFolder = *folders.begin();
-  storyFiles = UnitOpen::StoryFilesIn(*archive, storyFolder);
-  for (const Host::Archive::Entry* file : storyFiles) {
-    storyPaths.push_back(UnitOpen::PathBelow(*file, storyFolder));
-    if (file->encrypted) return Fail("encrypted", storyPaths.back());
+  for (const std::size_t file : UnitOpen::StoryFilesIn(archive->Files(), storyFolder)) {
+    storyFiles.push_back(&archive->Entries()[file]);
+    storyPaths.push_back(UnitOpen::PathBelow(storyFiles.back()->names, storyFolder));
+    if (storyFiles.back()->encrypted) return Fail("encrypted", storyPaths.back());
   }
   return static_cast<int>(storyFiles.size());
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "host/BitmapFile.h"
 #include "host/CodePage.h"
 #include "host/Errors.h"
+#include "host/FileList.h"
 #include "host/Files.h"
 #include "image/Bitmap.h"
 #include "page/UnitCommon.h"
@@ -215,7 +218,7 @@ TEST_F(Archives, JapaneseNamesAreReadAsTheSystemThatPackedThemWroteThem) {
     const std::string folder = c.folder;
     EXPECT_EQ(Listing(*archive), (std::vector<std::string>{folder + "/dat/story.txt", folder + "/dat/海.bmp",
                                                            folder + "/dat/表.bmp"}));
-    EXPECT_EQ(UnitOpen::StoryFolderIn(*archive, c.file), std::vector<std::string>{Host::Cp932(folder)});
+    EXPECT_EQ(UnitOpen::StoryFolderIn(archive->Files(), c.file), std::vector<std::string>{Host::Cp932(folder)});
   }
 }
 
@@ -274,12 +277,59 @@ TEST_F(Archives, AMountedStoryReadsAsAFolder) {
 
 TEST_F(Archives, OnlyTheStoryFoldersDatFolderIsTheStorys) {
   const auto archive = Host::ReadArchive(kArchives + "beside.zip");
-  const std::vector<std::string> folder = UnitOpen::StoryFolderIn(*archive, "beside.zip");
+  const std::vector<std::string> folder = UnitOpen::StoryFolderIn(archive->Files(), "beside.zip");
   std::vector<std::string> paths;
-  for (const Host::Archive::Entry* file : UnitOpen::StoryFilesIn(*archive, folder)) {
-    paths.push_back(UnitOpen::PathBelow(*file, folder));
+  for (const std::size_t file : UnitOpen::StoryFilesIn(archive->Files(), folder)) {
+    paths.push_back(UnitOpen::PathBelow(archive->Files().Names(file), folder));
   }
   EXPECT_EQ(paths, (std::vector<std::string>{"dat/story.txt", "Dat/海.bmp"}));
+}
+
+// The story's files below its folder among listed paths (an archive's or a picked folder's), or
+// "no story" / the names of several; paths FileNames leaves out are not listed.
+std::vector<std::string> StoryOfPaths(const std::vector<std::string>& paths) {
+  Host::FileList files;
+  for (const std::string& path : paths) {
+    if (std::optional<std::vector<std::string>> names = Host::FileNames(path)) files.Add(std::move(*names));
+  }
+  const std::set<std::vector<std::string>> folders = UnitOpen::StoryFoldersIn(files);
+  if (folders.empty()) return {"no story"};
+  if (folders.size() > 1) {
+    std::vector<std::string> names{"several"};
+    for (const std::vector<std::string>& folder : folders) names.push_back(folder[0]);
+    return names;
+  }
+  std::vector<std::string> story;
+  for (const std::size_t file : UnitOpen::StoryFilesIn(files, *folders.begin())) {
+    story.push_back(UnitOpen::PathBelow(files.Names(file), *folders.begin()));
+  }
+  return story;
+}
+
+TEST(StoryFolders, DatStoryTxtAtTheTopOrOneFolderDownWhatOtherSystemsLeaveDropped) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> paths;
+    std::vector<std::string> story;
+  };
+  const Case cases[] = {
+      {"dat at the top", {"dat/story.txt", "dat/a.bmp", "readme.txt"}, {"dat/story.txt", "dat/a.bmp"}},
+      {"a film beside dat/", {"lantern/dat/story.txt", "lantern/film.mp4", "lantern/extra/dat/a.bmp"}, {"dat/story.txt"}},
+      {"DAT/Story.TXT from Windows", {"Lantern/DAT/Story.TXT", "Lantern\\DAT\\A.BMP"}, {"DAT/Story.TXT", "DAT/A.BMP"}},
+      {"a zip made by macOS Finder", {"lantern/dat/story.txt", "__MACOSX/lantern/dat/._story.txt", "lantern/.DS_Store"},
+       {"dat/story.txt"}},
+      {"dot-files, empty and . names", {"./dat//story.txt", "dat/._a.bmp", ".git/config", "dat/.hidden/b.bmp"}, {"dat/story.txt"}},
+      {"paths that climb out or start at a root", {"../dat/story.txt", "dat/../../a", "/dat/story.txt", "C:/dat/story.txt"},
+       {"no story"}},
+      {"no dat/story.txt", {"dat/a.bmp", "lantern/dat/a.bmp"}, {"no story"}},
+      {"story.txt two folders down or outside dat", {"a/b/dat/story.txt", "story.txt", "data/story.txt"}, {"no story"}},
+      {"two stories", {"lantern/dat/story.txt", "harbour/DAT/story.txt"}, {"several", "harbour", "lantern"}},
+      {"the top's story before one a folder down", {"dat/story.txt", "lantern/dat/story.txt"}, {"dat/story.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StoryOfPaths(c.paths), c.story);
+  }
 }
 
 TEST_F(Archives, EntriesOutsideTheStoryAreLeftOut) {
