@@ -207,18 +207,23 @@ int Play(int argc, char** argv) {
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
-// For the web page, before main: mounts the story the page hands the player, which the player then
-// reads as the story in dat/ of the current folder. "" once mounted, else the reason the page words
-// (Host::MountPageStory's).
+namespace {
+// The page's path of the story's script, as VestrelOpenStory found it.
+std::string storyScriptPath;
+}  // namespace
+
+// For the web page, before main: finds the story among the files the page hands the player and
+// mounts it, which the player then reads as the story in dat/ of the current folder. "" once
+// mounted, else the reason the page words (UnitOpen::OpenPageStory's).
 extern "C" const char* VestrelOpenStory() {
   static std::string failure;
-  try {
-    failure = Host::MountPageStory();
-  } catch (const std::exception&) {
-    failure = "unreadable";
-  }
+  failure = UnitOpen::OpenPageStory(storyScriptPath);
   return failure.c_str();
 }
+
+// For the web page, after VestrelOpenStory: the page's path of the story's script, which the page
+// reads early for the pieces of the face its text likely needs.
+extern "C" const char* VestrelStoryScript() { return storyScriptPath.c_str(); }
 
 // For the web page, before main: the pictures the story's script names, as files below the story
 // folder ("dat/海.bmp", UTF-8), one a line; "" when there is no script or it cannot be read. The page

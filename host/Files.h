@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,12 +54,23 @@ bool FolderMounted();
 // next (PackedFolder::ReadAhead); nothing happens without one.
 void ReadAhead(const std::vector<std::string>& paths);
 
-// The web build's alone (no other platform has a page around the player): mounts the story the
-// page hands the player, read where the page keeps it (a folder or files chosen, an archive, a
-// published story) a piece at a time as the player asks. Returns "" once mounted, else why not: the
-// reason the page words ("tooManyFiles": more files than the player lists; "unreadable": the page
-// could not give the story's list of files).
-std::string MountPageStory();
+// The web build's alone (no other platform has a page around the player). The story the page hands
+// the player, read where the page keeps it (a folder or files chosen, an archive, a published story)
+// a piece at a time as the player asks: the paths of its files as the page lists them (UTF-8, as
+// picked: "lantern/dat/海.bmp"), or nothing when the page lists none (a published folder). Raises
+// std::runtime_error when the page cannot give the list.
+std::optional<std::vector<std::string>> ListPageStory();
+
+// A file of the page's story: its names below the story folder (code page 932) and its path as the
+// page lists it.
+struct PageStoryFile {
+  std::vector<std::string> names;
+  std::string path;
+};
+
+// Mounts the page's story as the current folder: the files given, found by their names as on disk
+// (FileList::Find); without a list, each file asked of the page by the name the script writes.
+void MountPageStory(std::optional<std::vector<PageStoryFile>> files);
 
 // True when something that is not a folder exists at what the program path names (NativePath,
 // or the mounted folder's file).

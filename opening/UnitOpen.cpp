@@ -2,6 +2,9 @@
 #include "opening/UnitOpen.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <optional>
 #include <set>
 
 #include "host/Archive.h"
@@ -126,5 +129,53 @@ void OpenStory(const std::string& nativePath, bool storyRequired) {
     Refuse("『" + nativePath + "』が見つかりません。", "The story " + nativePath + " was not found.");
   }
 }
+
+#ifdef __EMSCRIPTEN__
+std::string OpenPageStory(std::string& scriptPath) {
+  scriptPath = kDat + "/" + kStoryFile;
+  std::optional<std::vector<std::string>> paths;
+  try {
+    paths = Host::ListPageStory();
+  } catch (const std::exception&) {
+    return "unreadable";
+  }
+  // A published folder lists nothing: its files are asked for by the names its script writes.
+  if (!paths) {
+    Host::MountPageStory(std::nullopt);
+    return "";
+  }
+  Host::FileList files;
+  std::vector<std::size_t> listed;  // each file's place among the page's paths
+  for (std::size_t i = 0; i < paths->size(); ++i) {
+    std::optional<std::vector<std::string>> names = Host::FileNames((*paths)[i]);
+    if (!names) continue;
+    if (files.Count() == Host::kMaxArchiveFiles) return "tooManyFiles";
+    files.Add(std::move(*names));
+    listed.push_back(i);
+  }
+  if (files.Count() == 0) return "noFiles";
+  const std::set<std::vector<std::string>> folders = StoryFoldersIn(files);
+  if (folders.empty()) return "noStory";
+  if (folders.size() > 1) {
+    std::string names;
+    for (const std::vector<std::string>& folder : folders) {
+      names += (names.empty() ? "" : ", ") + Host::Utf8FromCp932(folder[0]);
+    }
+    return "severalStories:" + names;
+  }
+  const std::vector<std::string>& folder = *folders.begin();
+  std::vector<std::string> script = folder;
+  script.insert(script.end(), {kDat, kStoryFile});
+  scriptPath = (*paths)[listed[*files.Find(script)]];
+  std::vector<Host::PageStoryFile> story;
+  for (const std::size_t file : StoryFilesIn(files, folder)) {
+    const std::vector<std::string>& names = files.Names(file);
+    story.push_back({std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(folder.size()), names.end()),
+                     (*paths)[listed[file]]});
+  }
+  Host::MountPageStory(std::move(story));
+  return "";
+}
+#endif
 
 }  // namespace UnitOpen

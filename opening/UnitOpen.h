@@ -52,4 +52,12 @@ std::string PathBelow(const std::vector<std::string>& names, const std::vector<s
 // no dat/story.txt (or several), or a file of its story is protected by a password.
 void OpenStory(const std::string& nativePath, bool storyRequired = false);
 
+// The web build's alone: finds the story among the files the page hands the player (a folder or files
+// chosen or dropped, an archive's story, a published story) as StoryFoldersIn finds it, and mounts its
+// folder (Host::MountPageStory). Returns "" once mounted, else why not, a reason the page words:
+// "noFiles" (nothing the player would read), "noStory", "severalStories:" and their folders' names
+// (UTF-8, ", " between), "tooManyFiles" (more than Host::kMaxArchiveFiles), "unreadable" (the page
+// could not list the files). scriptPath is set to the page's path of the story's script.
+std::string OpenPageStory(std::string& scriptPath);
+
 }  // namespace UnitOpen

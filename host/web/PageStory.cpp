@@ -14,11 +14,9 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <string_view>
-#include <map>
 #include <vector>
 
-#include "host/Archive.h"
+#include "host/FileList.h"
 #include "host/CodePage.h"
 #include "host/Files.h"
 #include "host/Paths.h"
@@ -111,40 +109,15 @@ class PageFile : public PackedFile {
   bool ended_ = false;
 };
 
-// A name as compared ignoring the case of A to Z (double-byte characters as they are).
-std::string Folded(std::string_view cp932) {
-  std::string folded(cp932);
-  for (std::size_t i = 0; i < folded.size();) {
-    const std::size_t length = CharacterLength(folded, i);
-    if (length == 1 && folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
-    i += length;
-  }
-  return folded;
-}
-
-// The names of a relative program path joined with "/" (no code page 932 byte of a name is one);
-// nothing for an absolute path or a folder.
-std::optional<std::string> JoinedNames(const std::string& path) {
-  const ProgramNames split = SplitProgramPath(path);
-  if (split.absolute || split.folder || split.names.empty()) return std::nullopt;
-  std::string joined;
-  for (const std::string& name : split.names) joined += (joined.empty() ? "" : "/") + name;
-  return joined;
-}
-
 class PageStoryFolder : public PackedFolder {
  public:
   // The story's files as the page lists them; none when the page cannot list them (a published
   // folder: a server lists nothing), so that names are asked for as the script writes them.
-  explicit PageStoryFolder(std::optional<std::vector<std::string>> paths) : listed_(paths.has_value()) {
-    if (!paths) return;
-    paths_ = std::move(*paths);
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
-      // A name code page 932 cannot hold is one the script cannot write.
-      const std::string cp932 = Cp932(paths_[i]);
-      if (Utf8FromCp932(cp932) != paths_[i]) continue;
-      exact_.emplace(cp932, i);
-      folded_[Folded(cp932)].push_back(i);
+  explicit PageStoryFolder(std::optional<std::vector<PageStoryFile>> files) : listed_(files.has_value()) {
+    if (!files) return;
+    for (PageStoryFile& file : *files) {
+      names_.Add(std::move(file.names));
+      paths_.push_back(std::move(file.path));
     }
   }
 
@@ -179,39 +152,43 @@ class PageStoryFolder : public PackedFolder {
   }
 
  private:
-  // The listed file a program path names, as the page names it: exactly, else the one file that
-  // matches it ignoring the case of A to Z.
-  std::optional<std::string> Listed(const std::string& path) const {
-    const std::optional<std::string> joined = JoinedNames(path);
-    if (!joined) return std::nullopt;
-    if (const auto exact = exact_.find(*joined); exact != exact_.end()) return paths_[exact->second];
-    const auto folded = folded_.find(Folded(*joined));
-    if (folded == folded_.end() || folded->second.size() != 1) return std::nullopt;
-    return paths_[folded->second.front()];
+  // The names of a relative program path; nothing for an absolute path or a folder.
+  static std::optional<std::vector<std::string>> NamesOf(const std::string& path) {
+    ProgramNames split = SplitProgramPath(path);
+    if (split.absolute || split.folder || split.names.empty()) return std::nullopt;
+    return std::move(split.names);
   }
 
-  // The name of an unlisted file, as the script writes it, in UTF-8.
+  // The listed file a program path names, as the page names it.
+  std::optional<std::string> Listed(const std::string& path) const {
+    const std::optional<std::vector<std::string>> names = NamesOf(path);
+    if (!names) return std::nullopt;
+    const std::optional<std::size_t> file = names_.Find(*names);
+    if (!file) return std::nullopt;
+    return paths_[*file];
+  }
+
+  // The name of an unlisted file, as the script writes it, in UTF-8 (no code page 932 byte of a
+  // name is "/").
   static std::optional<std::string> Unlisted(const std::string& path) {
-    const std::optional<std::string> joined = JoinedNames(path);
-    if (!joined) return std::nullopt;
-    return Utf8FromCp932(*joined);
+    const std::optional<std::vector<std::string>> names = NamesOf(path);
+    if (!names) return std::nullopt;
+    std::string joined;
+    for (const std::string& name : *names) joined += (joined.empty() ? "" : "/") + name;
+    return Utf8FromCp932(joined);
   }
 
   bool listed_;
-  std::vector<std::string> paths_;  // UTF-8, as the page names them
-  std::map<std::string, std::size_t> exact_;               // by the path in code page 932
-  std::map<std::string, std::vector<std::size_t>> folded_;  // by the path ignoring case
+  FileList names_;                 // below the story folder
+  std::vector<std::string> paths_;  // UTF-8, as the page names them, numbered as names_
 };
 
 }  // namespace
 
-std::string MountPageStory() {
+std::optional<std::vector<std::string>> ListPageStory() {
   const int length = PageStoryListBytes();
-  if (length == -1) {
-    MountFolder(std::make_shared<PageStoryFolder>(std::nullopt));
-    return "";
-  }
-  if (length < 0) return "unreadable";
+  if (length == -1) return std::nullopt;
+  if (length < 0) throw std::runtime_error("the page could not list the story's files");
   std::string listing(static_cast<std::size_t>(length), '\0');
   PageStoryTakeList(listing.data());
   std::vector<std::string> paths;
@@ -220,9 +197,11 @@ std::string MountPageStory() {
     paths.emplace_back(listing.substr(at, end - at));
     at = end + 1;
   }
-  if (paths.size() > kMaxArchiveFiles) return "tooManyFiles";
-  MountFolder(std::make_shared<PageStoryFolder>(std::move(paths)));
-  return "";
+  return paths;
+}
+
+void MountPageStory(std::optional<std::vector<PageStoryFile>> files) {
+  MountFolder(std::make_shared<PageStoryFolder>(std::move(files)));
 }
 
 }  // namespace Host

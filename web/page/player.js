@@ -7,7 +7,7 @@
 import { Progress, gunzipped, joined, readBody, sharedProgress } from './download.js';
 import { kFace } from './page-facts.js';
 import { ScriptPieces, piecesOfCodes } from './pieces.js';
-import { StoryError, browserSaid, storyScript } from './stories.js';
+import { StoryError, browserSaid } from './stories.js';
 import { explainPlayerMessage, phrase } from './words.js';
 
 // A failure to load the program or the face, with what the reader can do about it (a phrase of
@@ -115,13 +115,12 @@ export async function loadFace(numbers = [0]) {
 const kScriptPiece = 1024 * 1024;
 const kKeptScript = 4 * 1024 * 1024;
 
-// The pieces of the face that the story's script likely needs (its dat/story.txt read from `source`
-// a piece at a time, pieces.js's guess; none beyond the everyday characters when it has none), as
-// loadFace resolves, fetched while the program loads; the program asks for any the guess missed
-// (faceBridge). `progress` tells how far the script has been read.
-export async function loadStoryFace(source, progress = new Progress()) {
+// The pieces of the face that the story's script likely needs (its script, at `path` of `source` as
+// openStory found it, read a piece at a time, pieces.js's guess; none beyond the everyday characters
+// when it has none), as loadFace resolves, fetched before the program runs; the program asks for any
+// the guess missed (faceBridge). `progress` tells how far the script has been read.
+export async function loadStoryFace(source, path, progress = new Progress()) {
   const walk = new ScriptPieces(kFace);
-  const path = storyScript(await source.list());
   const file = path && (await source.open(path));
   if (file) {
     progress.set({ phase: 'downloading', received: 0, total: file.size });
@@ -290,15 +289,28 @@ export function leavePlayer(player) {
   if (player.leave) player.leave();
 }
 
-// Puts the pieces of the face (loadFace's) in the player's file system and mounts the story the
-// player reads. Resolves with the story's key, as the program knows stories (by the bytes of its
-// dat/story.txt: the key its places are kept under), or null when the story has no script; rejects
-// with a StoryError when the program refuses the story (more files than it lists).
-export async function openStory(player, face) {
-  putFace(player, face);
+// Why the program found no story it can mount (VestrelOpenStory's reason), in the page's words.
+function refusal(reason) {
+  const [key, names] = reason.split(/:(.*)/s);
+  if (key === 'severalStories') return new StoryError(key, { names });
+  if (['noFiles', 'noStory', 'tooManyFiles'].includes(key)) return new StoryError(key);
+  return new StoryError('unlisted');
+}
+
+// Has the player find the story among its source's files (a folder or files chosen or dropped, an
+// archive's story, a published one) and mount it. Resolves with the source's path of its script;
+// rejects with a StoryError when the program finds no story there it can read.
+export async function openStory(player) {
   const failure = await player.ccall('VestrelOpenStory', 'string', [], [], { async: true });
-  if (failure === 'tooManyFiles') throw new StoryError('tooManyFiles');
-  if (failure) throw new StoryError('unlisted');
+  if (failure) throw refusal(failure);
+  return player.ccall('VestrelStoryScript', 'string', [], []);
+}
+
+// Puts the pieces of the face (loadFace's) in the player's file system. Resolves with the open
+// story's key, as the program knows stories (by the bytes of its dat/story.txt: the key its places
+// are kept under), or null when the story has no script.
+export async function storyKey(player, face) {
+  putFace(player, face);
   return (await player.ccall('VestrelStoryKey', 'string', [], [], { async: true })) || null;
 }
 

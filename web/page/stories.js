@@ -4,9 +4,10 @@
 // Published stories (?story=) are published.js's. No DOM here: Node tests it as it is.
 //
 // A story source:
-//   list()          resolves with the story's files [{ path, size }] (paths below the story folder,
-//                   "dat/..."), or null when they cannot be listed (a published folder: the player
-//                   asks for names as its script writes them);
+//   list()          resolves with the story's files [{ path, size }] (below the story folder, "dat/...",
+//                   or as picked, the story folder among them: the program finds it), or null when
+//                   they cannot be listed (a published folder: the player asks for names as its
+//                   script writes them);
 //   open(path)      resolves with a file { size, read(length) (the next bytes: fewer only at its end),
 //                   close() }, or null when there is none; rejects when it cannot be reached;
 //   close()         the reader left the story: what reads it is let go;
@@ -36,65 +37,6 @@ export function megabytes(bytes) {
 
 // What the browser said of a failure, as a detail for the page's own words.
 export const browserSaid = (error) => phrase('browserSaid', { detail: String((error && error.message) || error) });
-
-// Letter case ignored as the player ignores it in names: A to Z only, every other character as it is.
-export function sameIgnoringCase(a, b) {
-  const fold = (text) => text.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
-  return a.length === b.length && fold(a) === fold(b);
-}
-
-// A path as a list of names: "/" or "\" between names, no empty or "." names; null for a path
-// with a ".." name (an archive cannot reach outside the story folder) or a NUL.
-export function cleanPath(path) {
-  const names = path.split(/[\\/]/).filter((name) => name !== '' && name !== '.');
-  if (names.length === 0 || names.some((name) => name === '..' || name.includes('\0'))) return null;
-  return names;
-}
-
-// What other systems leave beside a story: macOS's __MACOSX/ folder in its zips, and dot-files
-// (.DS_Store, ._name, .git/).
-function isLeftBeside(names) {
-  return names.some((name) => name === '__MACOSX' || name.startsWith('.'));
-}
-
-const isStoryScript = (names, at) =>
-  names.length === at + 2 && sameIgnoringCase(names[at], 'dat') && sameIgnoringCase(names[at + 1], 'story.txt');
-
-// The story folder: the one that holds dat/story.txt (letter case ignored), at the top or one folder
-// down. Returns its path as a list of names.
-function storyRoot(files) {
-  if (files.some((file) => isStoryScript(file.names, 0))) return [];
-  const folders = [...new Set(files.filter((file) => isStoryScript(file.names, 1)).map((file) => file.names[0]))];
-  if (folders.length === 1) return folders;
-  if (folders.length > 1) throw fail('severalStories', { names: folders.sort().join(', ') });
-  throw fail('noStory');
-}
-
-// The story's files as the player gets them, from files with a `path`: each gets `names`, its path
-// below the story folder; only the files of its dat/ folder are kept (nothing else of the folder is
-// read), and what other systems leave beside a story is dropped. Throws a StoryError when there is
-// no story.
-export function storyFiles(files) {
-  const named = [];
-  for (const file of files) {
-    const names = cleanPath(file.path);
-    if (names && !isLeftBeside(names)) named.push({ ...file, names });
-  }
-  if (named.length === 0) throw fail('noFiles');
-  const root = storyRoot(named);
-  return named.filter((file) => root.every((name, i) => file.names[i] === name)
-    && file.names.length > root.length + 1 && sameIgnoringCase(file.names[root.length], 'dat'))
-    .map((file) => ({ ...file, names: file.names.slice(root.length) }));
-}
-
-// The path of the story's script among its files ([{ path }]): dat/story.txt, as the player finds it
-// (the exact name, else the one that matches ignoring letter case); 'dat/story.txt' when the files
-// are not listed (null), as a published folder is read.
-export function storyScript(files) {
-  if (!files) return 'dat/story.txt';
-  const scripts = files.filter((file) => isStoryScript(file.path.split('/'), 0));
-  return (scripts.find((file) => file.path === 'dat/story.txt') || scripts[0] || { path: null }).path;
-}
 
 // A File or Blob as a file of a source, read in slices from where the browser keeps it.
 export function blobFile(blob) {
@@ -137,11 +79,13 @@ export function memorySource(files) {
   return source;
 }
 
-// The story of picked files ([{ names, file }], storyFiles'), read in place.
+// Picked files by their paths ([{ path, file }]: "lantern/dat/a.bmp"), listed as they were picked and
+// read in place; the program finds the story among them (its folder, its dat/ files), as it finds
+// an archive's.
 export function filesSource(files) {
-  const byPath = new Map(files.map(({ names, file }) => [names.join('/'), file]));
+  const byPath = new Map(files.map(({ path, file }) => [path, file]));
   const source = {
-    list: async () => files.map(({ names, file }) => ({ path: names.join('/'), size: file.size })),
+    list: async () => files.map(({ path, file }) => ({ path, size: file.size })),
     open: async (path) => (byPath.has(path) ? blobFile(byPath.get(path)) : null),
     close() {},
     again: async () => source,
@@ -149,17 +93,14 @@ export function filesSource(files) {
   return source;
 }
 
-// Picked files by their paths ([{ path, file }]) as a story.
-const pickedStory = (picked) => filesSource(storyFiles(picked));
-
 // A folder chosen with the folder picker: paths start with the chosen folder's name.
 export function fromFolderPicker(fileList) {
-  return pickedStory([...fileList].map((file) => ({ path: file.webkitRelativePath || file.name, file })));
+  return filesSource([...fileList].map((file) => ({ path: file.webkitRelativePath || file.name, file })));
 }
 
 // Files chosen one by one are the files of dat/.
 export function fromDatFiles(fileList) {
-  return pickedStory([...fileList].map((file) => ({ path: `dat/${file.name}`, file })));
+  return filesSource([...fileList].map((file) => ({ path: `dat/${file.name}`, file })));
 }
 
 // Why an archive cannot be read (archive.js's ArchiveError), in the page's words.
@@ -232,7 +173,7 @@ export async function fromDrop({ entries, files }, options = {}) {
   if (entries.some((entry) => entry.isDirectory)) {
     const found = [];
     for (const entry of entries) await collectEntry(entry, '', found);
-    return pickedStory(found);
+    return filesSource(found);
   }
   if (files.length === 1 && /\.(zip|lzh|lha)$/i.test(files[0].name)) return fromArchiveFile(files[0], options);
   return fromDatFiles(files);

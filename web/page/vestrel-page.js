@@ -14,7 +14,7 @@ import { currentLanguage, setUpLanguage, word } from './language.js';
 import { keepOffline, keepStoryOffline } from './offline.js';
 import {
   LoadError, createPlayer, faceProgress, leavePlayer, loadFace, loadProgram, loadStoryFace, openStory, programProgress,
-  runPlayer, storyPictures,
+  runPlayer, storyKey, storyPictures,
 } from './player.js';
 import { kSample } from './page-facts.js';
 import { Remembered } from './remembered.js';
@@ -162,11 +162,12 @@ async function play(getStory) {
         left.abort();
       },
     }), left.signal);
-    // The pieces of the face the story's text likely needs, fetched while the program loads (it asks
+    const script = await until(openStory(player), left.signal);
+    // The pieces of the face the story's text likely needs, fetched before the program runs (it asks
     // for any more it needs itself, before its first page).
-    const face = await until(loadStoryFace(source, storyProgress), left.signal);
+    const face = await until(loadStoryFace(source, script, storyProgress), left.signal);
     useStoryFace(face);
-    const key = await until(openStory(player, face), left.signal);
+    const key = await until(storyKey(player, face), left.signal);
     // A published story the reader keeps comes whole for offline reading after its first page: its
     // archive, or the files its script names.
     const files = key && given.keepRest ? ['dat/story.txt', ...(await until(storyPictures(player), left.signal))] : [];

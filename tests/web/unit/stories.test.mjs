@@ -1,11 +1,10 @@
-// The page's story sources on the reader's device (web/page/stories.js) under Node: names, the story
-// folder, picked files and archives read in place a piece at a time, and why an archive cannot play.
+// The page's story sources on the reader's device (web/page/stories.js) under Node: picked files and
+// archives read in place a piece at a time, and why an archive cannot play.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { ArchiveError } from '../../../web/page/archive.js';
 import {
-  StoryError, archiveFailure, cleanPath, fromArchiveFile, fromDatFiles, fromFolderPicker, sameIgnoringCase, storyFiles,
-  storyScript,
+  StoryError, archiveFailure, fromArchiveFile, fromDatFiles, fromFolderPicker,
 } from '../../../web/page/stories.js';
 import { Phrase } from '../../../web/page/words.js';
 import { openArchive } from './archive-reader.mjs';
@@ -27,8 +26,6 @@ function picked(path, content = 'x') {
   return file;
 }
 
-const paths = (files) => files.map((file) => file.names.join('/'));
-
 // A file of a source read to its end, `piece` bytes at a time; how many reads it took.
 async function readAll(source, path, piece) {
   const file = await source.open(path);
@@ -41,59 +38,17 @@ async function readAll(source, path, piece) {
   file.close();
   return { bytes: Buffer.concat(parts), reads: parts.length, size: file.size };
 }
-test('letter case is ignored for A to Z only, as the player ignores it', () => {
-  const cases = [
-    ['DAT', 'dat', true], ['Story.TXT', 'story.txt', true], ['dat', 'data', false],
-    ['\u00c9', '\u00e9', false], ['\uff21', '\uff41', false], ['\u0130', 'i', false], ['\u212a', 'k', false],
-    ['K', 'k', true],
-  ];
-  for (const [a, b, same] of cases) assert.equal(sameIgnoringCase(a, b), same, `${a} and ${b}`);
-});
-
-test('paths become names; a path that climbs out or holds NUL is dropped', () => {
-  const cases = [
-    ['dat/story.txt', ['dat', 'story.txt']], ['dat\\sea.bmp', ['dat', 'sea.bmp']], ['./dat//a.bmp', ['dat', 'a.bmp']],
-    ['../dat/a.bmp', null], ['dat/../../a', null], ['dat/a\0.bmp', null], ['', null],
-  ];
-  for (const [path, names] of cases) assert.deepEqual(cleanPath(path), names, path);
-});
-
-// Each case: the paths given, and the story folder's files as the player gets them (or the message).
-test('the story folder holds dat/story.txt at the top or one folder down; what other systems leave is dropped', () => {
-  const cases = [
-    ['dat at the top', ['dat/story.txt', 'dat/a.bmp', 'readme.txt'], ['dat/story.txt', 'dat/a.bmp']],
-    ['a film beside dat/', ['lantern/dat/story.txt', 'lantern/film.mp4', 'lantern/extra/dat/a.bmp'], ['dat/story.txt']],
-    ['one folder around it', ['lantern/dat/story.txt', 'lantern/dat/a.bmp'], ['dat/story.txt', 'dat/a.bmp']],
-    ['DAT/Story.TXT from Windows', ['Lantern/DAT/Story.TXT', 'Lantern/DAT/A.BMP'], ['DAT/Story.TXT', 'DAT/A.BMP']],
-    ['a zip made by macOS Finder', ['lantern/dat/story.txt', '__MACOSX/lantern/dat/._story.txt', 'lantern/.DS_Store'],
-      ['dat/story.txt']],
-    ['dot-files beside the story', ['dat/story.txt', 'dat/._a.bmp', '.git/config', 'dat/.hidden/b.bmp'], ['dat/story.txt']],
-    ['other folders beside the story folder', ['lantern/dat/story.txt', 'notes/todo.txt'], ['dat/story.txt']],
-    ['no dat/story.txt', ['dat/a.bmp', 'lantern/dat/a.bmp'], said('noStory')],
-    ['story.txt two folders down', ['a/b/dat/story.txt'], said('noStory')],
-    ['story.txt outside dat', ['story.txt', 'data/story.txt'], said('noStory')],
-    ['only what macOS leaves', ['__MACOSX/dat/story.txt', '.dat/story.txt'], said('noFiles')],
-    ['two stories', ['lantern/dat/story.txt', 'harbour/dat/story.txt'], said('severalStories', { names: 'harbour, lantern' })],
-  ];
-  for (const [name, given, expected] of cases) {
-    const files = () => storyFiles(given.map((path) => ({ path, size: 1 })));
-    if (typeof expected === 'string') assert.throws(files, storyError(expected), name);
-    else assert.deepEqual(paths(files()), expected, name);
-  }
-});
-
-test('picked files are read in place, a slice at a time: a folder, or the files of dat/', async () => {
+test('picked files are listed as picked and read in place, a slice at a time: a folder, or the files of dat/', async () => {
   const picture = Buffer.alloc(10000, 5);
   const folder = fromFolderPicker([picked('lantern/dat/story.txt', '#cg a.bmp\n'), picked('lantern/dat/a.bmp', picture),
     picked('lantern/notes.txt')]);
-  assert.deepEqual(await folder.list(), [{ path: 'dat/story.txt', size: 10 }, { path: 'dat/a.bmp', size: 10000 }]);
-  const read = await readAll(folder, 'dat/a.bmp', 4096);
+  assert.deepEqual(await folder.list(), [{ path: 'lantern/dat/story.txt', size: 10 }, { path: 'lantern/dat/a.bmp', size: 10000 },
+    { path: 'lantern/notes.txt', size: 1 }]);
+  const read = await readAll(folder, 'lantern/dat/a.bmp', 4096);
   assert.deepEqual(read, { bytes: picture, reads: 3, size: 10000 });
-  assert.equal(await folder.open('notes.txt'), null, 'nothing beside dat/ is the story\'s');
+  assert.equal(await folder.open('dat/a.bmp'), null, 'a file is opened by its path as listed');
   const dat = fromDatFiles([picked('story.txt')]);
   assert.deepEqual(await dat.list(), [{ path: 'dat/story.txt', size: 1 }]);
-  assert.throws(() => fromDatFiles([new File(['x'], 'a.bmp')]), storyError(said('noStory')));
-  assert.throws(() => storyFiles([]), storyError(said('noFiles')));
   assert.equal(await folder.again(), folder, 'played again from the same files');
 });
 
@@ -158,15 +113,3 @@ test('a file protected by a password is said in the page\'s language, the detail
   });
 });
 
-test('the story\'s script among its files: dat/story.txt, else the one that matches ignoring case', () => {
-  const files = (...paths) => paths.map((path) => ({ path }));
-  const cases = [
-    [files('dat/a.bmp', 'dat/story.txt'), 'dat/story.txt'],
-    [files('DAT/Story.TXT', 'DAT/a.bmp'), 'DAT/Story.TXT'],
-    [files('DAT/STORY.TXT', 'dat/story.txt'), 'dat/story.txt'],
-    [files('dat/a.bmp', 'story.txt', 'x/dat/story.txt'), null],
-    // A published folder lists nothing: its script is asked for by its name.
-    [null, 'dat/story.txt'],
-  ];
-  for (const [listed, expected] of cases) assert.equal(storyScript(listed), expected, JSON.stringify(listed));
-});
