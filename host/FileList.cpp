@@ -23,7 +23,8 @@ std::string IndexKey(std::size_t depth, const std::vector<std::string>& names, s
 }  // namespace
 
 std::optional<std::vector<std::string>> FileNames(std::string_view path) {
-  if (path.empty() || IsPathSeparator(path[0])) return std::nullopt;
+  // A NUL can be in no file's name; the index also uses it between names.
+  if (path.empty() || IsPathSeparator(path[0]) || path.find('\0') != std::string_view::npos) return std::nullopt;
   std::vector<std::string> names;
   for (std::size_t start = 0; start <= path.size();) {
     std::size_t end = start;

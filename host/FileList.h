@@ -12,8 +12,8 @@
 namespace Host {
 
 // The code page 932 names of a file's UTF-8 path ("/" or "\" between names; empty and "." names
-// dropped), or nothing when the file is left out: a path with a ".." name or that starts at a root
-// or drive, a name that code page 932 cannot hold, and everything under a name that starts with "."
+// dropped), or nothing when the file is left out: a path with a ".." name, a NUL, or that starts at
+// a root or drive, a name that code page 932 cannot hold, and everything under a name that starts with "."
 // or is "__MACOSX" (what other systems add beside the files).
 std::optional<std::vector<std::string>> FileNames(std::string_view path);
 

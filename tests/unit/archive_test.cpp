@@ -321,6 +321,7 @@ TEST(StoryFolders, DatStoryTxtAtTheTopOrOneFolderDownWhatOtherSystemsLeaveDroppe
       {"dot-files, empty and . names", {"./dat//story.txt", "dat/._a.bmp", ".git/config", "dat/.hidden/b.bmp"}, {"dat/story.txt"}},
       {"paths that climb out or start at a root", {"../dat/story.txt", "dat/../../a", "/dat/story.txt", "C:/dat/story.txt"},
        {"no story"}},
+      {"a NUL in a name", {"lantern/DAT/story.txt", std::string("lantern\0dat/q/r", 15)}, {"DAT/story.txt"}},
       {"no dat/story.txt", {"dat/a.bmp", "lantern/dat/a.bmp"}, {"no story"}},
       {"story.txt two folders down or outside dat", {"a/b/dat/story.txt", "story.txt", "data/story.txt"}, {"no story"}},
       {"two stories", {"lantern/dat/story.txt", "harbour/DAT/story.txt"}, {"several", "harbour", "lantern"}},
